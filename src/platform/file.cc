@@ -1,0 +1,134 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/failure.h"
+
+namespace marvol::platform {
+namespace {
+
+int open_flags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead:
+      return O_RDONLY;
+    case OpenMode::kReadWriteKeep:
+      return O_RDWR | O_CREAT;
+    case OpenMode::kReadWriteEmpty:
+      return O_RDWR | O_CREAT | O_TRUNC;
+    case OpenMode::kWriteEmpty:
+      return O_WRONLY | O_CREAT | O_TRUNC;
+  }
+  return O_RDONLY;
+}
+
+const char* file_kind(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a directory, not a file";
+  if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
+  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+  return "is not a regular file";
+}
+
+}  // namespace
+
+std::string system_error_reason(const std::string& path, const std::string& what, int error) {
+  return path + ": " + what + ": " + std::strerror(error);
+}
+
+File::File(const std::string& path, OpenMode mode) : path_(path) {
+  // Look before opening: opening a FIFO would block, and emptying must never hit a non-file.
+  struct stat before {};
+  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+    throw Failure(path + ": " + file_kind(before.st_mode));
+  }
+  // O_NONBLOCK keeps a FIFO swapped in between the look and the open from hanging the run.
+  const int flags = open_flags(mode) | O_CLOEXEC | O_NONBLOCK;
+  do {
+    fd_ = ::open(path.c_str(), flags, 0666);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) {
+    const bool writing = mode != OpenMode::kRead;
+    throw Failure(system_error_reason(path, writing ? "cannot open for writing" : "cannot open",
+                                      errno));
+  }
+  struct stat opened {};
+  if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    const mode_t kind = opened.st_mode;
+    ::close(fd_);
+    fd_ = -1;
+    throw Failure(path + ": " + file_kind(kind));
+  }
+  const int status = ::fcntl(fd_, F_GETFL);
+  if (status >= 0) ::fcntl(fd_, F_SETFL, status & ~O_NONBLOCK);
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+File::File(File&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+
+std::uint64_t File::length() const {
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) {
+    throw Failure(system_error_reason(path_, "cannot take the file length", errno));
+  }
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t size) const {
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got =
+        ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(system_error_reason(path_, "cannot read", errno));
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+void File::write_at(std::uint64_t offset, const void* buffer, std::size_t size) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put =
+        ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(system_error_reason(path_, "cannot write", errno));
+    }
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+void File::truncate(std::uint64_t length) {
+  if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+    throw Failure(system_error_reason(path_, "cannot set the file length", errno));
+  }
+}
+
+void File::sync() {
+  if (::fsync(fd_) != 0) throw Failure(system_error_reason(path_, "cannot write", errno));
+}
+
+void File::close() {
+  if (fd_ < 0) return;
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && errno != EINTR) {
+    throw Failure(system_error_reason(path_, "cannot close", errno));
+  }
+}
+
+}  // namespace marvol::platform

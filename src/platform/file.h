@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace marvol::platform {
+
+// How a file is opened. Every mode refuses anything but a regular file (a directory, a FIFO, a
+// device), so a wrong name fails at once instead of hanging the run.
+enum class OpenMode {
+  kRead,             // must exist; reading only
+  kReadWriteKeep,    // created empty if missing; an existing file keeps its contents
+  kReadWriteEmpty,   // created if missing, emptied if present
+  kWriteEmpty,       // created if missing, emptied if present; writing only
+};
+
+// An open file descriptor with 64-bit positioned reads and writes. Every failure throws
+// marvol::Failure naming the file. Closing (explicitly or on destruction) keeps what was written.
+class File {
+ public:
+  File(const std::string& path, OpenMode mode);
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&&) = delete;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::uint64_t length() const;
+
+  // Reads up to size bytes at offset; returns how many were read (fewer only at the end).
+  std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t size) const;
+  // Writes all size bytes at offset.
+  void write_at(std::uint64_t offset, const void* buffer, std::size_t size);
+  void truncate(std::uint64_t length);
+  void sync();
+  void close();
+
+  int descriptor() const { return fd_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// "PATH: WHAT: strerror(errno)", the reason a system call failure gives.
+std::string system_error_reason(const std::string& path, const std::string& what, int error);
+
+}  // namespace marvol::platform

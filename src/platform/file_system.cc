@@ -1,0 +1,31 @@
+#include "platform/file_system.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/failure.h"
+#include "platform/file.h"
+
+namespace marvol::platform {
+
+PathKind path_kind(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return PathKind::kMissing;
+  if (S_ISREG(status.st_mode)) return PathKind::kRegularFile;
+  if (S_ISDIR(status.st_mode)) return PathKind::kDirectory;
+  return PathKind::kOther;
+}
+
+std::string directory_of(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash + 1);
+}
+
+void delete_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) throw Failure(system_error_reason(path, "cannot delete", errno));
+}
+
+}  // namespace marvol::platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace marvol::platform {
+
+enum class PathKind { kMissing, kRegularFile, kDirectory, kOther };
+
+// What stands at path, following symbolic links (a dangling link is missing).
+PathKind path_kind(const std::string& path);
+
+// The directory part of path ("" when it names a file in the current directory).
+std::string directory_of(const std::string& path);
+
+// Deletes the file; a missing file or any other failure throws marvol::Failure.
+void delete_file(const std::string& path);
+
+}  // namespace marvol::platform

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace marvol::platform {
+
+// Reads a text file line by line, the way the host's own tools read their files:
+// - a carriage return ends a line, and a line feed right after it is consumed with it;
+// - a line feed that does not follow a line-ending carriage return is text, and so is a
+//   carriage return that directly follows such a line feed (or a run of them);
+// - NUL bytes are dropped; they do not separate a line feed from a following carriage return;
+// - byte 26 (Ctrl-Z) ends the file, and nothing after it is read;
+// - the last line needs no line end; lines have no length limit.
+// Only the byte directly after a line-ending carriage return is looked at for its line feed.
+class LineReader {
+ public:
+  explicit LineReader(const std::string& path);
+
+  // The next line, or nothing when no byte is left to read.
+  std::optional<std::string> next_line();
+
+  const std::string& path() const { return file_.path(); }
+  std::uint64_t length() const { return file_.length(); }
+  void close() { file_.close(); }
+
+ private:
+  // The next byte of the file, or -1 at the end of the file or at byte 26.
+  int next_byte();
+  int peek_byte();
+
+  File file_;
+  std::vector<char> buffer_;
+  std::size_t buffered_ = 0;
+  std::size_t position_ = 0;
+  std::uint64_t file_offset_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace marvol::platform

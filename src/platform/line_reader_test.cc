@@ -1,0 +1,3 @@
+#include "platform/line_reader.h"
+
+#include <gtest/gtest.h>

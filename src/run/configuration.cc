@@ -1,0 +1,38 @@
+#include "run/configuration.h"
+
+#include <array>
+
+#include "platform/failure.h"
+#include "platform/line_reader.h"
+
+namespace marvol::run {
+namespace {
+
+constexpr int kLineCount = 5;
+
+std::string missing_line_reason(const std::string& path, int line, const std::string& first) {
+  std::string reason = path + ": line " + std::to_string(line) + " is missing: the file has " +
+                       std::to_string(line - 1) + (line == 2 ? " line" : " lines") +
+                       ", it needs " + std::to_string(kLineCount);
+  if (line == 2 && first.find('\n') != std::string::npos) {
+    reason += " (its lines end with a line feed alone; they must end with carriage return and "
+              "line feed)";
+  }
+  return reason;
+}
+
+}  // namespace
+
+Configuration read_configuration(const std::string& path) {
+  platform::LineReader reader(path);
+  std::array<std::string, kLineCount> lines;
+  for (int index = 0; index < kLineCount; ++index) {
+    auto line = reader.next_line();
+    if (!line) throw Failure(missing_line_reason(path, index + 1, lines[0]));
+    lines[static_cast<std::size_t>(index)] = std::move(*line);
+  }
+  reader.close();
+  return Configuration{lines[0], lines[1], lines[2], lines[3], lines[4]};
+}
+
+}  // namespace marvol::run

@@ -1,0 +1,70 @@
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include "platform/console.h"
+#include "platform/failure.h"
+#include "run/run_sequence.h"
+
+#ifndef MARVOL_VERSION
+#define MARVOL_VERSION "0"
+#endif
+
+namespace {
+
+constexpr const char* kUsage = "usage: marvol [--help | --version]\n";
+
+constexpr const char* kHelp =
+    "usage: marvol [--help | --version]\n"
+    "\n"
+    "Reads the host's users file, tallies callers, calls, messages, uploads and downloads\n"
+    "per town and region, and writes a ranked, paged bulletin in code page 437 with the\n"
+    "host's @X colour codes. Without arguments it runs in the current directory:\n"
+    "\n"
+    "  MARVOL.CFG      five lines, each ended by CR LF:\n"
+    "                    1  reserved (ignored)\n"
+    "                    2  users directory, put in front of USERS.DAT (end it with /)\n"
+    "                    3  bulletin path and base name; .BBS is appended\n"
+    "                    4  excluded value: users whose screening field equals it are skipped\n"
+    "                    5  reserved (ignored)\n"
+    "  CITY.DAT, CITY1.DAT, CITY2.DAT\n"
+    "                  work files, deleted at the end of a normal run\n"
+    "\n"
+    "Exit status: 0 after a normal run, 1 after an error (the reason goes to standard\n"
+    "error), 2 for a bad command line.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("marvol %s\n", MARVOL_VERSION);
+    return 0;
+  }
+  if (argc != 1) {
+    std::fprintf(stderr, "marvol: unexpected argument '%s'\n%s", argv[1], kUsage);
+    return 2;
+  }
+
+  marvol::platform::Console console(stdout, marvol::platform::Console::stdout_wants_ansi());
+  try {
+    marvol::run::run_all(console);
+    return 0;
+  } catch (const marvol::Failure& failure) {
+    marvol::run::show_error_exit(console);
+    std::fprintf(stderr, "marvol: %s\n", failure.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    marvol::run::show_error_exit(console);
+    std::fputs("marvol: out of memory\n", stderr);
+    return 1;
+  } catch (const std::exception& unexpected) {
+    marvol::run::show_error_exit(console);
+    std::fprintf(stderr, "marvol: %s\n", unexpected.what());
+    return 1;
+  }
+}

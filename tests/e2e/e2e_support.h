@@ -1,0 +1,63 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace marvol::e2e {
+
+// What one run of a program gave.
+struct RunResult {
+  int exit_status = -1;  // the exit status, or 128 + signal number when killed by a signal
+  std::string out;
+  std::string err;
+};
+
+// A fresh empty directory under the system's temporary directory, removed with all it holds.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs program with args in directory, standard input from /dev/null, standard output and error
+// captured. environment entries are set (an empty value unsets the variable); a run that takes
+// longer than timeout_seconds is killed and reported as exit status 128 + SIGKILL.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& directory,
+                      const std::map<std::string, std::string>& environment = {},
+                      int timeout_seconds = 60);
+
+// The built marvol program.
+std::string marvol_program();
+
+// Runs the built marvol with no arguments in directory.
+RunResult run_marvol(const std::filesystem::path& directory,
+                     const std::map<std::string, std::string>& environment = {});
+
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+std::string read_file(const std::filesystem::path& path);
+
+// The names of the entries of directory, sorted.
+std::vector<std::string> directory_entries(const std::filesystem::path& directory);
+
+// A configuration file's text: the five lines, each ended by CR LF.
+std::string configuration_text(const std::string& users_directory,
+                               const std::string& bulletin_base_name,
+                               const std::string& excluded_value);
+
+// The plain console text of a normal run, and of a run that ends in the error exit after the
+// start-up screen.
+std::string normal_console_text();
+std::string error_console_text();
+
+}  // namespace marvol::e2e

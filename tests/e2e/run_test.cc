@@ -1,0 +1,106 @@
+// The run as a whole: start-up screen, configuration, work files, closing message, error exit
+// and the command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "e2e_support.h"
+
+namespace marvol::e2e {
+namespace {
+
+constexpr const char* kOldBulletin = "an earlier bulletin\r\n";
+
+TEST(Run, EmptyUsersDirectoryEndsWithClosingMessageAndNoWorkFile) {
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+  const RunResult run = run_marvol(dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, normal_console_text());
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(directory_entries(dir.path()), (std::vector<std::string>{"MARVOL.CFG", "TOWNS.BBS"}));
+  EXPECT_EQ(read_file(dir / "TOWNS.BBS"), "");
+}
+
+struct BadConfiguration {
+  const char* name;
+  std::string bytes;
+  const char* reason_part;
+};
+
+class BadConfigurationTest : public testing::TestWithParam<BadConfiguration> {};
+
+TEST_P(BadConfigurationTest, FailsBeforeTouchingAnyFile) {
+  ScratchDirectory dir;
+  if (!GetParam().bytes.empty()) write_file(dir / "MARVOL.CFG", GetParam().bytes);
+  if (GetParam().bytes == "missing") std::filesystem::remove(dir / "MARVOL.CFG");
+  write_file(dir / "TOWNS.BBS", kOldBulletin);
+  const auto before = directory_entries(dir.path());
+
+  const RunResult run = run_marvol(dir.path());
+
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, error_console_text());
+  EXPECT_NE(run.err.find("marvol: MARVOL.CFG"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(GetParam().reason_part), std::string::npos) << run.err;
+  EXPECT_EQ(directory_entries(dir.path()), before);
+  EXPECT_EQ(read_file(dir / "TOWNS.BBS"), kOldBulletin);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, BadConfigurationTest,
+    testing::Values(
+        BadConfiguration{"Missing", "missing", "No such file"},
+        BadConfiguration{"FourLines", "a\r\n\r\nTOWNS\r\n0\r\n", "line 5 is missing"},
+        BadConfiguration{"LineFeedsAlone", "a\n\nTOWNS\n0\n\n",
+                         "must end with carriage return and line feed"},
+        BadConfiguration{"EndOfFileMarkInLine3", "a\r\n\r\nTO\x1aWNS\r\n0\r\n\r\n",
+                         "line 4 is missing"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(Run, ConfigurationThatIsADirectoryFailsWithReason) {
+  ScratchDirectory dir;
+  std::filesystem::create_directory(dir / "MARVOL.CFG");
+  const RunResult run = run_marvol(dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.err.find("MARVOL.CFG: is a directory"), std::string::npos) << run.err;
+}
+
+TEST(Run, PlainConsoleHasNoEscapeSequenceEvenWithColourTerminal) {
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+  const RunResult run = run_marvol(dir.path(), {{"TERM", "xterm-256color"}});
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+}
+
+struct CommandLine {
+  const char* name;
+  std::vector<std::string> args;
+  int exit_status;
+  const char* out_part;
+  const char* err_part;
+};
+
+class CommandLineTest : public testing::TestWithParam<CommandLine> {};
+
+TEST_P(CommandLineTest, TouchesNoFile) {
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+  const RunResult run = run_program(marvol_program(), GetParam().args, dir.path());
+  EXPECT_EQ(run.exit_status, GetParam().exit_status);
+  EXPECT_NE(run.out.find(GetParam().out_part), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find(GetParam().err_part), std::string::npos) << run.err;
+  EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"MARVOL.CFG"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineTest,
+    testing::Values(CommandLine{"Help", {"--help"}, 0, "MARVOL.CFG", ""},
+                    CommandLine{"Version", {"--version"}, 0, "marvol 2.0.0", ""},
+                    CommandLine{"Unknown", {"--frobnicate"}, 2, "", "usage: marvol"},
+                    CommandLine{"TwoArguments", {"--help", "--version"}, 2, "", "usage: marvol"},
+                    CommandLine{"Positional", {"MARVOL.CFG"}, 2, "", "usage: marvol"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace marvol::e2e
