@@ -44,9 +44,7 @@ bool Console::stdout_wants_ansi() {
   return isatty(STDOUT_FILENO) == 1;
 }
 
-void Console::put(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), out_);
-}
+void Console::put(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), out_); }
 
 void Console::clear_screen() {
   if (ansi_) put("\x1b[2J\x1b[H");

@@ -54,8 +54,8 @@ File::File(const std::string& path, OpenMode mode) : path_(path) {
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
     const bool writing = mode != OpenMode::kRead;
-    throw Failure(system_error_reason(path, writing ? "cannot open for writing" : "cannot open",
-                                      errno));
+    throw Failure(
+        system_error_reason(path, writing ? "cannot open for writing" : "cannot open", errno));
   }
   struct stat opened {};
   if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
@@ -87,8 +87,7 @@ std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t size) 
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got =
-        ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t got = ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
       throw Failure(system_error_reason(path_, "cannot read", errno));
@@ -103,8 +102,7 @@ void File::write_at(std::uint64_t offset, const void* buffer, std::size_t size) 
   const auto* bytes = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t put =
-        ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t put = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
     if (put < 0) {
       if (errno == EINTR) continue;
       throw Failure(system_error_reason(path_, "cannot write", errno));

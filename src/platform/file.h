@@ -9,10 +9,10 @@ namespace marvol::platform {
 // How a file is opened. Every mode refuses anything but a regular file (a directory, a FIFO, a
 // device), so a wrong name fails at once instead of hanging the run.
 enum class OpenMode {
-  kRead,             // must exist; reading only
-  kReadWriteKeep,    // created empty if missing; an existing file keeps its contents
-  kReadWriteEmpty,   // created if missing, emptied if present
-  kWriteEmpty,       // created if missing, emptied if present; writing only
+  kRead,            // must exist; reading only
+  kReadWriteKeep,   // created empty if missing; an existing file keeps its contents
+  kReadWriteEmpty,  // created if missing, emptied if present
+  kWriteEmpty,      // created if missing, emptied if present; writing only
 };
 
 // An open file descriptor with 64-bit positioned reads and writes. Every failure throws

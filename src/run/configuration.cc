@@ -12,11 +12,12 @@ constexpr int kLineCount = 5;
 
 std::string missing_line_reason(const std::string& path, int line, const std::string& first) {
   std::string reason = path + ": line " + std::to_string(line) + " is missing: the file has " +
-                       std::to_string(line - 1) + (line == 2 ? " line" : " lines") +
-                       ", it needs " + std::to_string(kLineCount);
+                       std::to_string(line - 1) + (line == 2 ? " line" : " lines") + ", it needs " +
+                       std::to_string(kLineCount);
   if (line == 2 && first.find('\n') != std::string::npos) {
-    reason += " (its lines end with a line feed alone; they must end with carriage return and "
-              "line feed)";
+    reason +=
+        " (its lines end with a line feed alone; they must end with carriage return and "
+        "line feed)";
   }
   return reason;
 }

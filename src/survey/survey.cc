@@ -5,7 +5,8 @@
 
 namespace marvol::survey {
 
-void run_survey(const std::string& /*users_directory*/, const std::string& /*excluded_value_text*/) {
+void run_survey(const std::string& /*users_directory*/,
+                const std::string& /*excluded_value_text*/) {
   platform::File tally(kTallyFileName, platform::OpenMode::kReadWriteEmpty);
   tally.close();
 }

@@ -48,8 +48,7 @@ void drain(int fd, std::string& into) {
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& directory,
-                      const std::map<std::string, std::string>& environment,
-                      int timeout_seconds) {
+                      const std::map<std::string, std::string>& environment, int timeout_seconds) {
   int out_pipe[2];
   int err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -141,8 +140,8 @@ std::vector<std::string> directory_entries(const std::filesystem::path& director
 std::string configuration_text(const std::string& users_directory,
                                const std::string& bulletin_base_name,
                                const std::string& excluded_value) {
-  return "reserved\r\n" + users_directory + "\r\n" + bulletin_base_name + "\r\n" +
-         excluded_value + "\r\nreserved\r\n";
+  return "reserved\r\n" + users_directory + "\r\n" + bulletin_base_name + "\r\n" + excluded_value +
+         "\r\nreserved\r\n";
 }
 
 namespace {

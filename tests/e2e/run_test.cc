@@ -49,13 +49,12 @@ TEST_P(BadConfigurationTest, FailsBeforeTouchingAnyFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Configurations, BadConfigurationTest,
-    testing::Values(
-        BadConfiguration{"Missing", "missing", "No such file"},
-        BadConfiguration{"FourLines", "a\r\n\r\nTOWNS\r\n0\r\n", "line 5 is missing"},
-        BadConfiguration{"LineFeedsAlone", "a\n\nTOWNS\n0\n\n",
-                         "must end with carriage return and line feed"},
-        BadConfiguration{"EndOfFileMarkInLine3", "a\r\n\r\nTO\x1aWNS\r\n0\r\n\r\n",
-                         "line 4 is missing"}),
+    testing::Values(BadConfiguration{"Missing", "missing", "No such file"},
+                    BadConfiguration{"FourLines", "a\r\n\r\nTOWNS\r\n0\r\n", "line 5 is missing"},
+                    BadConfiguration{"LineFeedsAlone", "a\n\nTOWNS\n0\n\n",
+                                     "must end with carriage return and line feed"},
+                    BadConfiguration{"EndOfFileMarkInLine3", "a\r\n\r\nTO\x1aWNS\r\n0\r\n\r\n",
+                                     "line 4 is missing"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Run, ConfigurationThatIsADirectoryFailsWithReason) {
