@@ -1,3 +1,87 @@
 #include "platform/line_reader.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/testing/scratch.h"
+
+namespace marvol::platform {
+namespace {
+
+std::vector<std::string> all_lines(const std::string& bytes) {
+  testing::ScratchDirectory dir;
+  testing::write_bytes(dir / "lines", bytes);
+  LineReader reader(dir / "lines");
+  std::vector<std::string> lines;
+  while (auto line = reader.next_line()) lines.push_back(*line);
+  // Once the end is reached, every further read finds nothing.
+  EXPECT_FALSE(reader.next_line().has_value());
+  return lines;
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+class LineReadingRule : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineReadingRule, GivesTheseLines) {
+  EXPECT_EQ(all_lines(GetParam().bytes), GetParam().lines);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, LineReadingRule,
+    ::testing::Values(LineCase{"Empty", "", {}}, LineCase{"CrLf", "one\r\ntwo\r\n", {"one", "two"}},
+                      LineCase{"NoFinalLineEnd", "one\r\ntwo", {"one", "two"}},
+                      LineCase{"EmptyLines", "\r\n\r\n", {"", ""}},
+                      LineCase{"CrAlone", "one\rtwo\r", {"one", "two"}},
+                      LineCase{"CrCrLf", "one\r\r\ntwo", {"one", "", "two"}},
+                      LineCase{"LfAloneIsText", "a\nb\nc\n", {"a\nb\nc\n"}},
+                      LineCase{"CrAfterLfIsText", "a\n\rb\r\n", {"a\n\rb"}},
+                      LineCase{"CrAfterRunOfLfsIsText", "a\n\n\n\rb\rc", {"a\n\n\n\rb", "c"}},
+                      LineCase{"SecondCrAfterLfEndsLine", "a\n\r\rb", {"a\n\r", "b"}},
+                      LineCase{"LeadingLfIsText", "\nx\r\n", {"\nx"}},
+                      LineCase{"NulDropped", "XY\0Z\r\n"s, {"XYZ"}},
+                      LineCase{"OnlyNulsIsAnEmptyLine", "\0\0"s, {""}},
+                      LineCase{"NulBetweenLfAndCr", "a\n\0\rb\r"s, {"a\n\rb"}},
+                      LineCase{"EndMarkEndsFile", "one\r\ntw\x1ao\r\nthree\r\n", {"one", "tw"}},
+                      LineCase{"EndMarkAtLineStart", "one\r\n\x1a\r\ntwo", {"one"}},
+                      LineCase{"EndMarkFirst", "\x1aone\r\n", {}},
+                      LineCase{"TabsAndBlanksKept", " a\tb  \r\n", {" a\tb  "}},
+                      LineCase{"HighBytesKept", "\xc9\xcd\xbb\r\n", {"\xc9\xcd\xbb"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(LineReader, LongLineHasNoLimitAndCrossesBufferBoundaries) {
+  const std::string long_text(200'000, 'x');
+  EXPECT_EQ(all_lines(long_text + "\r\n" + long_text),
+            (std::vector<std::string>{long_text, long_text}));
+}
+
+TEST(LineReader, CrLfSplitAcrossBufferBoundaryIsOneLineEnd) {
+  const std::string first(64 * 1024 - 1, 'a');
+  EXPECT_EQ(all_lines(first + "\r\nb"), (std::vector<std::string>{first, "b"}));
+}
+
+TEST(LineReader, MissingFileFailsNamingIt) {
+  try {
+    LineReader reader("/nonexistent-dir/MARVOL.CFG");
+    FAIL() << "opened a missing file";
+  } catch (const Failure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("/nonexistent-dir/MARVOL.CFG"), std::string::npos);
+  }
+}
+
+TEST(LineReader, DirectoryIsRefused) {
+  EXPECT_THROW(LineReader(std::filesystem::temp_directory_path().string()), Failure);
+}
+
+}  // namespace
+}  // namespace marvol::platform

@@ -1,0 +1,129 @@
+#include "platform/text_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/failure.h"
+#include "platform/testing/scratch.h"
+
+namespace marvol::platform {
+namespace {
+
+using testing::read_bytes;
+using testing::ScratchDirectory;
+using testing::write_bytes;
+
+TEST(TextWriter, EndsEveryLineWithCrLfAndAddsNothingAfterTheLast) {
+  ScratchDirectory dir;
+  write_bytes(dir / "out", "an older and much longer content");
+  TextWriter writer(dir / "out");
+  writer.write_line("one");
+  writer.write("\xdb\xdb");
+  writer.write_line("");
+  writer.write_line("");
+  writer.close();
+  EXPECT_EQ(read_bytes(dir / "out"), "one\r\n\xdb\xdb\r\n\r\n");
+}
+
+TEST(TextWriter, KeepsWhatWasWrittenWhenDestroyedByAFailure) {
+  ScratchDirectory dir;
+  try {
+    TextWriter writer(dir / "out");
+    writer.write_line("kept");
+    throw Failure("later failure");
+  } catch (const Failure&) {
+  }
+  EXPECT_EQ(read_bytes(dir / "out"), "kept\r\n");
+}
+
+TEST(TextWriter, LargeOutputIsWrittenWhole) {
+  ScratchDirectory dir;
+  const std::string line(61, 'x');
+  {
+    TextWriter writer(dir / "out");
+    for (int i = 0; i < 10'000; ++i) writer.write_line(line);
+    writer.close();
+  }
+  EXPECT_EQ(std::filesystem::file_size(dir / "out"), 630'000u);
+}
+
+TEST(TextWriter, MissingDirectoryFailsNamingTheFile) {
+  ScratchDirectory dir;
+  try {
+    TextWriter writer(dir / "no/such/TOWNS.BBS");
+    FAIL();
+  } catch (const Failure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("no/such/TOWNS.BBS: cannot open for writing"),
+              std::string::npos)
+        << failure.what();
+  }
+}
+
+std::vector<std::string> entries(const ScratchDirectory& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ReplacingTextWriter, ReplacesOnlyOnCommitKeepingThePermissionBits) {
+  ScratchDirectory dir;
+  write_bytes(dir / "TOWNS.BBS", "old");
+  ::chmod((dir / "TOWNS.BBS").c_str(), 0640);
+  {
+    ReplacingTextWriter writer(dir / "TOWNS.BBS");
+    writer.write_line("new");
+    EXPECT_EQ(read_bytes(dir / "TOWNS.BBS"), "old");
+    writer.commit();
+  }
+  EXPECT_EQ(read_bytes(dir / "TOWNS.BBS"), "new\r\n");
+  struct stat status {};
+  ASSERT_EQ(::stat((dir / "TOWNS.BBS").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"TOWNS.BBS"});
+}
+
+TEST(ReplacingTextWriter, WithoutCommitLeavesTheOldFileAndNoTemporaryFile) {
+  ScratchDirectory dir;
+  write_bytes(dir / "TOWNS.BBS", "old");
+  try {
+    ReplacingTextWriter writer(dir / "TOWNS.BBS");
+    writer.write_line(std::string(100'000, 'x'));
+    throw Failure("failure while writing");
+  } catch (const Failure&) {
+  }
+  EXPECT_EQ(read_bytes(dir / "TOWNS.BBS"), "old");
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"TOWNS.BBS"});
+}
+
+TEST(ReplacingTextWriter, NewFileGetsUmaskedDefaultMode) {
+  ScratchDirectory dir;
+  const mode_t old_mask = ::umask(022);
+  {
+    ReplacingTextWriter writer(dir / "TOWNS.BBS");
+    writer.commit();
+  }
+  ::umask(old_mask);
+  struct stat status {};
+  ASSERT_EQ(::stat((dir / "TOWNS.BBS").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+  EXPECT_EQ(read_bytes(dir / "TOWNS.BBS"), "");
+}
+
+TEST(ReplacingTextWriter, MissingDirectoryFailsNamingTheTarget) {
+  ScratchDirectory dir;
+  try {
+    ReplacingTextWriter writer(dir / "gone/TOWNS.BBS");
+    FAIL();
+  } catch (const Failure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("gone/TOWNS.BBS: cannot create"), std::string::npos)
+        << failure.what();
+  }
+}
+
+}  // namespace
+}  // namespace marvol::platform
