@@ -37,6 +37,13 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       const std::map<std::string, std::string>& environment = {},
                       int timeout_seconds = 60);
 
+// Runs program like run_program, but with standard output and error on a pseudo-terminal, as
+// when a sysop starts it by hand; both come back in out.
+RunResult run_in_terminal(const std::string& program, const std::vector<std::string>& args,
+                          const std::filesystem::path& directory,
+                          const std::map<std::string, std::string>& environment = {},
+                          int timeout_seconds = 60);
+
 // The built marvol program.
 std::string marvol_program();
 

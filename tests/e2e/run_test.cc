@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "e2e_support.h"
 
@@ -71,6 +72,53 @@ TEST(Run, PlainConsoleHasNoEscapeSequenceEvenWithColourTerminal) {
   const RunResult run = run_marvol(dir.path(), {{"TERM", "xterm-256color"}});
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
 }
+
+TEST(Run, TerminalGetsColouredStartUpScreenAndClosingMessage) {
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+  const RunResult run =
+      run_in_terminal(marvol_program(), {}, dir.path(), {{"TERM", "xterm"}, {"NO_COLOR", ""}});
+  EXPECT_EQ(run.exit_status, 0);
+  // The terminal turns each line feed into CR LF.
+  EXPECT_EQ(run.out,
+            "\x1b[2J\x1b[H"
+            "\x1b[0;93;40mMarvollen v2.0\r\n"
+            "\x1b[0;36;40mCaller-town bulletin for bulletin-board hosts\r\n"
+            "\x1b[0;5;97;40m\r\n"
+            "Working...\r\n"
+            "\x1b[4;1H\x1b[0;97;40mDone...   \r\n"
+            "\x1b[0;97;40m\x1b[0m");
+}
+
+TEST(Run, TerminalErrorExitIsLightRed) {
+  ScratchDirectory dir;
+  const RunResult run = run_in_terminal(marvol_program(), {}, dir.path(), {{"TERM", "xterm"}});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.out.find("Working...\r\n\r\n\x1b[0;91;40mError!\r\n"), std::string::npos)
+      << run.out;
+}
+
+struct PlainCase {
+  const char* name;
+  std::map<std::string, std::string> environment;
+};
+
+class PlainOnTerminal : public testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainOnTerminal, WritesNoEscapeSequence) {
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+  const RunResult run = run_in_terminal(marvol_program(), {}, dir.path(), GetParam().environment);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Working...\r\nDone...   \r\n"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, PlainOnTerminal,
+    testing::Values(PlainCase{"NoColor", {{"TERM", "xterm"}, {"NO_COLOR", "1"}}},
+                    PlainCase{"DumbTerminal", {{"TERM", "dumb"}, {"NO_COLOR", ""}}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct CommandLine {
   const char* name;
