@@ -1,0 +1,55 @@
+// make-users: writes a synthetic users file that looks like a real host's, for the demo, the
+// tests and the benchmark.
+#include <cstdio>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "distributions.h"
+#include "generator.h"
+#include "options.h"
+#include "platform/failure.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "Writes a users file of 1024-byte records with realistic towns, telephone numbers and\n"
+    "figures, the same for the same seed.\n"
+    "\n"
+    "  --users N     number of user records (default 2000)\n"
+    "  --towns N     number of distinct towns (default 150)\n"
+    "  --seed N      seed of the generator (default 1)\n"
+    "  --output PATH file to write (default USERS.DAT)\n"
+    "  --excluded N  screening value of the few users marvol should skip (default 0)\n"
+    "  --help        show this text\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace marvol::tools;
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  Options options;
+  try {
+    options = parse_options(arguments);
+  } catch (const UsageError& error) {
+    std::cerr << "make-users: " << error.what() << '\n' << usage_text();
+    return 2;
+  }
+  if (options.help) {
+    std::cout << usage_text() << '\n' << kHelp;
+    return 0;
+  }
+  try {
+    const GeneratedSummary summary = write_users_file(options);
+    std::cout << "make-users: wrote " << summary.users << " users in " << summary.towns
+              << " towns (largest " << summary.largest_town << ") to " << options.output << '\n';
+    if (summary.largest_town > kTallyCountLimit) {
+      std::cerr << "make-users: note: the largest town has more users than marvol's 16-bit "
+                   "counts hold\n";
+    }
+  } catch (const marvol::Failure& failure) {
+    std::cerr << "make-users: " << failure.what() << '\n';
+    return 1;
+  }
+  return 0;
+}

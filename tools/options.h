@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace marvol::tools {
+
+struct Options {
+  std::uint64_t users = 2000;
+  std::uint64_t towns = 150;
+  std::uint64_t seed = 1;
+  std::string output = "USERS.DAT";
+  std::int16_t excluded = 0;
+  bool help = false;
+};
+
+inline constexpr std::uint64_t kMaxUsers = 100'000'000;
+inline constexpr std::uint64_t kMaxTowns = 1'000'000;
+
+// Bad command-line use; the message says what was wrong in one line.
+class UsageError : public std::runtime_error {
+ public:
+  explicit UsageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Parses the arguments after the program name. Accepts "--name VALUE" and "--name=VALUE".
+Options parse_options(std::span<const std::string_view> arguments);
+
+std::string usage_text();
+
+}  // namespace marvol::tools

@@ -1,0 +1,66 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace marvol::tools {
+namespace {
+
+Options parse(std::vector<std::string_view> arguments) { return parse_options(arguments); }
+
+TEST(OptionsTest, DefaultsMakeTheDemoFile) {
+  const Options options = parse({});
+  EXPECT_EQ(options.users, 2000U);
+  EXPECT_EQ(options.towns, 150U);
+  EXPECT_EQ(options.seed, 1U);
+  EXPECT_EQ(options.output, "USERS.DAT");
+  EXPECT_EQ(options.excluded, 0);
+  EXPECT_FALSE(options.help);
+}
+
+TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
+  const Options options =
+      parse({"--users", "1000000", "--towns=50000", "--seed", "18446744073709551615",
+             "--output=/tmp/x/USERS.DAT", "--excluded", "-32768"});
+  EXPECT_EQ(options.users, 1'000'000U);
+  EXPECT_EQ(options.towns, 50'000U);
+  EXPECT_EQ(options.seed, 18446744073709551615ULL);
+  EXPECT_EQ(options.output, "/tmp/x/USERS.DAT");
+  EXPECT_EQ(options.excluded, -32768);
+  EXPECT_TRUE(parse({"--users", "0", "--help"}).help);
+}
+
+TEST(OptionsTest, RejectsBadUseWithAReason) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string reason;
+  } cases[] = {
+      {{"--users"}, "--users needs a value"},
+      {{"--users", "ten"}, "--users needs a whole number, not \"ten\""},
+      {{"--users", "-5"}, "--users needs a whole number"},
+      {{"--users", "12x"}, "--users needs a whole number"},
+      {{"--users="}, "--users needs a whole number, not \"\""},
+      {{"--users", "100000001"}, "--users must lie between 0 and 100000000"},
+      {{"--towns", "0"}, "--towns must lie between 1 and 1000000"},
+      {{"--excluded", "32768"}, "--excluded must lie between -32768 and 32767"},
+      {{"--excluded", "1.5"}, "--excluded needs a whole number"},
+      {{"--seed", "18446744073709551616"}, "--seed must lie between"},
+      {{"--output", ""}, "--output needs a file name"},
+      {{"--colour", "red"}, "unknown option \"--colour\""},
+      {{"USERS.DAT"}, "unexpected argument \"USERS.DAT\""},
+  };
+  for (const auto& c : cases) {
+    try {
+      parse(c.arguments);
+      ADD_FAILURE() << "accepted: " << c.reason;
+    } catch (const UsageError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos)
+          << error.what() << " lacks " << c.reason;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace marvol::tools

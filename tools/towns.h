@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "random.h"
+
+namespace marvol::tools {
+
+struct Town {
+  std::string name;
+  std::string_view region;
+  int area_code;
+};
+
+// Made-up town names stay under this many characters.
+inline constexpr std::size_t kMadeUpNameLimit = 19;
+// The bulletin's list line holds a town text and its region text in 30 characters.
+inline constexpr std::size_t kTownAndRegionLimit = 30;
+
+// count towns with distinct (name, region) pairs: the built-in real towns in an order drawn
+// from random, then made-up names in regions drawn in proportion to their area codes.
+std::vector<Town> choose_towns(std::size_t count, Random& random);
+
+// One made-up name of at most max_length characters (at least 8).
+std::string made_up_town_name(Random& random, std::size_t max_length);
+
+}  // namespace marvol::tools
