@@ -1,16 +1,93 @@
 #include "bulletin/pages.h"
 
+#include <cstdint>
+
+#include "bulletin/list_line.h"
+#include "bulletin/page_lines.h"
 #include "bulletin/ranked_list.h"
+#include "platform/failure.h"
+#include "platform/file_system.h"
 #include "platform/line_reader.h"
 #include "platform/text_writer.h"
 
 namespace marvol::bulletin {
+namespace {
 
-void write_bulletin(const std::string& base_name) {
-  platform::ReplacingTextWriter bulletin(base_name + ".BBS");
-  platform::LineReader list(kSecondListFileName);
+// The temporary file goes beside the bulletin, so its directory must be there: say so plainly
+// rather than with the temporary file's name.
+void require_directory_of(const std::string& bulletin_path) {
+  const std::string directory = platform::directory_of(bulletin_path);
+  if (directory.empty()) return;
+  switch (platform::path_kind(directory)) {
+    case platform::PathKind::kDirectory:
+      return;
+    case platform::PathKind::kMissing:
+      throw Failure(bulletin_path + ": cannot create: directory " + directory + " does not exist");
+    default:
+      throw Failure(bulletin_path + ": cannot create: " + directory + " is not a directory");
+  }
+}
+
+class PageWriter {
+ public:
+  PageWriter(platform::ReplacingTextWriter& bulletin, platform::LineReader& list,
+             std::uint64_t line_count)
+      : bulletin_(bulletin), list_(list), line_count_(line_count) {}
+
+  void write_all() {
+    const std::uint64_t page_count = (line_count_ + kRowsPerPage - 1) / kRowsPerPage;
+    for (std::uint64_t page = 1; page <= page_count; ++page) {
+      const std::uint64_t rows = page * kRowsPerPage < line_count_
+                                     ? kRowsPerPage
+                                     : line_count_ - (page - 1) * kRowsPerPage;
+      write_page(rows);
+      if (page != page_count) {
+        bulletin_.write_line(first_page_break_line());
+        bulletin_.write_line(second_page_break_line());
+      }
+    }
+  }
+
+ private:
+  void write_page(std::uint64_t rows) {
+    bulletin_.write_line(page_header_line());
+    bulletin_.write_line(title_bar());
+    bulletin_.write_line(column_heading_line());
+    for (std::uint64_t row = 0; row < rows; ++row) {
+      ++rank_;
+      const std::optional<std::string> line = list_.next_line();
+      if (!line) {
+        throw Failure(list_.path() + " line " + std::to_string(rank_) +
+                      ": the file ends before its " + std::to_string(line_count_) +
+                      " lines have been read");
+      }
+      bulletin_.write_line(row_line(rank_, *line));
+    }
+    bulletin_.write_line(bottom_border());
+    bulletin_.write_line(credit_bar());
+  }
+
+  platform::ReplacingTextWriter& bulletin_;
+  platform::LineReader& list_;
+  std::uint64_t line_count_;
+  std::uint64_t rank_ = 0;
+};
+
+}  // namespace
+
+void write_bulletin_file(const std::string& bulletin_path, const std::string& second_list_path) {
+  require_directory_of(bulletin_path);
+  platform::ReplacingTextWriter bulletin(bulletin_path);
+  platform::LineReader list(second_list_path);
+  // Surplus bytes after the last whole line are never read.
+  const std::uint64_t line_count = list.length() / kListLineBytes;
+  PageWriter(bulletin, list, line_count).write_all();
   list.close();
   bulletin.commit();
+}
+
+void write_bulletin(const std::string& base_name) {
+  write_bulletin_file(base_name + ".BBS", kSecondListFileName);
 }
 
 }  // namespace marvol::bulletin

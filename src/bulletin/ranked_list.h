@@ -1,12 +1,30 @@
 #pragma once
 
+#include <string>
+
 namespace marvol::bulletin {
 
 inline constexpr const char* kFirstListFileName = "CITY1.DAT";
 inline constexpr const char* kSecondListFileName = "CITY2.DAT";
 
-// Writes one list line per tally record to "CITY1.DAT", then the same lines ranked, largest
-// ordering text first, to "CITY2.DAT".
+// The files of the ranked list. The run uses "CITY.DAT", "CITY1.DAT" and "CITY2.DAT" in the
+// current directory.
+struct ListFiles {
+  std::string tally;
+  std::string first_list;
+  std::string second_list;
+};
+
+// The three files in directory ("" is the current directory, otherwise it ends in "/").
+ListFiles list_files_in(const std::string& directory);
+
+// Writes one list line per tally record to the first list file, in record order, then the same
+// lines ranked, largest ordering text first, to the second list file. A record that does not fit
+// a list line fails before its line is written, and the second list file is then not written.
+void build_ranked_list(const ListFiles& files);
 void build_ranked_list();
+
+// The first half of it: the list lines of the tally records, in record order.
+void write_list_lines(const std::string& tally_path, const std::string& first_list_path);
 
 }  // namespace marvol::bulletin

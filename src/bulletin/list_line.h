@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "survey/tally_record.h"
+
+namespace marvol::bulletin {
+
+// A list line: a 32-character text part (town, ", ", region, blanks), then five right-aligned
+// five-character number fields separated by single blanks, in the order users, calls, messages,
+// uploads, downloads. On file it is followed by CR LF, so every line takes 63 bytes.
+inline constexpr std::size_t kListLineLength = 61;
+inline constexpr std::size_t kListLineBytes = kListLineLength + 2;
+inline constexpr std::size_t kTextPartLength = 32;
+inline constexpr std::size_t kNumberFieldWidth = 5;
+
+// The ordering text: the five number fields with the blanks between them.
+inline constexpr std::size_t kOrderingTextOffset = kTextPartLength;
+inline constexpr std::size_t kOrderingTextLength = kListLineLength - kTextPartLength;
+
+// The list line of one tally record (without CR LF). A count below -9999 or town and region
+// texts longer than 30 characters together do not fit: a failure naming the file and record.
+std::string list_line(const survey::TallyRecord& record, std::string_view file_name,
+                      std::uint64_t record_number);
+
+}  // namespace marvol::bulletin

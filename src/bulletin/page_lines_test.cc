@@ -1,0 +1,95 @@
+#include "bulletin/page_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <regex>
+#include <string>
+
+namespace marvol::bulletin {
+namespace {
+
+std::string bytes(int code, std::size_t count = 1) {
+  return std::string(count, static_cast<char>(code));
+}
+
+// A row line spelled out piece by piece.
+std::string expected_row(const std::string& rank, const std::string& town, const std::string& users,
+                         const std::string& calls, const std::string& messages,
+                         const std::string& uploads, const std::string& downloads) {
+  return "@X0F" + bytes(219) + "@X07" + bytes(219) + "@X11" + bytes(219) + "@X10" + bytes(179) +
+         "@X13" + rank + "@X1B " + town + " @X19" + bytes(179) + "@X10" + bytes(179) + "@X1B " +
+         users + "   " + calls + "   " + messages + "   " + uploads + "   " + downloads + " @X19" +
+         bytes(179) + "@X11" + bytes(219) + "@X07" + bytes(219) + "@X08" + bytes(219);
+}
+
+const std::string kTulsa = "Tulsa, OK" + std::string(23, ' ') + "   12   340  1021    15   200";
+
+struct RowCase {
+  const char* name;
+  std::string list_line;
+  std::string row;
+};
+
+void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
+
+class RowLineTest : public testing::TestWithParam<RowCase> {};
+
+TEST_P(RowLineTest, TakesEachPieceFromItsColumnsAsFarAsTheLineReaches) {
+  EXPECT_EQ(row_line(1, GetParam().list_line), GetParam().row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RowLineTest,
+    testing::Values(RowCase{"Whole", kTulsa,
+                            expected_row("   1", "Tulsa, OK" + std::string(13, ' '), "   12",
+                                         "  340", " 1021", "   15", "  200")},
+                    RowCase{"TextPartCutAt22",
+                            "Moosejaws, Saskatchewan" + std::string(9, ' ') +
+                                "    1     2     3     4     5",
+                            expected_row("   1", "Moosejaws, Saskatchewa", "    1", "    2",
+                                         "    3", "    4", "    5")},
+                    RowCase{"Empty", "", expected_row("   1", "", "", "", "", "", "")},
+                    RowCase{"ShorterThanTheTownCell", "Tulsa, OK    12",
+                            expected_row("   1", "Tulsa, OK    12", "", "", "", "", "   12")},
+                    RowCase{"EndsInsideCalls", kTulsa.substr(0, 41),
+                            expected_row("   1", "Tulsa, OK" + std::string(13, ' '), "   12", "  3",
+                                         "", "", "2   3")},
+                    RowCase{"EndsAfterCalls", kTulsa.substr(0, 43),
+                            expected_row("   1", "Tulsa, OK" + std::string(13, ' '), "   12",
+                                         "  340", "", "", "  340")},
+                    RowCase{"LongerThan61DownloadsAreTheLastFive", kTulsa + "99999",
+                            expected_row("   1", "Tulsa, OK" + std::string(13, ' '), "   12",
+                                         "  340", " 1021", "   15", "99999")}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(RowLine, WholeLineIs131BytesWithItsLineEnd) {
+  EXPECT_EQ(row_line(1, kTulsa).size() + 2, 131u);
+}
+
+TEST(RankField, RightAlignedInFourColumnsThenPercentAndAllDigits) {
+  EXPECT_EQ(rank_field(1), "   1");
+  EXPECT_EQ(rank_field(42), "  42");
+  EXPECT_EQ(rank_field(9999), "9999");
+  EXPECT_EQ(rank_field(10000), "%10000");
+  EXPECT_EQ(rank_field(123456), "%123456");
+  EXPECT_EQ(row_line(10000, kTulsa).size() + 2, 133u);
+}
+
+TEST(CreditBar, TelephoneNumberHasTheFormOfOne) {
+  EXPECT_TRUE(std::regex_match(std::string(kTelephoneNumber),
+                               std::regex(R"(\([0-9]{3}\)[0-9]{3}-[0-9]{4})")));
+  EXPECT_NE(credit_bar().find(" * " + std::string(kTelephoneNumber) + " @X78"), std::string::npos);
+}
+
+// Every boxed line is 77 screen columns wide: count the bytes that are not display codes.
+TEST(PageLines, EveryLineFromTitleBarToCreditBarIs77ColumnsWide) {
+  const std::regex display_codes("@X[0-9A-F]{2}");
+  for (const std::string& line : {title_bar(), column_heading_line(), row_line(1, kTulsa),
+                                  row_line(9999, kTulsa), bottom_border(), credit_bar()}) {
+    EXPECT_EQ(std::regex_replace(line, display_codes, "").size(), 77u);
+  }
+}
+
+}  // namespace
+}  // namespace marvol::bulletin
