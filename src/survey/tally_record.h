@@ -37,6 +37,7 @@ struct TallyRecord {
 };
 
 std::int16_t read_int16_le(const char* bytes);
+std::int32_t read_int32_le(const char* bytes);
 void write_int16_le(char* bytes, std::int16_t value);
 
 // Decodes a whole record. A town or region field without its ending NUL is a failure naming

@@ -1,0 +1,162 @@
+#include "survey/tally_file.h"
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+#include "platform/failure.h"
+#include "survey/tally_record.h"
+
+namespace marvol::survey {
+namespace {
+
+constexpr std::size_t kFirstIndexSlots = 1024;
+constexpr std::size_t kFirstMappedRecords = 4096;  // 512 KiB, doubled as the file grows
+
+std::uint32_t key_hash(std::string_view town, std::string_view region) {
+  const std::size_t town_hash = std::hash<std::string_view>{}(town);
+  const std::size_t region_hash = std::hash<std::string_view>{}(region);
+  const std::uint64_t mixed =
+      (static_cast<std::uint64_t>(town_hash) ^ (static_cast<std::uint64_t>(region_hash) << 1)) *
+      0x9E3779B97F4A7C15u;
+  return static_cast<std::uint32_t>(mixed >> 32);
+}
+
+bool field_holds(const char* field, std::string_view text) {
+  return std::memcmp(field, text.data(), text.size()) == 0 && field[text.size()] == '\0';
+}
+
+std::string count_reason(const std::string& path, std::uint64_t record, const char* count,
+                         std::int64_t stored, std::int64_t figure) {
+  return path + " record " + std::to_string(record) + ": " + count + " count " +
+         std::to_string(stored) + (figure < 0 ? " - " : " + ") +
+         std::to_string(figure < 0 ? -figure : figure) + " leaves -32768..32767";
+}
+
+bool fits_16_bits(std::int64_t value) { return value >= -32768 && value <= 32767; }
+
+void check_text(const std::string& path, const char* what, std::string_view text,
+                std::size_t longest) {
+  if (text.size() > longest) {
+    throw Failure(path + ": " + what + " text of " + std::to_string(text.size()) +
+                  " characters (at most " + std::to_string(longest) + ")");
+  }
+  if (std::memchr(text.data(), 0, text.size()) != nullptr) {
+    throw Failure(path + ": " + what + " text holds a NUL byte");
+  }
+}
+
+}  // namespace
+
+TallyFile::TallyFile(const std::string& path)
+    : file_(path, platform::OpenMode::kReadWriteEmpty), slots_(kFirstIndexSlots) {}
+
+char* TallyFile::record_bytes(std::uint32_t record) const {
+  return mapping_.data() + static_cast<std::size_t>(record - 1) * kTallyRecordLength;
+}
+
+bool TallyFile::holds(std::uint32_t record, std::string_view town, std::string_view region) const {
+  const char* bytes = record_bytes(record);
+  return field_holds(bytes + kTownFieldOffset, town) &&
+         field_holds(bytes + kRegionFieldOffset, region);
+}
+
+void TallyFile::add(std::string_view town, std::string_view region, std::int16_t calls,
+                    std::int32_t downloads, std::int32_t uploads, std::int32_t messages) {
+  check_text(path(), "town", town, kLongestTown);
+  check_text(path(), "region", region, kLongestRegion);
+  const std::uint32_t hash = key_hash(town, region);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t index = hash & mask;
+  for (; slots_[index].record != 0; index = (index + 1) & mask) {
+    const Slot& slot = slots_[index];
+    if (slot.hash == hash && holds(slot.record, town, region)) {
+      update(slot.record, calls, downloads, uploads, messages);
+      return;
+    }
+  }
+  slots_[index] = Slot{append(town, region, calls, downloads, uploads, messages), hash};
+  if (++used_slots_ * 2 > slots_.size()) grow_index();
+}
+
+void TallyFile::update(std::uint32_t record, std::int16_t calls, std::int32_t downloads,
+                       std::int32_t uploads, std::int32_t messages) {
+  char* bytes = record_bytes(record);
+  struct Sum {
+    std::size_t offset;
+    const char* name;
+    std::int64_t figure;
+    std::int64_t result = 0;
+  };
+  std::array<Sum, 5> sums = {{{kUsersOffset, "users", 1},
+                              {kCallsOffset, "calls", calls},
+                              {kDownloadsOffset, "downloads", downloads},
+                              {kUploadsOffset, "uploads", uploads},
+                              {kMessagesOffset, "messages", messages}}};
+  for (Sum& sum : sums) {
+    const std::int64_t stored = read_int16_le(bytes + sum.offset);
+    sum.result = stored + sum.figure;
+    if (!fits_16_bits(sum.result)) {
+      throw Failure(count_reason(path(), record, sum.name, stored, sum.figure));
+    }
+  }
+  for (const Sum& sum : sums) {
+    write_int16_le(bytes + sum.offset, static_cast<std::int16_t>(sum.result));
+  }
+}
+
+std::uint32_t TallyFile::append(std::string_view town, std::string_view region, std::int16_t calls,
+                                std::int32_t downloads, std::int32_t uploads,
+                                std::int32_t messages) {
+  const std::uint64_t number = record_count_ + 1;
+  const std::pair<const char*, std::int32_t> figures[] = {
+      {"downloads", downloads}, {"uploads", uploads}, {"messages", messages}};
+  for (const auto& [name, figure] : figures) {
+    if (!fits_16_bits(figure)) {
+      throw Failure(path() + " record " + std::to_string(number) + ": new " + name + " count " +
+                    std::to_string(figure) + " leaves -32768..32767");
+    }
+  }
+  if (number > std::numeric_limits<std::uint32_t>::max()) {
+    throw Failure(path() + ": more than 4294967295 towns");
+  }
+  const std::size_t needed = static_cast<std::size_t>(number) * kTallyRecordLength;
+  if (mapping_.size() < needed) {
+    std::size_t size = std::max(mapping_.size() * 2, kFirstMappedRecords * kTallyRecordLength);
+    while (size < needed) size *= 2;
+    mapping_ = platform::SharedMapping();
+    mapping_ = platform::SharedMapping(file_, size);
+  }
+
+  std::array<char, kTallyRecordLength> record{};
+  std::memcpy(record.data() + kTownFieldOffset, town.data(), town.size());
+  std::memcpy(record.data() + kRegionFieldOffset, region.data(), region.size());
+  write_int16_le(record.data() + kUsersOffset, 1);
+  write_int16_le(record.data() + kCallsOffset, calls);
+  write_int16_le(record.data() + kDownloadsOffset, static_cast<std::int16_t>(downloads));
+  write_int16_le(record.data() + kUploadsOffset, static_cast<std::int16_t>(uploads));
+  write_int16_le(record.data() + kMessagesOffset, static_cast<std::int16_t>(messages));
+  file_.write_at(record_count_ * kTallyRecordLength, record.data(), record.size());
+  record_count_ = number;
+  return static_cast<std::uint32_t>(number);
+}
+
+void TallyFile::grow_index() {
+  std::vector<Slot> larger(slots_.size() * 2);
+  const std::size_t mask = larger.size() - 1;
+  for (const Slot& slot : slots_) {
+    if (slot.record == 0) continue;
+    std::size_t index = slot.hash & mask;
+    while (larger[index].record != 0) index = (index + 1) & mask;
+    larger[index] = slot;
+  }
+  slots_ = std::move(larger);
+}
+
+void TallyFile::close() {
+  mapping_ = platform::SharedMapping();
+  file_.close();
+}
+
+}  // namespace marvol::survey

@@ -1,0 +1,224 @@
+#include "survey/tally_file.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/testing/scratch.h"
+#include "survey/tally_record.h"
+
+namespace marvol::survey {
+namespace {
+
+using platform::testing::read_bytes;
+using platform::testing::ScratchDirectory;
+using platform::testing::write_bytes;
+
+std::string hex(const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!text.empty()) text += ' ';
+    text += digits[byte >> 4];
+    text += digits[byte & 15];
+  }
+  return text;
+}
+
+TallyCounts counts_of(const std::string& file, std::size_t record) {
+  const std::string bytes = file.substr((record - 1) * kTallyRecordLength, kTallyRecordLength);
+  return decode_tally_record(std::span<const char, kTallyRecordLength>(bytes.data(), 128), "t",
+                             record)
+      .counts;
+}
+
+TEST(TallyFile, OakdaleRecordByteForByteBeforeAndAfterASecondUser) {
+  ScratchDirectory dir;
+  TallyFile tally(dir / "CITY.DAT");
+  tally.add("Oakdale", "NC", 12, 6, 1, 40);
+  // Read from the file while it is open: the change is there before the next user.
+  std::string expected = "Oakdale" + std::string(26, '\0') + "NC" + std::string(39, '\0');
+  expected += std::string("\x01\x00\x0C\x00\x06\x00\x01\x00\x28\x00", 10);
+  expected += std::string(44, '\0');
+  ASSERT_EQ(expected.size(), 128u);
+  EXPECT_EQ(hex(read_bytes(dir / "CITY.DAT")), hex(expected));
+
+  tally.add("Oakdale", "NC", 5, 3, 2, 7);
+  const std::string after = read_bytes(dir / "CITY.DAT");
+  ASSERT_EQ(after.size(), 128u);
+  EXPECT_EQ(hex(after.substr(74, 10)), "02 00 11 00 09 00 03 00 2F 00");
+  EXPECT_EQ(after.substr(0, 74), expected.substr(0, 74));
+  EXPECT_EQ(after.substr(84), expected.substr(84));
+  tally.close();
+  EXPECT_EQ(read_bytes(dir / "CITY.DAT"), after);
+}
+
+TEST(TallyFile, DistinctPairsGetRecordsInOrderOfFirstAppearance) {
+  ScratchDirectory dir;
+  TallyFile tally(dir / "CITY.DAT");
+  const std::pair<std::string, std::string> users[] = {
+      {"Oakdale", "NC"}, {"OAKDALE", "NC"}, {"Oakdale ", "NC"}, {"Oakdale", "OH"},
+      {"Oakdale", ""},   {"", "NC"},        {"", ""},           {"Oak", "NC"},
+      {"Oakdale", "NC"}, {"", ""},          {"Oakdale", ""}};
+  for (const auto& [town, region] : users) tally.add(town, region, 1, 0, 0, 0);
+  tally.close();
+
+  const std::string file = read_bytes(dir / "CITY.DAT");
+  ASSERT_EQ(file.size(), 8 * kTallyRecordLength);
+  const std::vector<std::pair<std::string, std::string>> expected_pairs(users, users + 8);
+  for (std::size_t i = 0; i < 8; ++i) {
+    const std::string bytes = file.substr(i * kTallyRecordLength, kTallyRecordLength);
+    const TallyRecord record =
+        decode_tally_record(std::span<const char, 128>(bytes.data(), 128), "t", i + 1);
+    EXPECT_EQ(record.town, expected_pairs[i].first) << i;
+    EXPECT_EQ(record.region, expected_pairs[i].second) << i;
+    const int users_expected = (i == 0 || i == 4 || i == 6) ? 2 : 1;
+    EXPECT_EQ(record.counts.users, users_expected) << i;
+  }
+  EXPECT_EQ(file.substr(6 * 128, 84),
+            std::string(74, '\0') + std::string("\x02\x00\x02\x00", 4) + std::string(6, '\0'));
+}
+
+TEST(TallyFile, SumOutOfRangeFailsAndLeavesTheRecordAsItWas) {
+  ScratchDirectory dir;
+  TallyFile tally(dir / "CITY.DAT");
+  tally.add("Oakdale", "NC", 32760, -5, 7, 9);
+  tally.add("Elm", "NC", 1, 1, 1, 1);
+  const std::string before = read_bytes(dir / "CITY.DAT");
+  try {
+    tally.add("Oakdale", "NC", 8, 1, 1, 1);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(
+        failure.what(),
+        (dir / "CITY.DAT" + " record 1: calls count 32760 + 8 leaves -32768..32767").c_str());
+  }
+  EXPECT_EQ(read_bytes(dir / "CITY.DAT"), before);
+  EXPECT_EQ(counts_of(before, 1).calls, 32760);
+
+  // Every count is checked, each in its turn; an earlier count that fits is not written either.
+  EXPECT_THROW(tally.add("Oakdale", "NC", 0, -32764, 0, 0), Failure);
+  EXPECT_THROW(tally.add("Oakdale", "NC", 0, 0, 32761, 0), Failure);
+  EXPECT_THROW(tally.add("Oakdale", "NC", 0, 0, 0, -2147483647 - 1), Failure);
+  EXPECT_EQ(read_bytes(dir / "CITY.DAT"), before);
+  tally.add("Oakdale", "NC", 7, -32763, 32760, 32758);
+  const TallyCounts counts = counts_of(read_bytes(dir / "CITY.DAT"), 1);
+  EXPECT_EQ(counts.users, 2);
+  EXPECT_EQ(counts.calls, 32767);
+  EXPECT_EQ(counts.downloads, -32768);
+  EXPECT_EQ(counts.uploads, 32767);
+  EXPECT_EQ(counts.messages, 32767);
+}
+
+TEST(TallyFile, The32768thUserOfATownFails) {
+  ScratchDirectory dir;
+  TallyFile tally(dir / "CITY.DAT");
+  for (int i = 0; i < 32767; ++i) tally.add("Oakdale", "NC", 0, 0, 0, 0);
+  EXPECT_THROW(tally.add("Oakdale", "NC", 0, 0, 0, 0), Failure);
+  EXPECT_EQ(counts_of(read_bytes(dir / "CITY.DAT"), 1).users, 32767);
+}
+
+TEST(TallyFile, NewRecordWithAFigureOutOfRangeFailsAndAppendsNothing) {
+  ScratchDirectory dir;
+  TallyFile tally(dir / "CITY.DAT");
+  tally.add("Oakdale", "NC", 1, -30000, 0, 0);
+  const std::string before = read_bytes(dir / "CITY.DAT");
+  struct Case {
+    std::int32_t downloads, uploads, messages;
+    const char* reason_part;
+  };
+  const Case cases[] = {{40000, 0, 0, "record 2: new downloads count 40000"},
+                        {0, -32769, 0, "new uploads count -32769"},
+                        {0, 0, 32768, "new messages count 32768"},
+                        {40000, 40000, 40000, "new downloads"}};
+  for (const Case& c : cases) {
+    try {
+      tally.add("Elm", "NC", 1, c.downloads, c.uploads, c.messages);
+      ADD_FAILURE() << c.reason_part;
+    } catch (const Failure& failure) {
+      EXPECT_NE(std::string(failure.what()).find(c.reason_part), std::string::npos)
+          << failure.what();
+    }
+    EXPECT_EQ(read_bytes(dir / "CITY.DAT"), before);
+  }
+  EXPECT_EQ(tally.record_count(), 1u);
+
+  // The sum is exact: a stored -30000 and a figure of 40000 give 10000.
+  tally.add("Oakdale", "NC", 1, 40000, 0, 0);
+  EXPECT_EQ(counts_of(read_bytes(dir / "CITY.DAT"), 1).downloads, 10000);
+}
+
+TEST(TallyFile, OpeningEmptiesATallyFileLeftByAnEarlierRun) {
+  ScratchDirectory dir;
+  {
+    TallyFile earlier(dir / "CITY.DAT");
+    earlier.add("Oakdale", "NC", 12, 6, 1, 40);
+    earlier.add("Elm", "NC", 1, 1, 1, 1);
+  }
+  write_bytes(dir / "CITY.DAT", read_bytes(dir / "CITY.DAT") + std::string(44, 'x'));
+  TallyFile tally(dir / "CITY.DAT");
+  EXPECT_EQ(read_bytes(dir / "CITY.DAT"), "");
+  tally.add("Oakdale", "NC", 5, 3, 2, 7);
+  const std::string file = read_bytes(dir / "CITY.DAT");
+  ASSERT_EQ(file.size(), 128u);
+  EXPECT_EQ(counts_of(file, 1).users, 1);
+  EXPECT_EQ(counts_of(file, 1).calls, 5);
+}
+
+TEST(TallyFile, RejectsTextsNoRecordCanHold) {
+  ScratchDirectory dir;
+  TallyFile tally(dir / "CITY.DAT");
+  EXPECT_THROW(tally.add(std::string(31, 'a'), "NC", 1, 0, 0, 0), Failure);
+  EXPECT_THROW(tally.add("Oak", std::string(17, 'a'), 1, 0, 0, 0), Failure);
+  EXPECT_THROW(tally.add(std::string("Oak\0dale", 8), "NC", 1, 0, 0, 0), Failure);
+  tally.add(std::string(30, 'a'), std::string(16, 'b'), 1, 0, 0, 0);
+  EXPECT_EQ(read_bytes(dir / "CITY.DAT").size(), 128u);
+}
+
+// The index must give what a search of the records from the first would give, also while it
+// and the file's mapping grow.
+TEST(TallyFile, IndexGivesTheSameFileAsALinearSearch) {
+  ScratchDirectory dir;
+  TallyFile tally(dir / "CITY.DAT");
+  struct Model {
+    std::string town, region;
+    int users = 0, calls = 0;
+  };
+  std::vector<Model> model;  // records in order of first appearance
+  std::map<std::pair<std::string, std::string>, std::size_t> record_of;
+  std::mt19937 random(7);
+  const char* regions[] = {"", "NC", "OH", "British Columbia"};
+  for (int i = 0; i < 60000; ++i) {
+    const auto key = static_cast<unsigned>(random() % 9000);
+    std::string town = "T";
+    town += std::to_string(key % 3000);
+    if (key % 7 == 0) town += ' ';
+    const std::string region = regions[(key / 3000) % 4];
+    const auto calls = static_cast<std::int16_t>(random() % 3);
+    tally.add(town, region, calls, 0, 0, 0);
+    const auto [position, is_new] = record_of.try_emplace({town, region}, model.size());
+    if (is_new) model.push_back(Model{town, region});
+    model[position->second].users += 1;
+    model[position->second].calls += calls;
+  }
+  tally.close();
+  const std::string file = read_bytes(dir / "CITY.DAT");
+  ASSERT_GT(model.size(), 4096u);  // past the first mapping of the file
+  ASSERT_EQ(file.size(), model.size() * kTallyRecordLength);
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    const TallyRecord record = decode_tally_record(
+        std::span<const char, 128>(file.data() + i * kTallyRecordLength, 128), "t", i + 1);
+    ASSERT_EQ(record.town, model[i].town) << i;
+    ASSERT_EQ(record.region, model[i].region) << i;
+    ASSERT_EQ(record.counts.users, model[i].users) << i;
+    ASSERT_EQ(record.counts.calls, model[i].calls) << i;
+  }
+}
+
+}  // namespace
+}  // namespace marvol::survey

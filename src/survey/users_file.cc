@@ -1,0 +1,97 @@
+#include "survey/users_file.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/failure.h"
+#include "platform/file_system.h"
+#include "survey/leading_number.h"
+#include "survey/tally_record.h"
+
+namespace marvol::survey {
+namespace {
+
+std::string record_context(std::string_view file_name, std::uint64_t record_number) {
+  return std::string(file_name) + " record " + std::to_string(record_number);
+}
+
+}  // namespace
+
+float round_to_single(double value) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  if (std::fabs(value) <= kLargest) return static_cast<float>(value);
+  // Past the largest float, values below the midpoint to the next power of two (2^128 - 2^103)
+  // round down to it; from the midpoint on (a tie goes to the even 2^128) they overflow.
+  const float largest = std::numeric_limits<float>::max();
+  const float infinity = std::numeric_limits<float>::infinity();
+  const double midpoint = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+  const float magnitude = std::fabs(value) < midpoint ? largest : infinity;
+  return value < 0 ? -magnitude : magnitude;
+}
+
+UserReading read_user_record(std::span<const char, kUserRecordLength> record, double excluded_value,
+                             std::string_view file_name, std::uint64_t record_number) {
+  const char* bytes = record.data();
+  UserReading user;
+  const LeadingNumber telephone =
+      read_leading_number(std::string_view(bytes + kTelephoneOffset, kTelephoneLength));
+  if (telephone.failure != nullptr) {
+    throw Failure(record_context(file_name, record_number) +
+                  ": telephone field: " + telephone.failure);
+  }
+  user.area_code = round_to_single(telephone.value);
+
+  if (static_cast<double>(read_int16_le(bytes + kScreeningOffset)) == excluded_value) return user;
+
+  const char* city = bytes + kCityOffset;
+  const void* end = std::memchr(city, 0, kCityLength);
+  if (end == nullptr) {
+    throw Failure(record_context(file_name, record_number) +
+                  ": city field has no end (31 bytes without a NUL)");
+  }
+  user.counted = true;
+  user.town =
+      std::string_view(city, static_cast<std::size_t>(static_cast<const char*>(end) - city));
+  user.calls = read_int16_le(bytes + kUserCallsOffset);
+  user.downloads = read_int32_le(bytes + kUserDownloadsOffset);
+  user.uploads = read_int32_le(bytes + kUserUploadsOffset);
+  user.messages = read_int32_le(bytes + kUserMessagesOffset);
+  return user;
+}
+
+UsersFile::UsersFile(const std::string& users_directory) : path_(users_directory + kUsersFileName) {
+  const std::string directory = platform::directory_of(path_);
+  if (!directory.empty() && platform::path_kind(directory) != platform::PathKind::kDirectory) {
+    throw Failure(path_ + ": the users directory " + directory + " does not exist");
+  }
+  // The host's file is never created: a missing one simply holds no users.
+  if (platform::path_kind(path_) == platform::PathKind::kMissing) return;
+  file_.emplace(path_, kUserRecordLength, platform::OpenMode::kRead);
+  user_count_ = file_->record_count();
+}
+
+std::span<const char, kUserRecordLength> UsersFile::record(std::uint64_t n) {
+  if (window_first_ == 0 || n < window_first_ || n - window_first_ >= window_records_) {
+    if (n == 0 || n > user_count_ || !file_) {
+      throw Failure(record_context(path_, n) + ": no such record");
+    }
+    const std::uint64_t wanted = std::min(kWindowRecords, user_count_ - n + 1);
+    window_.resize(static_cast<std::size_t>(kWindowRecords) * kUserRecordLength);
+    window_records_ = file_->read_many(n, wanted, window_);
+    window_first_ = n;
+    if (window_records_ == 0) {
+      window_first_ = 0;
+      throw Failure(record_context(path_, n) + ": cut short (the file shrank while being read)");
+    }
+  }
+  const std::size_t index = static_cast<std::size_t>(n - window_first_);
+  return std::span<const char, kUserRecordLength>(window_.data() + index * kUserRecordLength,
+                                                  kUserRecordLength);
+}
+
+void UsersFile::close() {
+  if (file_) file_->close();
+}
+
+}  // namespace marvol::survey

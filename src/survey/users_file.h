@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/record_file.h"
+
+namespace marvol::survey {
+
+inline constexpr const char* kUsersFileName = "USERS.DAT";
+
+// The host's user record: 1024 bytes, of which these fields are read (numbers are two's
+// complement, least significant byte first). No other byte is looked at.
+inline constexpr std::size_t kUserRecordLength = 1024;
+inline constexpr std::size_t kCityOffset = 220;  // 31 bytes, the town text ends at its first NUL
+inline constexpr std::size_t kCityLength = 31;
+inline constexpr std::size_t kTelephoneOffset = 324;  // 31 bytes, read by the leading-number rule
+inline constexpr std::size_t kTelephoneLength = 31;
+inline constexpr std::size_t kScreeningOffset = 408;      // 16-bit
+inline constexpr std::size_t kUserCallsOffset = 410;      // 16-bit
+inline constexpr std::size_t kUserUploadsOffset = 432;    // 32-bit
+inline constexpr std::size_t kUserDownloadsOffset = 436;  // 32-bit
+inline constexpr std::size_t kUserMessagesOffset = 448;   // 32-bit
+
+// What the survey takes from one user record.
+struct UserReading {
+  bool counted = false;   // false: the screening field equals the excluded value
+  float area_code = 0.f;  // the telephone field's value rounded to single precision, always set
+  // The rest is set for a counted user only. town points into the record it was read from.
+  std::string_view town;
+  std::int16_t calls = 0;
+  std::int32_t downloads = 0;
+  std::int32_t uploads = 0;
+  std::int32_t messages = 0;
+};
+
+// The reading of one record: the area code first (a telephone field that fails the
+// leading-number rule is a failure even for a skipped user), then the screening field against
+// the excluded value (exact comparison), then for a counted user the town text and the figures.
+// Failures name file_name and record_number.
+UserReading read_user_record(std::span<const char, kUserRecordLength> record, double excluded_value,
+                             std::string_view file_name, std::uint64_t record_number);
+
+// The nearest single-precision number to value, rounding to nearest even as the hardware does,
+// and defined for every double (a value beyond the single-precision range gives infinity).
+float round_to_single(double value);
+
+// The host's users file, users directory + "USERS.DAT", only ever read. A missing file in an
+// existing directory holds no users and is not created; a directory that does not exist is a
+// failure. The user count is the file length divided by 1024, rounded down, in 64 bits.
+// Records are read in a bounded window of big reads, so walking the file in order costs one
+// read per window rather than one per user.
+class UsersFile {
+ public:
+  explicit UsersFile(const std::string& users_directory);
+
+  const std::string& path() const { return path_; }
+  std::uint64_t user_count() const { return user_count_; }
+
+  // Record n, 1 to user_count; valid until the next call. Reading in increasing order is fast.
+  std::span<const char, kUserRecordLength> record(std::uint64_t n);
+
+  UserReading read_user(std::uint64_t n, double excluded_value) {
+    return read_user_record(record(n), excluded_value, path_, n);
+  }
+
+  void close();
+
+ private:
+  static constexpr std::uint64_t kWindowRecords = 256;  // 256 KiB
+
+  std::string path_;
+  std::optional<platform::RecordFile> file_;
+  std::uint64_t user_count_ = 0;
+  std::vector<char> window_;
+  std::uint64_t window_first_ = 0;  // record number of the window's first record, 0: empty
+  std::uint64_t window_records_ = 0;
+};
+
+}  // namespace marvol::survey
