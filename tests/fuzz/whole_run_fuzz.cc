@@ -1,0 +1,258 @@
+// Fuzzes a whole run in-process: the configuration file, the users file and the files a run may
+// find already there all come from the fuzzer's bytes, in one scratch directory that the target
+// enters once and empties before every input.
+//
+// Input layout:
+//   byte 0       flags (below)
+//   bytes 1, 2   length of MARVOL.CFG, little-endian, taken modulo what is left plus one
+//   ...          MARVOL.CFG
+//   [1 byte]     with kLeftoverTally: length of a CITY.DAT left behind, modulo what is left plus 1
+//   [...]        that CITY.DAT
+//   the rest     the users file: raw, or with kCompactUsers as 78-byte user summaries (city 31,
+//                telephone 31, screening 2, calls 2, uploads 4, downloads 4, messages 4) that
+//                become 1024-byte records with those fields in place
+//
+// Checked after every run, whatever its outcome: the users file is unchanged (or still missing),
+// no file descriptor is left open, and no temporary bulletin file is left. After a failure an
+// earlier bulletin is byte-for-byte intact, and without one no bulletin exists. After a normal
+// run the work files are gone and the bulletin has the length of a whole number of pages.
+// Anything thrown other than marvol::Failure escapes and counts as a crash.
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/failure.h"
+#include "run/configuration.h"
+#include "run/run_sequence.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint8_t kCompactUsers = 1;
+constexpr std::uint8_t kEarlierBulletin = 2;
+constexpr std::uint8_t kLeftoverTally = 4;
+constexpr std::uint8_t kSubdirectory = 8;
+constexpr std::uint8_t kAnsiConsole = 16;
+constexpr std::uint8_t kNoUsersFile = 32;
+
+constexpr std::size_t kUserRecord = 1024;
+constexpr std::size_t kSummary = 78;
+constexpr const char* kEarlierText = "@X0Fan earlier bulletin\r\n";
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "whole_run_fuzz: %s\n", what.c_str());
+  std::abort();
+}
+
+class Input {
+ public:
+  Input(const std::uint8_t* data, std::size_t size)
+      : bytes_(reinterpret_cast<const char*>(data), size) {}
+
+  std::uint8_t byte() {
+    if (bytes_.empty()) return 0;
+    const auto value = static_cast<std::uint8_t>(bytes_.front());
+    bytes_.remove_prefix(1);
+    return value;
+  }
+  std::string_view take(std::size_t length) {
+    const std::string_view piece = bytes_.substr(0, length);
+    bytes_.remove_prefix(piece.size());
+    return piece;
+  }
+  std::size_t left() const { return bytes_.size(); }
+  std::string_view rest() { return take(bytes_.size()); }
+
+ private:
+  std::string_view bytes_;
+};
+
+std::string expand_summaries(std::string_view summaries) {
+  std::string users;
+  for (std::size_t at = 0; at + kSummary <= summaries.size(); at += kSummary) {
+    const std::string_view s = summaries.substr(at, kSummary);
+    std::string record(kUserRecord, '\0');
+    record.replace(220, 31, s.substr(0, 31));
+    record.replace(324, 31, s.substr(31, 31));
+    record.replace(408, 4, s.substr(62, 4));  // screening, calls
+    record.replace(432, 8, s.substr(66, 8));  // uploads, downloads
+    record.replace(448, 4, s.substr(74, 4));  // messages
+    users += record;
+  }
+  return users;
+}
+
+void write_bytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) fail("cannot write " + path.string());
+}
+
+std::optional<std::string> contents(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Names the run builds stay inside the scratch directory.
+bool stays_inside(const std::string& name) {
+  return name.empty() || (name.front() != '/' && name.find("..") == std::string::npos);
+}
+
+bool parent_is_directory(const fs::path& path) {
+  std::error_code error;
+  const fs::path parent = path.parent_path();
+  return parent.empty() || fs::is_directory(parent, error);
+}
+
+int open_descriptors() {
+  int count = 0;
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  ::closedir(dir);
+  return count;
+}
+
+// The length of a bulletin of 1 to 9999 rows is 508 P + 131 L + 15 (P - 1), P = ceil(L / 15).
+bool is_whole_pages_length(std::uintmax_t length) {
+  if (length == 0) return true;
+  for (std::uintmax_t rows = 1; rows < 10000; ++rows) {
+    const std::uintmax_t pages = (rows + 14) / 15;
+    if (508 * pages + 131 * rows + 15 * (pages - 1) == length) return true;
+  }
+  return false;
+}
+
+bool temporary_bulletin_left(const fs::path& bulletin) {
+  std::error_code error;
+  const fs::path directory =
+      bulletin.parent_path().empty() ? fs::path(".") : bulletin.parent_path();
+  const std::string prefix = bulletin.filename().string() + ".";
+  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    if (it->path().filename().string().starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+void empty_directory(const fs::path& directory) {
+  std::error_code error;
+  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    fs::remove_all(it->path(), error);
+  }
+}
+
+const fs::path& scratch_directory() {
+  static const fs::path directory = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/marvol-fuzz-run-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) fail("mkdtemp failed");
+    if (::chdir(pattern.c_str()) != 0) fail("cannot enter " + pattern);
+    std::atexit([] {
+      std::error_code error;
+      fs::remove_all(scratch_directory(), error);
+    });
+    return fs::path(pattern);
+  }();
+  return directory;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static std::FILE* const devnull = std::fopen("/dev/null", "w");
+  if (devnull == nullptr) fail("cannot open /dev/null");
+  empty_directory(scratch_directory());
+
+  Input input(data, size);
+  const std::uint8_t flags = input.byte();
+  const std::size_t cfg_low = input.byte();
+  const std::size_t cfg_length = cfg_low | (std::size_t{input.byte()} << 8);
+  write_bytes("MARVOL.CFG", input.take(cfg_length % (input.left() + 1)));
+  if (flags & kLeftoverTally)
+    write_bytes("CITY.DAT", input.take(input.byte() % (input.left() + 1)));
+  const std::string users =
+      (flags & kCompactUsers) ? expand_summaries(input.rest()) : std::string(input.rest());
+  if (flags & kSubdirectory) fs::create_directory("sub");
+
+  // The names the run will build, read by the run's own configuration reader. A configuration
+  // it cannot read fails before any name is used.
+  std::optional<fs::path> users_path;
+  std::optional<fs::path> bulletin_path;
+  try {
+    const marvol::run::Configuration configuration = marvol::run::read_configuration();
+    if (!stays_inside(configuration.users_directory) ||
+        !stays_inside(configuration.bulletin_base_name)) {
+      return -1;
+    }
+    users_path = configuration.users_directory + "USERS.DAT";
+    bulletin_path = configuration.bulletin_base_name + ".BBS";
+  } catch (const marvol::Failure&) {
+  }
+
+  std::optional<std::string> users_before;
+  if (users_path && !(flags & kNoUsersFile) && parent_is_directory(*users_path)) {
+    std::error_code error;
+    if (!fs::exists(*users_path, error)) write_bytes(*users_path, users);
+  }
+  if (users_path) users_before = contents(*users_path);
+  std::optional<std::string> bulletin_before;
+  if (bulletin_path && (flags & kEarlierBulletin) && parent_is_directory(*bulletin_path)) {
+    std::error_code error;
+    if (!fs::exists(*bulletin_path, error)) write_bytes(*bulletin_path, kEarlierText);
+  }
+  if (bulletin_path) bulletin_before = contents(*bulletin_path);
+
+  const int descriptors_before = open_descriptors();
+  bool failed = false;
+  {
+    marvol::platform::Console console(devnull, (flags & kAnsiConsole) != 0);
+    try {
+      marvol::run::run_all(console);
+    } catch (const marvol::Failure&) {
+      marvol::run::show_error_exit(console);
+      failed = true;
+    }
+  }
+  if (open_descriptors() != descriptors_before) fail("a file descriptor was left open");
+
+  if (users_path && contents(*users_path) != users_before) fail("the users file was changed");
+  if (!bulletin_path) {
+    if (!failed) fail("a run without a readable configuration succeeded");
+    return 0;
+  }
+  if (temporary_bulletin_left(*bulletin_path)) fail("a temporary bulletin file was left");
+  const std::optional<std::string> bulletin_after = contents(*bulletin_path);
+  if (failed) {
+    if (bulletin_after != bulletin_before) fail("a failed run changed the bulletin");
+  } else {
+    if (!bulletin_after) fail("a normal run left no bulletin");
+    if (!is_whole_pages_length(bulletin_after->size())) {
+      fail("a bulletin of " + std::to_string(bulletin_after->size()) + " bytes is not whole pages");
+    }
+    for (const char* work : {"CITY.DAT", "CITY1.DAT", "CITY2.DAT"}) {
+      std::error_code error;
+      if (fs::exists(work, error)) fail(std::string("a normal run left ") + work);
+    }
+  }
+  return 0;
+}
