@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace marvol::view {
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool no_pause = false;
+  std::string bulletin;
+  std::optional<std::string> ansi_file;
+  std::optional<std::string> html_file;
+  std::optional<std::string> png_file;
+  int page = 1;  // the screen --png draws, counted from 1
+
+  bool converts() const { return ansi_file || html_file || png_file; }
+};
+
+// The options of marvol-view, or a one-line reason why the command line is wrong.
+struct ParsedCommandLine {
+  std::optional<CommandLine> command_line;
+  std::string error;
+};
+
+ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
+
+}  // namespace marvol::view

@@ -1,0 +1,50 @@
+#include "view/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace marvol::view {
+namespace {
+
+TEST(CommandLine, GoodLines) {
+  auto parsed = parse_command_line({"--no-pause", "TOWNS.BBS"});
+  ASSERT_TRUE(parsed.command_line);
+  EXPECT_TRUE(parsed.command_line->no_pause);
+  EXPECT_EQ(parsed.command_line->bulletin, "TOWNS.BBS");
+  EXPECT_FALSE(parsed.command_line->converts());
+
+  parsed = parse_command_line({"--png", "p.png", "--page", "3", "--html", "b.html", "T.BBS"});
+  ASSERT_TRUE(parsed.command_line);
+  EXPECT_EQ(parsed.command_line->png_file, "p.png");
+  EXPECT_EQ(parsed.command_line->html_file, "b.html");
+  EXPECT_EQ(parsed.command_line->page, 3);
+  EXPECT_TRUE(parsed.command_line->converts());
+
+  parsed = parse_command_line({"x", "--help"});
+  ASSERT_TRUE(parsed.command_line);
+  EXPECT_TRUE(parsed.command_line->help);
+}
+
+TEST(CommandLine, BadLinesSayWhy) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{}, "no bulletin file given"},
+      {{"--no-pause"}, "no bulletin file given"},
+      {{"--bogus", "T.BBS"}, "unknown option '--bogus'"},
+      {{"A.BBS", "B.BBS"}, "more than one bulletin file: 'B.BBS'"},
+      {{"T.BBS", "--ansi"}, "--ansi needs a value"},
+      {{"--png", "p.png", "--page", "0", "T.BBS"}, "--page needs a screen number from 1, not '0'"},
+      {{"--png", "p.png", "--page", "2x", "T.BBS"},
+       "--page needs a screen number from 1, not '2x'"},
+      {{"--page", "2", "T.BBS"}, "--page goes with --png"},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse_command_line(c.args);
+    EXPECT_FALSE(parsed.command_line) << c.error;
+    EXPECT_EQ(parsed.error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace marvol::view

@@ -1,0 +1,95 @@
+#include "view/display_code.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace marvol::view {
+namespace {
+
+// Events as text: "[BF]" where a character's attribute differs from the one before it, the
+// characters themselves, "|" for a line end, "{CLS}" and "{MORE}".
+std::string render(const std::vector<Event>& events) {
+  std::string out;
+  int shown = -1;
+  for (const Event& event : events) {
+    switch (event.kind) {
+      case EventKind::kCharacter:
+        if (event.attribute.value != shown) {
+          char code[8];
+          std::snprintf(code, sizeof code, "[%02X]", event.attribute.value);
+          out += code;
+          shown = event.attribute.value;
+        }
+        out += static_cast<char>(event.character);
+        break;
+      case EventKind::kLineEnd:
+        out += '|';
+        break;
+      case EventKind::kClearScreen:
+        out += "{CLS}";
+        break;
+      case EventKind::kMore:
+        out += "{MORE}";
+        break;
+    }
+  }
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::string expected;
+};
+
+TEST(DisplayCodes, OneTableOfCodesAndText) {
+  const Case cases[] = {
+      {"plain text starts light grey on black", "AB", "[07]AB"},
+      {"colour code", "@X1Fa", "[1F]a"},
+      {"lower-case hex digits", "@X1fa@Xabc", "[1F]a[AB]c"},
+      {"codes in a row: the last one counts", "@X1F@X2Eq", "[2E]q"},
+      {"a colour code stays in force across lines", "@X1Ea\r\nb", "[1E]a|b"},
+      {"X must be upper case", "@x1Fa", "[07]@x1Fa"},
+      {"non-hex after @X is text", "@XG1z", "[07]@XG1z"},
+      {"one hex digit then non-hex", "@X1Gz", "[07]@X1Gz"},
+      {"@X1 at the end of the file", "ab@X1", "[07]ab@X1"},
+      {"@X at the end of the file", "@X", "[07]@X"},
+      {"a lone @", "@", "[07]@"},
+      {"@ inside text", "a@b", "[07]a@b"},
+      {"@X text then a real code", "@X@X1Fa", "[07]@X[1F]a"},
+      {"@ right before a page code", "@@CLS@", "[07]@{CLS}"},
+      {"clear screen", "@CLS@x", "{CLS}[07]x"},
+      {"more prompt", "a@MORE@b", "[07]a{MORE}b"},
+      {"more-on and break-on show nothing", "@MOREON@@BREAKON@x", "[07]x"},
+      {"page header line", "@X0F@MOREON@@BREAKON@@CLS@\r\n", "{CLS}|"},
+      {"unknown or cut page codes are text", "@MOR@@CLS", "[07]@MOR@@CLS"},
+      {"page codes are upper case", "@cls@", "[07]@cls@"},
+      {"CR LF ends a line", "a\r\nb\r\n", "[07]a|b|"},
+      {"CR without LF is a character", "a\rb", "[07]a\rb"},
+      {"LF without CR is a character", "a\nb", "[07]a\nb"},
+      {"CR CR LF: one character, one line end", "\r\r\n", "[07]\r|"},
+      {"LF CR: two characters", "\n\r", "[07]\n\r"},
+      {"code page 437 bytes stay bytes", std::string("\xDB\xB3\x00\x1A", 4), std::string("[07]\xDB\xB3\0\x1A", 8)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(render(parse_display_codes(c.bytes)), c.expected) << c.name;
+  }
+}
+
+TEST(DisplayCodes, AttributeParts) {
+  const Attribute plain{0x1B};
+  EXPECT_EQ(plain.background(), 1);
+  EXPECT_EQ(plain.foreground(), 11);
+  EXPECT_FALSE(plain.blink());
+  // A background digit from 8 blinks over background (digit - 8).
+  const auto events = parse_display_codes("@XCEa");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_TRUE(events[0].attribute.blink());
+  EXPECT_EQ(events[0].attribute.background(), 4);
+  EXPECT_EQ(events[0].attribute.foreground(), 14);
+}
+
+}  // namespace
+}  // namespace marvol::view

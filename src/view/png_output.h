@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "view/screen.h"
+
+namespace marvol::view {
+
+// The picture is drawn with libansilove's 8 by 16 pixel code page 437 font.
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
+
+// Whether this build can draw pictures (it was built with libansilove).
+bool png_available();
+
+// The PNG bytes of a screen drawn as a PC text screen: 80 columns of kCellWidth pixels by the
+// screen's rows of kCellHeight pixels. Blinking text is drawn in its visible phase.
+std::string png_picture(const Screen& screen);
+
+}  // namespace marvol::view
