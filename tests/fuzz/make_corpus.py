@@ -63,6 +63,19 @@ lines = {
 for name, data in lines.items():
     write("line_reader_fuzz", name, data)
 
+# The leading-number rule: telephone fields and configuration values.
+numbers = {
+    "phone": b"303-555-0100", "blanks_first": b"   303-555-0100", "slash": b"303/555-0100",
+    "parenthesis": b"(303) 555-0100", "blank_inside": b"303 555-0100", "points": b"303.555.0100",
+    "plus_one": b"+1 303 555 0100", "exponent": b"303E2-0100", "d_exponent": b"1d-3",
+    "nul_field": bytes(31), "percent": b"123%", "percent_point": b"1.5%", "ampersand": b"70000&",
+    "hex": b"&HFFFF", "hex_32": b"&H12345678&", "octal": b"&O777", "bare_octal": b"&17",
+    "too_large": b"1E400", "too_small": b"1E-400", "many_digits": b"9" * 400,
+    "cr_first": b"\r&H10", "exponent_sign_only": b"5E-%",
+}
+for name, data in numbers.items():
+    write("leading_number_fuzz", name, data)
+
 oakdale = [summary(b"Oakdale", b"919-555-0100", calls=12, uploads=1, downloads=6, messages=40),
            summary(b"Oakdale", b"919-555-0101", calls=5, uploads=2, downloads=3, messages=7),
            summary(b"Tulsa", b"918-555-0100", calls=340),
