@@ -1,6 +1,8 @@
 #include "bulletin/pages.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "bulletin/list_line.h"
 #include "bulletin/page_lines.h"
@@ -13,11 +15,13 @@
 namespace marvol::bulletin {
 namespace {
 
-// The temporary file goes beside the bulletin, so its directory must be there: say so plainly
-// rather than with the temporary file's name.
+// The new bulletin is written beside the old one, so its directory must be there; a missing one
+// is named as such.
 void require_directory_of(const std::string& bulletin_path) {
-  const std::string directory = platform::directory_of(bulletin_path);
+  std::string directory = platform::directory_of(bulletin_path);
   if (directory.empty()) return;
+  // Without its trailing slash, a file standing in the directory's place is seen as a file.
+  if (directory.size() > 1) directory.pop_back();
   switch (platform::path_kind(directory)) {
     case platform::PathKind::kDirectory:
       return;

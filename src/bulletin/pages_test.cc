@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"BulletinDirectoryMissing", "", "NOWHERE/TOWNS.BBS",
                                 "NOWHERE/TOWNS.BBS: cannot create: directory"},
                     FailureCase{"BulletinDirectoryIsAFile", "", "FILE/TOWNS.BBS",
-                                "FILE/TOWNS.BBS: cannot create: "},
+                                "/FILE is not a directory"},
                     FailureCase{"BulletinIsADirectory", "", ".", "is not a regular file"}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -247,7 +247,7 @@ TEST(Bulletin, MissingDirectoryReasonNamesTheBulletinAndTheDirectory) {
   } catch (const Failure& failure) {
     EXPECT_EQ(std::string(failure.what()), dir / "NOWHERE/TOWNS.BBS" +
                                                std::string(": cannot create: directory ") +
-                                               (dir / "NOWHERE/") + " does not exist");
+                                               (dir / "NOWHERE") + " does not exist");
   }
 }
 
