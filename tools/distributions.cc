@@ -60,24 +60,28 @@ std::string digits(Random& random, int count, int first_minimum) {
 
 std::vector<std::uint32_t> town_sizes(std::uint64_t users, std::size_t towns) {
   if (towns == 0) return {};
-  std::vector<std::uint32_t> sizes = zipf_sizes(users, towns, 1.0);
-  if (sizes.front() <= kLargestTown) return sizes;
-  // The largest share falls as the exponent falls; find the largest exponent that fits.
-  double low = 0.0;
-  double high = 1.0;
-  std::vector<std::uint32_t> best = zipf_sizes(users, towns, low);
-  if (best.front() > kLargestTown) return best;  // even an even spread cannot fit
-  for (int step = 0; step < 30; ++step) {
-    const double middle = (low + high) / 2;
-    std::vector<std::uint32_t> candidate = zipf_sizes(users, towns, middle);
-    if (candidate.front() <= kLargestTown) {
-      low = middle;
-      best = std::move(candidate);
-    } else {
-      high = middle;
+  // The largest share falls as the exponent falls; find the largest exponent up to 1 whose
+  // largest town fits. Largest remainder gives the first town at most one more than its floor.
+  const std::uint64_t base = users >= towns ? 1 : 0;
+  const auto rest = static_cast<double>(users - base * towns);
+  const auto largest = [&](double exponent) {
+    double total = 0;
+    for (std::size_t k = 0; k < towns; ++k) {
+      total += 1.0 / std::pow(static_cast<double>(k + 1), exponent);
     }
+    return static_cast<double>(base) + std::floor(rest / total) + 1;
+  };
+  double exponent = 1.0;
+  if (largest(exponent) > kLargestTown) {
+    double low = 0.0;
+    double high = 1.0;
+    for (int step = 0; step < 20; ++step) {
+      const double middle = (low + high) / 2;
+      (largest(middle) <= kLargestTown ? low : high) = middle;
+    }
+    exponent = low;
   }
-  return best;
+  return zipf_sizes(users, towns, exponent);
 }
 
 Figures user_figures(Random& random, std::uint32_t town_size) {
