@@ -51,13 +51,18 @@ fi
 if grep -hs '^path-exclude' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*; then
   echo "-- dpkg has the path filters above; re-including marvol's manual pages and documents"
 fi
-echo "-- dpkg -i"
 remove() {
-  echo "-- dpkg -r marvol"
-  dpkg -r marvol
+  local status
+  status=$(dpkg-query -W -f='${db:Status-Status}' marvol 2>/dev/null || true)
+  if [[ -n $status && $status != not-installed && $status != config-files ]]; then
+    echo "-- dpkg -r marvol"
+    dpkg -r marvol
+  fi
 }
-dpkg -i --path-include='/usr/share/man/man1/*' --path-include='/usr/share/doc/marvol/*' "$deb"
+# Whatever happens from here on, the package does not stay on the machine.
 trap remove EXIT
+echo "-- dpkg -i"
+dpkg -i --path-include='/usr/share/man/man1/*' --path-include='/usr/share/doc/marvol/*' "$deb"
 
 [[ $(command -v marvol) == /usr/bin/marvol ]] || fail "marvol is not /usr/bin/marvol on PATH"
 installed_version=$(/usr/bin/marvol --version)
@@ -82,7 +87,9 @@ trap 'rm -rf "$scratch"; remove' EXIT
   NO_COLOR=1 /usr/bin/marvol >console.txt
   [[ -s TOWNS.BBS ]] || fail "the installed marvol wrote no bulletin"
   ls CITY*.DAT 2>/dev/null && fail "the installed marvol left work files"
-  /usr/bin/marvol-view --help >/dev/null
+  /usr/bin/marvol-view --no-pause TOWNS.BBS >/dev/null
+  /usr/bin/marvol-view --html TOWNS.html TOWNS.BBS
+  [[ -s TOWNS.html ]] || fail "the installed marvol-view wrote no HTML page"
 )
 
 trap 'rm -rf "$scratch"' EXIT
