@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/failure.h"
 
@@ -50,6 +51,30 @@ void TextWriter::close() {
   file_.close();
 }
 
+std::string ReplacingTextWriter::resolve_target(const std::string& target) {
+  struct stat link {};
+  if (::lstat(target.c_str(), &link) != 0) return target;
+  std::string resolved = target;
+  if (S_ISLNK(link.st_mode)) {
+    // The sysop's link stays a link: the file it points to is the one replaced.
+    char* real = ::realpath(target.c_str(), nullptr);
+    if (real == nullptr) {
+      throw Failure(target + ": cannot open for writing: it is a symbolic link to nothing");
+    }
+    resolved = real;
+    std::free(real);
+  }
+  struct stat status {};
+  if (::stat(resolved.c_str(), &status) == 0) {
+    if (!S_ISREG(status.st_mode)) throw Failure(target + ": is not a regular file");
+    // A bulletin the sysop made read-only is not replaced behind their back.
+    if (::access(resolved.c_str(), W_OK) != 0) {
+      throw Failure(system_error_reason(target, "cannot open for writing", errno));
+    }
+  }
+  return resolved;
+}
+
 std::string ReplacingTextWriter::make_temporary(const std::string& target) {
   std::string pattern = target + ".XXXXXX";
   const int fd = ::mkstemp(pattern.data());
@@ -59,7 +84,9 @@ std::string ReplacingTextWriter::make_temporary(const std::string& target) {
 }
 
 ReplacingTextWriter::ReplacingTextWriter(const std::string& target)
-    : target_(target), temporary_path_(make_temporary(target)), writer_(temporary_path_) {}
+    : target_(resolve_target(target)),
+      temporary_path_(make_temporary(target_)),
+      writer_(temporary_path_) {}
 
 ReplacingTextWriter::~ReplacingTextWriter() {
   if (!committed_) ::unlink(temporary_path_.c_str());

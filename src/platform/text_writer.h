@@ -36,7 +36,8 @@ class TextWriter {
 // Writes a file that replaces another only when complete: the text goes to a temporary file in
 // the same directory, which commit() renames over the target, giving it the permission bits of
 // the file it replaces. Destroyed without a commit, it removes the temporary file and the target
-// stays as it was.
+// stays as it was. A target that may not be written (read-only) is refused at once; a target
+// that is a symbolic link has the file it points to replaced, and a link to nothing is refused.
 class ReplacingTextWriter {
  public:
   explicit ReplacingTextWriter(const std::string& target);
@@ -51,6 +52,7 @@ class ReplacingTextWriter {
   const std::string& temporary_path() const { return temporary_path_; }
 
  private:
+  static std::string resolve_target(const std::string& target);
   static std::string make_temporary(const std::string& target);
 
   std::string target_;

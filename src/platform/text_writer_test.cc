@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -112,6 +113,43 @@ TEST(ReplacingTextWriter, NewFileGetsUmaskedDefaultMode) {
   ASSERT_EQ(::stat((dir / "TOWNS.BBS").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0644u);
   EXPECT_EQ(read_bytes(dir / "TOWNS.BBS"), "");
+}
+
+TEST(ReplacingTextWriter, ReadOnlyBulletinIsRefusedAndKept) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file; the refusal is for other users";
+  ScratchDirectory dir;
+  write_bytes(dir / "TOWNS.BBS", "old");
+  ::chmod((dir / "TOWNS.BBS").c_str(), 0444);
+  EXPECT_THROW(ReplacingTextWriter(dir / "TOWNS.BBS"), Failure);
+  EXPECT_EQ(read_bytes(dir / "TOWNS.BBS"), "old");
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"TOWNS.BBS"});
+}
+
+TEST(ReplacingTextWriter, SymbolicLinkKeepsPointingAtTheReplacedFile) {
+  ScratchDirectory dir;
+  std::filesystem::create_directory(dir / "real");
+  write_bytes(dir / "real/TOWNS.BBS", "old");
+  std::filesystem::create_symlink("real/TOWNS.BBS", dir / "TOWNS.BBS");
+  {
+    ReplacingTextWriter writer(dir / "TOWNS.BBS");
+    writer.write_line("new");
+    writer.commit();
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "TOWNS.BBS"));
+  EXPECT_EQ(read_bytes(dir / "real/TOWNS.BBS"), "new\r\n");
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"TOWNS.BBS", "real"}));
+}
+
+TEST(ReplacingTextWriter, DanglingSymbolicLinkIsRefused) {
+  ScratchDirectory dir;
+  std::filesystem::create_symlink("nowhere/TOWNS.BBS", dir / "TOWNS.BBS");
+  try {
+    ReplacingTextWriter writer(dir / "TOWNS.BBS");
+    FAIL();
+  } catch (const Failure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("symbolic link to nothing"), std::string::npos);
+  }
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"TOWNS.BBS"});
 }
 
 TEST(ReplacingTextWriter, MissingDirectoryFailsNamingTheTarget) {
