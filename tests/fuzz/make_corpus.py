@@ -76,6 +76,17 @@ numbers = {
 for name, data in numbers.items():
     write("leading_number_fuzz", name, data)
 
+# marvol-view's reading of a bulletin (a whole bulletin made by a run is committed beside these).
+bulletins = {
+    "page_header": b"@X0F@MOREON@@BREAKON@@CLS@\r\n",
+    "colours": b"@X0F\xdb@X7F\xdf\xdf@X71 Marvollenroster @x1b low @X1\r\n",
+    "page_break": b" \r\n@X0F@MORE@\r\n@X0F@CLS@",
+    "lone_controls": b"@CLS@MORE@ @MOREON @BREAKON@@X@@\r\r\n\n",
+    "wide_line": b"@X1F" + b"\xb3" * 200 + b"\r\n",
+}
+for name, data in bulletins.items():
+    write("bulletin_parser_fuzz", name, data)
+
 oakdale = [summary(b"Oakdale", b"919-555-0100", calls=12, uploads=1, downloads=6, messages=40),
            summary(b"Oakdale", b"919-555-0101", calls=5, uploads=2, downloads=3, messages=7),
            summary(b"Tulsa", b"918-555-0100", calls=340),

@@ -1,0 +1,69 @@
+// Fuzzes marvol-view's reading of a bulletin: the display-code parser, the screens built from it
+// and the terminal, ANSI and HTML outputs, on any bytes. Checked: parsing is a left-to-right
+// reading (one more plain byte at the end adds exactly one character event and changes nothing
+// before it), no byte yields more than one event, every screen row is 80 cells, and there are no
+// more screens than clear-screen codes plus one.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "view/ansi_output.h"
+#include "view/display_code.h"
+#include "view/glyphs.h"
+#include "view/html_output.h"
+#include "view/screen.h"
+#include "view/terminal_output.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "bulletin_parser_fuzz: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace marvol::view;
+  static const Glyphs glyphs;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+
+  const std::vector<Event> events = parse_display_codes(bytes);
+  if (events.size() > bytes.size()) fail("more events than bytes");
+
+  // No display code ends in "X" and no code is cut by the end of the text, so a trailing "X" is
+  // one more character and leaves the reading of everything before it alone.
+  const std::vector<Event> longer = parse_display_codes(bytes + "X");
+  if (longer.size() != events.size() + 1) fail("a trailing byte changed the event count");
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (!(longer[i] == events[i])) fail("a trailing byte changed an earlier event");
+  }
+  if (longer.back().kind != EventKind::kCharacter || longer.back().character != 'X') {
+    fail("a trailing byte is not a character event");
+  }
+
+  std::size_t clears = 0;
+  for (const Event& event : events) clears += event.kind == EventKind::kClearScreen ? 1 : 0;
+  const std::vector<Screen> screens = build_screens(events);
+  if (screens.size() > clears + 1) fail("more screens than clear-screen codes plus one");
+  for (const Screen& screen : screens) {
+    if (screen.rows.empty()) fail("a screen without rows");
+    for (const auto& row : screen.rows) {
+      if (row.size() != static_cast<std::size_t>(kScreenColumns)) fail("a row not 80 cells");
+    }
+  }
+
+  const std::string page = html_page(screens, glyphs, "fuzz");
+  if (page.empty()) fail("an empty HTML page");
+  const std::string ansi = ansi_file(events);
+  (void)ansi;
+  std::size_t written = 0;
+  write_terminal(
+      events, glyphs, TerminalOptions{true, false},
+      [&](std::string_view s) { written += s.size(); }, [] { return true; });
+  return 0;
+}
