@@ -71,7 +71,8 @@ TEST(DisplayCodes, OneTableOfCodesAndText) {
       {"LF without CR is a character", "a\nb", "[07]a\nb"},
       {"CR CR LF: one character, one line end", "\r\r\n", "[07]\r|"},
       {"LF CR: two characters", "\n\r", "[07]\n\r"},
-      {"code page 437 bytes stay bytes", std::string("\xDB\xB3\x00\x1A", 4), std::string("[07]\xDB\xB3\0\x1A", 8)},
+      {"code page 437 bytes stay bytes", std::string("\xDB\xB3\x00\x1A", 4),
+       std::string("[07]\xDB\xB3\0\x1A", 8)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(render(parse_display_codes(c.bytes)), c.expected) << c.name;

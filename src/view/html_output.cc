@@ -14,14 +14,14 @@ h1 { font-size: 16px; font-weight: bold; margin: 0 0 8px; overflow-wrap: anywher
 .screen {
   font-family: "DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace;
   font-size: clamp(7px, calc((100vw - 16px) / 48.5), 20px);
-  line-height: 1.25;
+  line-height: 1.16;
   width: 80ch;
   background: #000000;
   margin: 0 0 12px;
   overflow: hidden;
 }
-.screen div { white-space: pre; height: 1.25em; }
-.screen span { display: inline-block; height: 1.25em; vertical-align: top; }
+.screen div { white-space: pre; height: 1.16em; }
+.screen span { display: inline-block; height: 1.16em; vertical-align: top; }
 .k { animation: blink 1.07s steps(1, end) infinite; }
 @keyframes blink { 50% { color: transparent; } }
 )";
