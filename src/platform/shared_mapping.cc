@@ -1,6 +1,8 @@
 #include "platform/shared_mapping.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
@@ -9,9 +11,12 @@
 
 namespace marvol::platform {
 
-SharedMapping::SharedMapping(const File& file, std::size_t size) {
+SharedMapping::SharedMapping(const File& file, std::uint64_t offset, std::size_t size,
+                             Access access) {
   if (size == 0) return;
-  void* address = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file.descriptor(), 0);
+  const int protection = access == Access::kRead ? PROT_READ : PROT_READ | PROT_WRITE;
+  void* address =
+      ::mmap(nullptr, size, protection, MAP_SHARED, file.descriptor(), static_cast<off_t>(offset));
   if (address == MAP_FAILED) {
     throw Failure(system_error_reason(file.path(), "cannot map into memory", errno));
   }
@@ -33,10 +38,29 @@ SharedMapping& SharedMapping::operator=(SharedMapping&& other) noexcept {
   return *this;
 }
 
+void SharedMapping::advise_sequential() const {
+  // Only advice: the reading works the same without it.
+  if (data_ != nullptr) ::madvise(data_, size_, MADV_SEQUENTIAL);
+}
+
 void SharedMapping::release() noexcept {
   if (data_ != nullptr) ::munmap(data_, size_);
   data_ = nullptr;
   size_ = 0;
+}
+
+void allocate_file_space(File& file, std::uint64_t length) {
+  int error = 0;
+  do {
+    error = ::posix_fallocate(file.descriptor(), 0, static_cast<off_t>(length));
+  } while (error == EINTR);
+  if (error != 0) throw Failure(system_error_reason(file.path(), "cannot grow the file", error));
+}
+
+void set_file_length_quietly(File& file, std::uint64_t length) noexcept {
+  if (file.descriptor() >= 0) {
+    [[maybe_unused]] const int ignored = ::ftruncate(file.descriptor(), static_cast<off_t>(length));
+  }
 }
 
 }  // namespace marvol::platform

@@ -84,9 +84,31 @@ LeadingNumber read_whole_number_notation(std::string_view text, std::size_t posi
   return {value, nullptr};
 }
 
+// The common telephone field: up to 15 digits from the first byte, ended by a character that
+// neither continues the number nor is looked at after it ("303-555-0100", "919/...", NUL).
+// Returns false when the general reading is needed.
+bool read_plain_digits(std::string_view text, double& value) {
+  std::uint64_t integer = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && i < 15 && is_digit(text[i]); ++i) {
+    integer = integer * 10 + static_cast<unsigned>(text[i] - '0');
+  }
+  if (i == 0 || i == 15) return false;
+  if (i < text.size()) {
+    const char c = text[i];
+    if (is_ignored(c) || c == '.' || c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == '%' ||
+        c == '&') {
+      return false;
+    }
+  }
+  value = static_cast<double>(integer);
+  return true;
+}
+
 }  // namespace
 
 LeadingNumber read_leading_number(std::string_view text) {
+  if (double value = 0.0; read_plain_digits(text, value)) return {value, nullptr};
   const std::size_t size = text.size();
   std::size_t i = 0;
   while (i < size && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;

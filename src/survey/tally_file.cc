@@ -1,8 +1,8 @@
 #include "survey/tally_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <functional>
 #include <limits>
 
 #include "platform/failure.h"
@@ -12,19 +12,42 @@ namespace marvol::survey {
 namespace {
 
 constexpr std::size_t kFirstIndexSlots = 1024;
-constexpr std::size_t kFirstMappedRecords = 4096;  // 512 KiB, doubled as the file grows
+// The file grows in steps of 1024 records (128 KiB), doubling up to 65536 records (8 MiB); its
+// mapping in doubling sizes.
+constexpr std::uint64_t kFirstGrowth = 1024;
+constexpr std::uint64_t kLargestGrowth = 65536;
 
-std::uint32_t key_hash(std::string_view town, std::string_view region) {
-  const std::size_t town_hash = std::hash<std::string_view>{}(town);
-  const std::size_t region_hash = std::hash<std::string_view>{}(region);
-  const std::uint64_t mixed =
-      (static_cast<std::uint64_t>(town_hash) ^ (static_cast<std::uint64_t>(region_hash) << 1)) *
-      0x9E3779B97F4A7C15u;
-  return static_cast<std::uint32_t>(mixed >> 32);
+}  // namespace
+
+namespace {
+
+// Eight bytes of text at a time (the last ones zero-filled), each folded in by a multiply.
+std::uint64_t hash_text(std::string_view text, std::uint64_t hash) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  std::uint64_t word = 0;
+  if (at < text.size()) std::memcpy(&word, text.data() + at, text.size() - at);
+  hash = (hash ^ word ^ (static_cast<std::uint64_t>(text.size()) << 56)) * kMultiplier;
+  return hash ^ (hash >> 32);
 }
 
+}  // namespace
+
+std::uint32_t TallyFile::key_hash(std::string_view town, std::string_view region) {
+  return static_cast<std::uint32_t>(hash_text(region, hash_text(town, 0x243F6A8885A308D3u)));
+}
+
+namespace {
+
 bool field_holds(const char* field, std::string_view text) {
-  return std::memcmp(field, text.data(), text.size()) == 0 && field[text.size()] == '\0';
+  return (text.empty() || std::memcmp(field, text.data(), text.size()) == 0) &&
+         field[text.size()] == '\0';
 }
 
 std::string count_reason(const std::string& path, std::uint64_t record, const char* count,
@@ -42,7 +65,7 @@ void check_text(const std::string& path, const char* what, std::string_view text
     throw Failure(path + ": " + what + " text of " + std::to_string(text.size()) +
                   " characters (at most " + std::to_string(longest) + ")");
   }
-  if (std::memchr(text.data(), 0, text.size()) != nullptr) {
+  if (!text.empty() && std::memchr(text.data(), 0, text.size()) != nullptr) {
     throw Failure(path + ": " + what + " text holds a NUL byte");
   }
 }
@@ -52,6 +75,11 @@ void check_text(const std::string& path, const char* what, std::string_view text
 TallyFile::TallyFile(const std::string& path)
     : file_(path, platform::OpenMode::kReadWriteEmpty), slots_(kFirstIndexSlots) {}
 
+TallyFile::~TallyFile() {
+  mapping_ = platform::SharedMapping();
+  platform::set_file_length_quietly(file_, record_count_ * kTallyRecordLength);
+}
+
 char* TallyFile::record_bytes(std::uint32_t record) const {
   return mapping_.data() + static_cast<std::size_t>(record - 1) * kTallyRecordLength;
 }
@@ -60,6 +88,18 @@ bool TallyFile::holds(std::uint32_t record, std::string_view town, std::string_v
   const char* bytes = record_bytes(record);
   return field_holds(bytes + kTownFieldOffset, town) &&
          field_holds(bytes + kRegionFieldOffset, region);
+}
+
+void TallyFile::prefetch_slot(std::uint32_t hash) const {
+  __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+}
+
+void TallyFile::prefetch_record(std::uint32_t hash) const {
+  const Slot& slot = slots_[hash & (slots_.size() - 1)];
+  if (slot.record == 0 || slot.hash != hash) return;
+  const char* bytes = record_bytes(slot.record);
+  __builtin_prefetch(bytes, 1);
+  __builtin_prefetch(bytes + kUsersOffset, 1);
 }
 
 void TallyFile::add(std::string_view town, std::string_view region, std::int16_t calls,
@@ -121,23 +161,28 @@ std::uint32_t TallyFile::append(std::string_view town, std::string_view region, 
   if (number > std::numeric_limits<std::uint32_t>::max()) {
     throw Failure(path() + ": more than 4294967295 towns");
   }
-  const std::size_t needed = static_cast<std::size_t>(number) * kTallyRecordLength;
+  if (number > allocated_records_) {
+    const std::uint64_t growth = std::clamp(allocated_records_, kFirstGrowth, kLargestGrowth);
+    platform::allocate_file_space(file_, (allocated_records_ + growth) * kTallyRecordLength);
+    allocated_records_ += growth;
+  }
+  const std::size_t needed = static_cast<std::size_t>(allocated_records_) * kTallyRecordLength;
   if (mapping_.size() < needed) {
-    std::size_t size = std::max(mapping_.size() * 2, kFirstMappedRecords * kTallyRecordLength);
+    std::size_t size = std::max<std::size_t>(mapping_.size(), kFirstGrowth * kTallyRecordLength);
     while (size < needed) size *= 2;
     mapping_ = platform::SharedMapping();
-    mapping_ = platform::SharedMapping(file_, size);
+    mapping_ = platform::SharedMapping(file_, 0, size, platform::SharedMapping::Access::kReadWrite);
   }
 
-  std::array<char, kTallyRecordLength> record{};
-  std::memcpy(record.data() + kTownFieldOffset, town.data(), town.size());
-  std::memcpy(record.data() + kRegionFieldOffset, region.data(), region.size());
-  write_int16_le(record.data() + kUsersOffset, 1);
-  write_int16_le(record.data() + kCallsOffset, calls);
-  write_int16_le(record.data() + kDownloadsOffset, static_cast<std::int16_t>(downloads));
-  write_int16_le(record.data() + kUploadsOffset, static_cast<std::int16_t>(uploads));
-  write_int16_le(record.data() + kMessagesOffset, static_cast<std::int16_t>(messages));
-  file_.write_at(record_count_ * kTallyRecordLength, record.data(), record.size());
+  char* record = record_bytes(static_cast<std::uint32_t>(number));
+  std::memset(record, 0, kTallyRecordLength);
+  if (!town.empty()) std::memcpy(record + kTownFieldOffset, town.data(), town.size());
+  if (!region.empty()) std::memcpy(record + kRegionFieldOffset, region.data(), region.size());
+  write_int16_le(record + kUsersOffset, 1);
+  write_int16_le(record + kCallsOffset, calls);
+  write_int16_le(record + kDownloadsOffset, static_cast<std::int16_t>(downloads));
+  write_int16_le(record + kUploadsOffset, static_cast<std::int16_t>(uploads));
+  write_int16_le(record + kMessagesOffset, static_cast<std::int16_t>(messages));
   record_count_ = number;
   return static_cast<std::uint32_t>(number);
 }
@@ -156,6 +201,7 @@ void TallyFile::grow_index() {
 
 void TallyFile::close() {
   mapping_ = platform::SharedMapping();
+  file_.truncate(record_count_ * kTallyRecordLength);
   file_.close();
 }
 

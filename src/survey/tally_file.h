@@ -20,15 +20,20 @@ inline constexpr std::size_t kLongestRegion = 16;
 // appearance. Opening creates the file or empties one left by an earlier run, so no user is
 // ever counted twice.
 //
-// Records are changed in a shared memory mapping of the file, so each user's change is in the
-// file as soon as add() returns, without a system call; a new record is written at the end of
-// the file with one write. A pair's record is found through an in-memory hash index of record
-// numbers (8 bytes a slot, at most half the slots in use): the keys themselves are compared
-// against the record bytes in the mapping. Since the file starts empty and no pair gets two
-// records, this finds what a search of the records in order would find.
+// Records are written and changed in a shared memory mapping of the file, so each user's change
+// is in the file (the page cache) as soon as add() returns, without a system call. The file is
+// grown ahead in steps, its space allocated, and set back to its whole records when it is closed
+// or destroyed, so after a failure it holds exactly the users tallied before it. A pair's record is
+// found through an in-memory hash index of record numbers (8 bytes a slot, at most half the slots
+// in use): the keys themselves are compared against the record bytes in the mapping. Since the file
+// starts empty and no pair gets two records, this finds what a search of the records in order would
+// find.
 class TallyFile {
  public:
   explicit TallyFile(const std::string& path = kTallyFileName);
+  ~TallyFile();
+  TallyFile(const TallyFile&) = delete;
+  TallyFile& operator=(const TallyFile&) = delete;
 
   const std::string& path() const { return file_.path(); }
   std::uint64_t record_count() const { return record_count_; }
@@ -41,6 +46,13 @@ class TallyFile {
   // NUL; other texts are a failure.
   void add(std::string_view town, std::string_view region, std::int16_t calls,
            std::int32_t downloads, std::int32_t uploads, std::int32_t messages);
+
+  // Hints for a caller that knows the pairs of users to come: prefetch_slot() for a user a few
+  // steps ahead, then prefetch_record() with the same hash when that user is closer, so that
+  // add() finds the index slot and the record in the cache. They change nothing.
+  static std::uint32_t key_hash(std::string_view town, std::string_view region);
+  void prefetch_slot(std::uint32_t hash) const;
+  void prefetch_record(std::uint32_t hash) const;
 
   void close();
 
@@ -61,6 +73,7 @@ class TallyFile {
   platform::File file_;
   platform::SharedMapping mapping_;
   std::uint64_t record_count_ = 0;
+  std::uint64_t allocated_records_ = 0;  // room in the file, record_count_ or more
   std::vector<Slot> slots_;
   std::size_t used_slots_ = 0;
 };

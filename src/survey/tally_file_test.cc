@@ -30,6 +30,11 @@ std::string hex(const std::string& bytes) {
   return text;
 }
 
+// The whole records of an open tally file: while it is open the file may reach further.
+std::string records_of(const TallyFile& tally) {
+  return read_bytes(tally.path()).substr(0, tally.record_count() * kTallyRecordLength);
+}
+
 TallyCounts counts_of(const std::string& file, std::size_t record) {
   const std::string bytes = file.substr((record - 1) * kTallyRecordLength, kTallyRecordLength);
   return decode_tally_record(std::span<const char, kTallyRecordLength>(bytes.data(), 128), "t",
@@ -46,10 +51,10 @@ TEST(TallyFile, OakdaleRecordByteForByteBeforeAndAfterASecondUser) {
   expected += std::string("\x01\x00\x0C\x00\x06\x00\x01\x00\x28\x00", 10);
   expected += std::string(44, '\0');
   ASSERT_EQ(expected.size(), 128u);
-  EXPECT_EQ(hex(read_bytes(dir / "CITY.DAT")), hex(expected));
+  EXPECT_EQ(hex(records_of(tally)), hex(expected));
 
   tally.add("Oakdale", "NC", 5, 3, 2, 7);
-  const std::string after = read_bytes(dir / "CITY.DAT");
+  const std::string after = records_of(tally);
   ASSERT_EQ(after.size(), 128u);
   EXPECT_EQ(hex(after.substr(74, 10)), "02 00 11 00 09 00 03 00 2F 00");
   EXPECT_EQ(after.substr(0, 74), expected.substr(0, 74));
@@ -89,7 +94,7 @@ TEST(TallyFile, SumOutOfRangeFailsAndLeavesTheRecordAsItWas) {
   TallyFile tally(dir / "CITY.DAT");
   tally.add("Oakdale", "NC", 32760, -5, 7, 9);
   tally.add("Elm", "NC", 1, 1, 1, 1);
-  const std::string before = read_bytes(dir / "CITY.DAT");
+  const std::string before = records_of(tally);
   try {
     tally.add("Oakdale", "NC", 8, 1, 1, 1);
     ADD_FAILURE() << "no failure";
@@ -98,16 +103,16 @@ TEST(TallyFile, SumOutOfRangeFailsAndLeavesTheRecordAsItWas) {
         failure.what(),
         (dir / "CITY.DAT" + " record 1: calls count 32760 + 8 leaves -32768..32767").c_str());
   }
-  EXPECT_EQ(read_bytes(dir / "CITY.DAT"), before);
+  EXPECT_EQ(records_of(tally), before);
   EXPECT_EQ(counts_of(before, 1).calls, 32760);
 
   // Every count is checked, each in its turn; an earlier count that fits is not written either.
   EXPECT_THROW(tally.add("Oakdale", "NC", 0, -32764, 0, 0), Failure);
   EXPECT_THROW(tally.add("Oakdale", "NC", 0, 0, 32761, 0), Failure);
   EXPECT_THROW(tally.add("Oakdale", "NC", 0, 0, 0, -2147483647 - 1), Failure);
-  EXPECT_EQ(read_bytes(dir / "CITY.DAT"), before);
+  EXPECT_EQ(records_of(tally), before);
   tally.add("Oakdale", "NC", 7, -32763, 32760, 32758);
-  const TallyCounts counts = counts_of(read_bytes(dir / "CITY.DAT"), 1);
+  const TallyCounts counts = counts_of(records_of(tally), 1);
   EXPECT_EQ(counts.users, 2);
   EXPECT_EQ(counts.calls, 32767);
   EXPECT_EQ(counts.downloads, -32768);
@@ -120,14 +125,14 @@ TEST(TallyFile, The32768thUserOfATownFails) {
   TallyFile tally(dir / "CITY.DAT");
   for (int i = 0; i < 32767; ++i) tally.add("Oakdale", "NC", 0, 0, 0, 0);
   EXPECT_THROW(tally.add("Oakdale", "NC", 0, 0, 0, 0), Failure);
-  EXPECT_EQ(counts_of(read_bytes(dir / "CITY.DAT"), 1).users, 32767);
+  EXPECT_EQ(counts_of(records_of(tally), 1).users, 32767);
 }
 
 TEST(TallyFile, NewRecordWithAFigureOutOfRangeFailsAndAppendsNothing) {
   ScratchDirectory dir;
   TallyFile tally(dir / "CITY.DAT");
   tally.add("Oakdale", "NC", 1, -30000, 0, 0);
-  const std::string before = read_bytes(dir / "CITY.DAT");
+  const std::string before = records_of(tally);
   struct Case {
     std::int32_t downloads, uploads, messages;
     const char* reason_part;
@@ -144,13 +149,31 @@ TEST(TallyFile, NewRecordWithAFigureOutOfRangeFailsAndAppendsNothing) {
       EXPECT_NE(std::string(failure.what()).find(c.reason_part), std::string::npos)
           << failure.what();
     }
-    EXPECT_EQ(read_bytes(dir / "CITY.DAT"), before);
+    EXPECT_EQ(records_of(tally), before);
+    EXPECT_EQ(tally.record_count(), 1u);
   }
-  EXPECT_EQ(tally.record_count(), 1u);
 
   // The sum is exact: a stored -30000 and a figure of 40000 give 10000.
   tally.add("Oakdale", "NC", 1, 40000, 0, 0);
-  EXPECT_EQ(counts_of(read_bytes(dir / "CITY.DAT"), 1).downloads, 10000);
+  EXPECT_EQ(counts_of(records_of(tally), 1).downloads, 10000);
+  tally.close();
+  EXPECT_EQ(read_bytes(dir / "CITY.DAT").size(), 128u);
+}
+
+TEST(TallyFile, DestroyedAfterAFailureItHoldsExactlyTheUsersBefore) {
+  ScratchDirectory dir;
+  std::string records;
+  try {
+    TallyFile tally(dir / "CITY.DAT");
+    tally.add("Oakdale", "NC", 1, 0, 0, 0);
+    tally.add("Elm", "NC", 1, 0, 0, 0);
+    tally.add("Oakdale", "NC", 1, 0, 0, 0);
+    records = records_of(tally);
+    tally.add("Ash", "NC", 1, 40000, 0, 0);
+  } catch (const Failure&) {
+  }
+  EXPECT_EQ(read_bytes(dir / "CITY.DAT"), records);
+  EXPECT_EQ(records.size(), 256u);
 }
 
 TEST(TallyFile, OpeningEmptiesATallyFileLeftByAnEarlierRun) {
@@ -164,6 +187,7 @@ TEST(TallyFile, OpeningEmptiesATallyFileLeftByAnEarlierRun) {
   TallyFile tally(dir / "CITY.DAT");
   EXPECT_EQ(read_bytes(dir / "CITY.DAT"), "");
   tally.add("Oakdale", "NC", 5, 3, 2, 7);
+  tally.close();
   const std::string file = read_bytes(dir / "CITY.DAT");
   ASSERT_EQ(file.size(), 128u);
   EXPECT_EQ(counts_of(file, 1).users, 1);
@@ -177,7 +201,7 @@ TEST(TallyFile, RejectsTextsNoRecordCanHold) {
   EXPECT_THROW(tally.add("Oak", std::string(17, 'a'), 1, 0, 0, 0), Failure);
   EXPECT_THROW(tally.add(std::string("Oak\0dale", 8), "NC", 1, 0, 0, 0), Failure);
   tally.add(std::string(30, 'a'), std::string(16, 'b'), 1, 0, 0, 0);
-  EXPECT_EQ(read_bytes(dir / "CITY.DAT").size(), 128u);
+  EXPECT_EQ(tally.record_count(), 1u);
 }
 
 // The index must give what a search of the records from the first would give, also while it

@@ -67,8 +67,8 @@ UsersFile::UsersFile(const std::string& users_directory) : path_(users_directory
   }
   // The host's file is never created: a missing one simply holds no users.
   if (platform::path_kind(path_) == platform::PathKind::kMissing) return;
-  file_.emplace(path_, kUserRecordLength, platform::OpenMode::kRead);
-  user_count_ = file_->record_count();
+  file_.emplace(path_, platform::OpenMode::kRead);
+  user_count_ = file_->length() / kUserRecordLength;
 }
 
 std::span<const char, kUserRecordLength> UsersFile::record(std::uint64_t n) {
@@ -76,21 +76,39 @@ std::span<const char, kUserRecordLength> UsersFile::record(std::uint64_t n) {
     if (n == 0 || n > user_count_ || !file_) {
       throw Failure(record_context(path_, n) + ": no such record");
     }
-    const std::uint64_t wanted = std::min(kWindowRecords, user_count_ - n + 1);
-    window_.resize(static_cast<std::size_t>(kWindowRecords) * kUserRecordLength);
-    window_records_ = file_->read_many(n, wanted, window_);
-    window_first_ = n;
-    if (window_records_ == 0) {
-      window_first_ = 0;
+    window_ = platform::SharedMapping();
+    window_first_ = 0;
+    const std::uint64_t first = (n - 1) / kWindowRecords * kWindowRecords + 1;
+    const std::uint64_t records = std::min(kWindowRecords, user_count_ - first + 1);
+    // Touching a mapped page past the end of the file would kill the program, so a file that
+    // shrank since it was opened is caught here.
+    if (file_->length() < (first - 1 + records) * kUserRecordLength) {
       throw Failure(record_context(path_, n) + ": cut short (the file shrank while being read)");
     }
+    window_ = platform::SharedMapping(*file_, (first - 1) * kUserRecordLength,
+                                      static_cast<std::size_t>(records * kUserRecordLength),
+                                      platform::SharedMapping::Access::kRead);
+    window_.advise_sequential();
+    window_first_ = first;
+    window_records_ = records;
   }
-  const std::size_t index = static_cast<std::size_t>(n - window_first_);
+  const auto index = static_cast<std::size_t>(n - window_first_);
+  // The fields of a record lie in four cache lines; asking for those of a record some way ahead
+  // keeps memory busy while this one is worked on, where the hardware would fetch them one by one.
+  if (index + kPrefetchDistance < window_records_) {
+    const char* ahead = window_.data() + (index + kPrefetchDistance) * kUserRecordLength;
+    __builtin_prefetch(ahead + kCityOffset);
+    __builtin_prefetch(ahead + kTelephoneOffset);
+    __builtin_prefetch(ahead + kScreeningOffset);
+    __builtin_prefetch(ahead + kUserMessagesOffset);
+  }
   return std::span<const char, kUserRecordLength>(window_.data() + index * kUserRecordLength,
                                                   kUserRecordLength);
 }
 
 void UsersFile::close() {
+  window_ = platform::SharedMapping();
+  window_first_ = 0;
   if (file_) file_->close();
 }
 

@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/record_file.h"
+#include "platform/file.h"
+#include "platform/shared_mapping.h"
 
 namespace marvol::survey {
 
@@ -53,8 +53,9 @@ float round_to_single(double value);
 // The host's users file, users directory + "USERS.DAT", only ever read. A missing file in an
 // existing directory holds no users and is not created; a directory that does not exist is a
 // failure. The user count is the file length divided by 1024, rounded down, in 64 bits.
-// Records are read in a bounded window of big reads, so walking the file in order costs one
-// read per window rather than one per user.
+// Records are read through a mapped window of 4 MiB of the file, so walking the file in order
+// costs no copy and a few system calls per window rather than one per user, and memory stays
+// bounded whatever the file's size.
 class UsersFile {
  public:
   explicit UsersFile(const std::string& users_directory);
@@ -65,6 +66,13 @@ class UsersFile {
   // Record n, 1 to user_count; valid until the next call. Reading in increasing order is fast.
   std::span<const char, kUserRecordLength> record(std::uint64_t n);
 
+  // Record n if it lies in the window that record() last used, without moving the window.
+  const char* peek(std::uint64_t n) const {
+    return window_first_ != 0 && n >= window_first_ && n - window_first_ < window_records_
+               ? window_.data() + (n - window_first_) * kUserRecordLength
+               : nullptr;
+  }
+
   UserReading read_user(std::uint64_t n, double excluded_value) {
     return read_user_record(record(n), excluded_value, path_, n);
   }
@@ -72,13 +80,15 @@ class UsersFile {
   void close();
 
  private:
-  static constexpr std::uint64_t kWindowRecords = 256;  // 256 KiB
+  static constexpr std::uint64_t kWindowRecords = 4096;  // 4 MiB
+  static constexpr std::size_t kPrefetchDistance = 32;
+  static_assert(kWindowRecords * kUserRecordLength % platform::SharedMapping::kAlignment == 0);
 
   std::string path_;
-  std::optional<platform::RecordFile> file_;
+  std::optional<platform::File> file_;
   std::uint64_t user_count_ = 0;
-  std::vector<char> window_;
-  std::uint64_t window_first_ = 0;  // record number of the window's first record, 0: empty
+  platform::SharedMapping window_;
+  std::uint64_t window_first_ = 0;  // record number of the window's first record, 0: none
   std::uint64_t window_records_ = 0;
 };
 
