@@ -1,0 +1,429 @@
+// Faults and hostile files, against the built program: a disk that fills, a read-only file
+// system, names that are directories, dangling links or FIFOs, and a users file over 4 GiB.
+// Every failing run must end in the error exit (status 1, "Error!", one reason line naming the
+// file), leave the work files that existed in place, and leave an earlier bulletin byte for byte
+// as it was, with no temporary bulletin beside it.
+//
+// Mounting needs root. Each test runs in a process of its own (CTest runs them one by one), which
+// first moves into a mount namespace of its own, so every file system mounted here vanishes with
+// the process and is never seen outside it. Without root the mounting tests are skipped.
+#include <errno.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "users_fixture.h"
+
+namespace marvol::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kEarlierBulletin = "@X0Fan earlier bulletin, kept whole\r\n";
+constexpr int kTimeoutSeconds = 20;
+
+// Why this process cannot mount file systems, or "" when it can.
+const std::string& mount_problem() {
+  static const std::string problem = []() -> std::string {
+    if (::geteuid() != 0) return "mounting a file system needs root";
+    if (::unshare(CLONE_NEWNS) != 0) {
+      return std::string("cannot make a mount namespace: ") + std::strerror(errno);
+    }
+    // Mounts made here must not propagate to the rest of the machine.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return std::string("cannot make mounts private: ") + std::strerror(errno);
+    }
+    return "";
+  }();
+  return problem;
+}
+
+// A tmpfs of a given size mounted on an existing directory for the life of the object.
+class Tmpfs {
+ public:
+  Tmpfs(const fs::path& where, std::size_t bytes) : where_(where) {
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    if (::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      problem_ = "cannot mount a tmpfs: " + std::string(std::strerror(errno));
+    }
+  }
+  ~Tmpfs() {
+    if (problem_.empty()) ::umount2(where_.c_str(), MNT_DETACH);
+  }
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
+
+  const std::string& problem() const { return problem_; }
+
+  void make_read_only() {
+    ASSERT_EQ(::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+  }
+
+ private:
+  fs::path where_;
+  std::string problem_;
+};
+
+#define SKIP_WITHOUT_MOUNTS()                                      \
+  do {                                                             \
+    if (!mount_problem().empty()) GTEST_SKIP() << mount_problem(); \
+  } while (false)
+
+// n users, each of a town of its own, all counted (excluded value 0, screening 10).
+std::string users_of_towns(int towns) {
+  std::vector<UserFields> users;
+  for (int i = 0; i < towns; ++i) {
+    users.push_back({.city = "Town " + std::to_string(i), .telephone = "919-555-0100"});
+  }
+  return users_file(users);
+}
+
+// The files of a run kept apart: host/ holds the users file, work/ is the current directory with
+// MARVOL.CFG and the work files, bulletins/ holds the bulletin TOWNS.BBS. Each may become a
+// mount point before the files go in.
+class Layout {
+ public:
+  Layout() {
+    fs::create_directory(host());
+    fs::create_directory(work());
+    fs::create_directory(bulletins());
+  }
+
+  fs::path host() const { return root_ / "host"; }
+  fs::path work() const { return root_ / "work"; }
+  fs::path bulletins() const { return root_ / "bulletins"; }
+  fs::path users() const { return host() / "USERS.DAT"; }
+  fs::path bulletin() const { return bulletins() / "TOWNS.BBS"; }
+
+  void write_configuration() const {
+    write_file(work() / "MARVOL.CFG",
+               configuration_text(host().string() + "/", (bulletins() / "TOWNS").string(), "0"));
+  }
+  void write_all(const std::string& users_bytes) const {
+    write_configuration();
+    write_file(users(), users_bytes);
+    write_file(bulletin(), kEarlierBulletin);
+  }
+
+  RunResult run() const { return run_program(marvol_program(), {}, work(), {}, kTimeoutSeconds); }
+
+ private:
+  ScratchDirectory scratch_;
+  fs::path root_ = scratch_.path();
+};
+
+std::vector<std::string> work_files_in(const fs::path& directory) {
+  std::vector<std::string> found;
+  for (const char* name : {"CITY.DAT", "CITY1.DAT", "CITY2.DAT"}) {
+    if (fs::exists(directory / name)) found.push_back(name);
+  }
+  return found;
+}
+
+void expect_error_exit(const RunResult& run, const std::string& reason_part) {
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_EQ(run.out, error_console_text());
+  EXPECT_TRUE(run.err.starts_with("marvol: ")) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one reason line: " << run.err;
+  EXPECT_NE(run.err.find(reason_part), std::string::npos) << run.err;
+}
+
+// The earlier bulletin is the only entry of its directory and holds its old bytes.
+void expect_bulletin_intact(const Layout& layout) {
+  EXPECT_EQ(directory_entries(layout.bulletins()), std::vector<std::string>{"TOWNS.BBS"});
+  EXPECT_EQ(read_file(layout.bulletin()), kEarlierBulletin);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The disk fills.
+
+struct DiskFull {
+  const char* name;
+  bool bulletin_side;       // the small file system holds the bulletin's directory, else work/
+  std::size_t tmpfs_bytes;  // its size
+  int towns;                // one user per town
+  const char* reason_part;  // the file being written when the space ran out
+  std::vector<std::string> work_files_left;
+};
+
+class DiskFullTest : public testing::TestWithParam<DiskFull> {};
+
+// Sizes in 4 KiB pages: MARVOL.CFG takes 1, the tally file is given 128 KiB (32 pages) when its
+// first record is written, and 1000 towns need 32 pages of tally file after the survey and 16
+// for each list file. So 16 pages stop the first tally record, 48 stop the first list file,
+// 56 the second, and the 1000-row bulletin (131 KB) never fits in 4.
+TEST_P(DiskFullTest, EndsInTheErrorExitWithTheEarlierBulletinWhole) {
+  SKIP_WITHOUT_MOUNTS();
+  const DiskFull& fault = GetParam();
+  Layout layout;
+  Tmpfs small(fault.bulletin_side ? layout.bulletins() : layout.work(), fault.tmpfs_bytes);
+  ASSERT_EQ(small.problem(), "");
+  layout.write_all(users_of_towns(fault.towns));
+  const std::string users_before = read_file(layout.users());
+
+  const RunResult run = layout.run();
+
+  expect_error_exit(run, fault.reason_part);
+  EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+  EXPECT_EQ(work_files_in(layout.work()), fault.work_files_left);
+  expect_bulletin_intact(layout);
+  EXPECT_EQ(read_file(layout.users()), users_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DiskFullTest,
+    testing::Values(
+        DiskFull{"WhileTheTallyFileGrows", false, 16 * 4096, 10, "CITY.DAT:", {"CITY.DAT"}},
+        DiskFull{"WhileTheFirstListFileIsWritten",
+                 false,
+                 48 * 4096,
+                 1000,
+                 "CITY1.DAT:",
+                 {"CITY.DAT", "CITY1.DAT"}},
+        DiskFull{"WhileTheSecondListFileIsWritten",
+                 false,
+                 56 * 4096,
+                 1000,
+                 "CITY2.DAT:",
+                 {"CITY.DAT", "CITY1.DAT", "CITY2.DAT"}},
+        DiskFull{"WhileTheBulletinIsWritten",
+                 true,
+                 4 * 4096,
+                 1000,
+                 "TOWNS.BBS",
+                 {"CITY.DAT", "CITY1.DAT", "CITY2.DAT"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Read-only file systems.
+
+TEST(ReadOnly, WorkDirectoryFailsBeforeAnyWorkFile) {
+  SKIP_WITHOUT_MOUNTS();
+  Layout layout;
+  Tmpfs work(layout.work(), 64 * 1024);
+  ASSERT_EQ(work.problem(), "");
+  layout.write_all(users_of_towns(3));
+  work.make_read_only();
+
+  const RunResult run = layout.run();
+
+  expect_error_exit(run, "CITY.DAT: cannot open for writing: Read-only file system");
+  EXPECT_EQ(work_files_in(layout.work()), std::vector<std::string>{});
+  expect_bulletin_intact(layout);
+}
+
+TEST(ReadOnly, BulletinDirectoryKeepsTheEarlierBulletinAndTheWorkFiles) {
+  SKIP_WITHOUT_MOUNTS();
+  Layout layout;
+  Tmpfs bulletins(layout.bulletins(), 64 * 1024);
+  ASSERT_EQ(bulletins.problem(), "");
+  layout.write_all(users_of_towns(3));
+  bulletins.make_read_only();
+
+  const RunResult run = layout.run();
+
+  expect_error_exit(run, "TOWNS.BBS");
+  EXPECT_NE(run.err.find("Read-only file system"), std::string::npos) << run.err;
+  EXPECT_EQ(work_files_in(layout.work()),
+            (std::vector<std::string>{"CITY.DAT", "CITY1.DAT", "CITY2.DAT"}));
+  expect_bulletin_intact(layout);
+}
+
+// The host's files are only read, so a users directory that may not be written is no fault.
+TEST(ReadOnly, UsersDirectoryIsReadAsUsual) {
+  SKIP_WITHOUT_MOUNTS();
+  Layout layout;
+  Tmpfs host(layout.host(), 64 * 1024);
+  ASSERT_EQ(host.problem(), "");
+  layout.write_all(users_of_towns(3));
+  host.make_read_only();
+
+  const RunResult run = layout.run();
+
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, normal_console_text());
+  EXPECT_EQ(work_files_in(layout.work()), std::vector<std::string>{});
+  EXPECT_NE(read_file(layout.bulletin()).find("Town 0, NC"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names that are not regular files.
+
+enum class Kind { kDirectory, kDanglingLink, kFifo };
+enum class Name { kUsersFile, kConfiguration, kBulletin };
+
+struct HostileName {
+  const char* name;
+  Name which;
+  Kind kind;
+  bool fails;               // else a normal run
+  const char* reason_part;  // of the failure
+};
+
+class HostileNameTest : public testing::TestWithParam<HostileName> {};
+
+fs::path make_hostile(const fs::path& path, Kind kind) {
+  const fs::path target = path.parent_path() / "nowhere" / "target";
+  switch (kind) {
+    case Kind::kDirectory:
+      fs::create_directory(path);
+      break;
+    case Kind::kDanglingLink:
+      fs::create_directory(path.parent_path() / "nowhere");
+      fs::create_symlink(target, path);
+      break;
+    case Kind::kFifo:
+      EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0) << std::strerror(errno);
+      break;
+  }
+  return target;
+}
+
+// Whatever stands at the name stays as it was: still a directory (empty), a link to nothing
+// (nothing created through it), a FIFO.
+void expect_unchanged(const fs::path& path, const fs::path& link_target, Kind kind) {
+  const fs::file_status status = fs::symlink_status(path);
+  switch (kind) {
+    case Kind::kDirectory:
+      EXPECT_TRUE(fs::is_directory(status));
+      EXPECT_TRUE(fs::is_empty(path));
+      break;
+    case Kind::kDanglingLink:
+      EXPECT_TRUE(fs::is_symlink(status));
+      EXPECT_FALSE(fs::exists(link_target)) << "created through the link";
+      EXPECT_TRUE(fs::is_empty(link_target.parent_path()));
+      break;
+    case Kind::kFifo:
+      EXPECT_EQ(status.type(), fs::file_type::fifo);
+      break;
+  }
+}
+
+TEST_P(HostileNameTest, NeverHangsAndChangesNothingAtTheName) {
+  const HostileName& hostile = GetParam();
+  Layout layout;
+  layout.write_configuration();
+  write_file(layout.users(), users_of_towns(3));
+  write_file(layout.bulletin(), kEarlierBulletin);
+  fs::path path;
+  switch (hostile.which) {
+    case Name::kUsersFile:
+      path = layout.users();
+      break;
+    case Name::kConfiguration:
+      path = layout.work() / "MARVOL.CFG";
+      break;
+    case Name::kBulletin:
+      path = layout.bulletin();
+      break;
+  }
+  fs::remove(path);
+  const fs::path link_target = make_hostile(path, hostile.kind);
+
+  const RunResult run = layout.run();
+
+  ASSERT_NE(run.exit_status, 128 + 9) << "killed after " << kTimeoutSeconds << " s: it hung";
+  expect_unchanged(path, link_target, hostile.kind);
+  if (!hostile.fails) {
+    // A users file that is not there: no users, an empty bulletin, nothing created.
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.out, normal_console_text());
+    EXPECT_EQ(read_file(layout.bulletin()), "");
+    EXPECT_EQ(work_files_in(layout.work()), std::vector<std::string>{});
+    return;
+  }
+  expect_error_exit(run, hostile.reason_part);
+  switch (hostile.which) {
+    case Name::kUsersFile:
+    case Name::kConfiguration:
+      // Before the tally file is opened: no work file yet, the bulletin untouched.
+      EXPECT_EQ(work_files_in(layout.work()), std::vector<std::string>{});
+      expect_bulletin_intact(layout);
+      break;
+    case Name::kBulletin: {
+      EXPECT_EQ(work_files_in(layout.work()),
+                (std::vector<std::string>{"CITY.DAT", "CITY1.DAT", "CITY2.DAT"}));
+      std::vector<std::string> entries = directory_entries(layout.bulletins());
+      std::erase(entries, "nowhere");
+      EXPECT_EQ(entries, std::vector<std::string>{"TOWNS.BBS"}) << "a temporary file was left";
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HostileNameTest,
+    testing::Values(
+        HostileName{"UsersFileIsADirectory", Name::kUsersFile, Kind::kDirectory, true,
+                    "USERS.DAT: is a directory"},
+        HostileName{"UsersFileIsADanglingLink", Name::kUsersFile, Kind::kDanglingLink, false, ""},
+        HostileName{"UsersFileIsAFifo", Name::kUsersFile, Kind::kFifo, true,
+                    "USERS.DAT: is a FIFO"},
+        HostileName{"ConfigurationIsADirectory", Name::kConfiguration, Kind::kDirectory, true,
+                    "MARVOL.CFG: is a directory"},
+        HostileName{"ConfigurationIsADanglingLink", Name::kConfiguration, Kind::kDanglingLink, true,
+                    "MARVOL.CFG: cannot open: No such file or directory"},
+        HostileName{"ConfigurationIsAFifo", Name::kConfiguration, Kind::kFifo, true,
+                    "MARVOL.CFG: is a FIFO"},
+        HostileName{"BulletinIsADirectory", Name::kBulletin, Kind::kDirectory, true,
+                    "TOWNS.BBS: is not a regular file"},
+        HostileName{"BulletinIsADanglingLink", Name::kBulletin, Kind::kDanglingLink, true,
+                    "TOWNS.BBS: cannot open for writing"},
+        HostileName{"BulletinIsAFifo", Name::kBulletin, Kind::kFifo, true,
+                    "TOWNS.BBS: is not a regular file"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// A users file over 4 GiB.
+
+// Record 4194305 starts at byte 4 GiB exactly: an offset kept in 32 bits would read record 1.
+TEST(LargeUsersFile, RecordsPastFourGibibytesAreNumberedAndTallied) {
+  Layout layout;
+  layout.write_configuration();
+  write_file(layout.bulletin(), kEarlierBulletin);
+  {
+    std::fstream users(layout.users(), std::ios::binary | std::ios::out | std::ios::trunc);
+    const std::string start = user_record({.city = "Start", .telephone = "919-555-0100"});
+    users.write(start.data(), static_cast<std::streamsize>(start.size()));
+    users.seekp(static_cast<std::streamoff>(4194304) * 1024);
+    const std::string beyond = user_record({.city = "Beyond", .telephone = "303-555-0100"}) +
+                               user_record({.city = std::string(31, 'X'), .telephone = "303"});
+    users.write(beyond.data(), static_cast<std::streamsize>(beyond.size()));
+    ASSERT_TRUE(users.good()) << "cannot write a sparse file of 4 GiB here";
+  }
+  ASSERT_EQ(fs::file_size(layout.users()), std::uintmax_t{4194306} * 1024);
+
+  const auto started = std::chrono::steady_clock::now();
+  const RunResult run = layout.run();
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  RecordProperty("walk_seconds", std::to_string(seconds));
+  std::cout << "walked 4 GiB of users file in " << seconds << " s\n";
+
+  expect_error_exit(run, "USERS.DAT record 4194306: city field");
+  // The tally file holds the users before the failing one: record 1 and record 4194305.
+  const std::string tally = read_file(layout.work() / "CITY.DAT");
+  ASSERT_EQ(tally.size(), 256u);
+  EXPECT_EQ(tally.substr(0, 6), std::string("Start\0", 6));
+  EXPECT_EQ(tally.substr(33, 3), std::string("NC\0", 3));
+  EXPECT_EQ(tally.substr(128, 7), std::string("Beyond\0", 7));
+  EXPECT_EQ(tally.substr(128 + 33, 3), std::string("CO\0", 3));
+  EXPECT_EQ(tally.substr(128 + 74, 2), std::string("\1\0", 2));
+  expect_bulletin_intact(layout);
+}
+
+}  // namespace
+}  // namespace marvol::e2e
