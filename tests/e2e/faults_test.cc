@@ -118,7 +118,9 @@ class Layout {
     write_file(bulletin(), kEarlierBulletin);
   }
 
-  RunResult run() const { return run_program(marvol_program(), {}, work(), {}, kTimeoutSeconds); }
+  RunResult run(int timeout_seconds = kTimeoutSeconds) const {
+    return run_program(marvol_program(), {}, work(), {}, timeout_seconds);
+  }
 
  private:
   ScratchDirectory scratch_;
@@ -407,7 +409,8 @@ TEST(LargeUsersFile, RecordsPastFourGibibytesAreNumberedAndTallied) {
   ASSERT_EQ(fs::file_size(layout.users()), std::uintmax_t{4194306} * 1024);
 
   const auto started = std::chrono::steady_clock::now();
-  const RunResult run = layout.run();
+  // A few seconds in a release build; the sanitizer build takes several times as long.
+  const RunResult run = layout.run(180);
   const auto seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   RecordProperty("walk_seconds", std::to_string(seconds));
