@@ -32,11 +32,15 @@ std::string_view piece(std::string_view line, std::size_t offset, std::size_t co
 }
 
 // The three blocks that open every boxed line, and the three that close it.
-std::string left_edge() {
-  return "@X0F" + run(kFullBlock, 1) + "@X07" + kFullBlock + "@X11" + kFullBlock;
+const std::string& left_edge() {
+  static const std::string edge =
+      "@X0F" + run(kFullBlock, 1) + "@X07" + kFullBlock + "@X11" + kFullBlock;
+  return edge;
 }
-std::string right_edge() {
-  return "@X11" + run(kFullBlock, 1) + "@X07" + kFullBlock + "@X08" + kFullBlock;
+const std::string& right_edge() {
+  static const std::string edge =
+      "@X11" + run(kFullBlock, 1) + "@X07" + kFullBlock + "@X08" + kFullBlock;
+  return edge;
 }
 
 }  // namespace
@@ -97,7 +101,9 @@ std::string rank_field(std::uint64_t rank) {
 std::string row_line(std::uint64_t rank, std::string_view list_line) {
   const std::size_t downloads_length = std::min(kCountWidth, list_line.size());
   const std::string_view downloads = list_line.substr(list_line.size() - downloads_length);
-  std::string line = left_edge();
+  std::string line;
+  line.reserve(140);
+  line += left_edge();
   line += "@X10";
   line += kVertical;
   line += "@X13";

@@ -30,18 +30,27 @@ int LineReader::peek_byte() {
   return byte;
 }
 
-int LineReader::next_byte() {
-  const int byte = peek_byte();
-  if (byte >= 0) ++position_;
-  return byte;
-}
-
 std::optional<std::string> LineReader::next_line() {
-  int byte = next_byte();
-  if (byte < 0) return std::nullopt;
+  if (peek_byte() < 0) return std::nullopt;
   std::string line;
   bool after_text_line_feed = false;
-  for (; byte >= 0; byte = next_byte()) {
+  for (;;) {
+    // Ordinary bytes are taken a run at a time; only CR, LF, NUL and byte 26 need a look.
+    const char* begin = buffer_.data() + position_;
+    const char* end = buffer_.data() + buffered_;
+    const char* special = begin;
+    while (special != end && *special != '\r' && *special != '\n' && *special != 0 &&
+           *special != kEndOfFileMark) {
+      ++special;
+    }
+    if (special != begin) {
+      line.append(begin, special);
+      position_ += static_cast<std::size_t>(special - begin);
+      after_text_line_feed = false;
+    }
+    const int byte = peek_byte();
+    if (byte < 0) return line;
+    ++position_;
     if (byte == 0) continue;
     if (byte == '\r' && !after_text_line_feed) {
       if (peek_byte() == '\n') ++position_;
@@ -50,7 +59,6 @@ std::optional<std::string> LineReader::next_line() {
     after_text_line_feed = byte == '\n';
     line.push_back(static_cast<char>(byte));
   }
-  return line;
 }
 
 }  // namespace marvol::platform

@@ -29,8 +29,7 @@ class LineReader {
   void close() { file_.close(); }
 
  private:
-  // The next byte of the file, or -1 at the end of the file or at byte 26.
-  int next_byte();
+  // The byte at the position, or -1 at the end of the file or at byte 26.
   int peek_byte();
 
   File file_;
