@@ -12,11 +12,12 @@
 namespace marvol::platform {
 
 SharedMapping::SharedMapping(const File& file, std::uint64_t offset, std::size_t size,
-                             Access access) {
+                             Access access, Fill fill) {
   if (size == 0) return;
   const int protection = access == Access::kRead ? PROT_READ : PROT_READ | PROT_WRITE;
+  const int flags = fill == Fill::kNow ? MAP_SHARED | MAP_POPULATE : MAP_SHARED;
   void* address =
-      ::mmap(nullptr, size, protection, MAP_SHARED, file.descriptor(), static_cast<off_t>(offset));
+      ::mmap(nullptr, size, protection, flags, file.descriptor(), static_cast<off_t>(offset));
   if (address == MAP_FAILED) {
     throw Failure(system_error_reason(file.path(), "cannot map into memory", errno));
   }

@@ -16,10 +16,15 @@ namespace marvol::platform {
 class SharedMapping {
  public:
   enum class Access { kRead, kReadWrite };
+  // kOnDemand: each page is mapped when first touched. kNow: the pages are all mapped (and read,
+  // if the system has not cached them) before the constructor returns, which costs one system
+  // call instead of a page fault for every few pages, and lets prefetch hints reach them.
+  enum class Fill { kOnDemand, kNow };
 
   SharedMapping() = default;
   // Maps size bytes from offset, a multiple of kAlignment.
-  SharedMapping(const File& file, std::uint64_t offset, std::size_t size, Access access);
+  SharedMapping(const File& file, std::uint64_t offset, std::size_t size, Access access,
+                Fill fill = Fill::kOnDemand);
   ~SharedMapping();
   SharedMapping(SharedMapping&& other) noexcept;
   SharedMapping& operator=(SharedMapping&& other) noexcept;

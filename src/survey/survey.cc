@@ -1,7 +1,8 @@
 #include "survey/survey.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <span>
 
 #include "platform/failure.h"
 #include "survey/leading_number.h"
@@ -26,24 +27,16 @@ std::string_view region_of(float area_code) {
   return find_region(area_code).value_or("");
 }
 
-// The tally key of a record that is still to come, for prefetching only: nothing of it is
-// tallied, and a record the user reading will fail gives no key.
-std::optional<std::uint32_t> key_hash_ahead(const char* record) {
-  if (record == nullptr) return std::nullopt;
-  const LeadingNumber telephone =
-      read_leading_number(std::string_view(record + kTelephoneOffset, kTelephoneLength));
-  const void* end = std::memchr(record + kCityOffset, 0, kCityLength);
-  if (telephone.failure != nullptr || end == nullptr) return std::nullopt;
-  const std::string_view town(
-      record + kCityOffset,
-      static_cast<std::size_t>(static_cast<const char*>(end) - (record + kCityOffset)));
-  return TallyFile::key_hash(town, region_of(round_to_single(telephone.value)));
-}
+// Users are worked in batches: each batch is read in full first, then the index slots of its
+// pairs and then their records are asked for from memory, all together, and only then are its
+// users tallied one by one in order. A reading that failed is raised at its own turn, after the
+// users before it are tallied and before any after it.
+constexpr std::size_t kBatch = 64;
 
-// A tally looks up a random record of the tally file, a trip to memory for each user; the
-// index slot of a user some steps ahead and then its record are asked for early.
-constexpr std::uint64_t kRecordAhead = 8;
-constexpr std::uint64_t kSlotAhead = 16;
+struct Pending {
+  UserReading user;
+  TallyFile::Key key{{}, {}};
+};
 
 }  // namespace
 
@@ -53,18 +46,34 @@ void run_survey(const std::string& users_directory, const std::string& excluded_
   const std::uint64_t count = users.user_count();
   if (count > 0) {
     const double excluded = excluded_value(excluded_value_text);
-    std::array<std::optional<std::uint32_t>, kSlotAhead> ahead{};
-    for (std::uint64_t n = 1; n <= count; ++n) {
-      const UserReading user = users.read_user(n, excluded);
-      auto& slot_hash = ahead[(n + kSlotAhead) % kSlotAhead];
-      slot_hash = key_hash_ahead(users.peek(n + kSlotAhead));
-      if (slot_hash) tally.prefetch_slot(*slot_hash);
-      if (const auto& record_hash = ahead[(n + kRecordAhead) % kSlotAhead]) {
-        tally.prefetch_record(*record_hash);
+    std::array<Pending, kBatch> batch;
+    for (std::uint64_t first = 1; first <= count;) {
+      const std::span<const char> records = users.records(
+          first, static_cast<std::size_t>(std::min<std::uint64_t>(count - first + 1, kBatch)));
+      std::size_t size = records.size() / kUserRecordLength;
+      for (std::size_t i = 0; i < size; ++i) {
+        Pending& pending = batch[i];
+        pending.user = parse_user_record(records.data() + i * kUserRecordLength, excluded);
+        if (pending.user.failure != UserFailure::kNone) {
+          size = i + 1;  // nothing after a failure is looked at
+          break;
+        }
+        if (!pending.user.counted) continue;
+        pending.key = TallyFile::Key(pending.user.town, region_of(pending.user.area_code));
+        tally.prefetch_slot(pending.key);
       }
-      if (!user.counted) continue;
-      tally.add(user.town, region_of(user.area_code), user.calls, user.downloads, user.uploads,
-                user.messages);
+      for (std::size_t i = 0; i < size; ++i) {
+        if (batch[i].user.counted) tally.prefetch_record(batch[i].key);
+      }
+      for (std::size_t i = 0; i < size; ++i) {
+        const UserReading& user = batch[i].user;
+        if (user.failure != UserFailure::kNone) {
+          throw Failure(user_failure_reason(user, users.path(), first + i));
+        }
+        if (!user.counted) continue;
+        tally.add(batch[i].key, user.calls, user.downloads, user.uploads, user.messages);
+      }
+      first += size;
     }
   }
   tally.close();

@@ -39,9 +39,11 @@ std::uint64_t hash_text(std::string_view text, std::uint64_t hash) {
 
 }  // namespace
 
-std::uint32_t TallyFile::key_hash(std::string_view town, std::string_view region) {
-  return static_cast<std::uint32_t>(hash_text(region, hash_text(town, 0x243F6A8885A308D3u)));
-}
+TallyFile::Key::Key(std::string_view town_text, std::string_view region_text)
+    : town(town_text),
+      region(region_text),
+      hash(static_cast<std::uint32_t>(
+          hash_text(region_text, hash_text(town_text, 0x243F6A8885A308D3u)))) {}
 
 namespace {
 
@@ -90,23 +92,25 @@ bool TallyFile::holds(std::uint32_t record, std::string_view town, std::string_v
          field_holds(bytes + kRegionFieldOffset, region);
 }
 
-void TallyFile::prefetch_slot(std::uint32_t hash) const {
-  __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+void TallyFile::prefetch_slot(const Key& key) const {
+  __builtin_prefetch(&slots_[key.hash & (slots_.size() - 1)]);
 }
 
-void TallyFile::prefetch_record(std::uint32_t hash) const {
-  const Slot& slot = slots_[hash & (slots_.size() - 1)];
-  if (slot.record == 0 || slot.hash != hash) return;
+void TallyFile::prefetch_record(const Key& key) const {
+  const Slot& slot = slots_[key.hash & (slots_.size() - 1)];
+  if (slot.record == 0 || slot.hash != key.hash) return;
   const char* bytes = record_bytes(slot.record);
   __builtin_prefetch(bytes, 1);
   __builtin_prefetch(bytes + kUsersOffset, 1);
 }
 
-void TallyFile::add(std::string_view town, std::string_view region, std::int16_t calls,
-                    std::int32_t downloads, std::int32_t uploads, std::int32_t messages) {
+void TallyFile::add(const Key& key, std::int16_t calls, std::int32_t downloads,
+                    std::int32_t uploads, std::int32_t messages) {
+  const std::string_view town = key.town;
+  const std::string_view region = key.region;
   check_text(path(), "town", town, kLongestTown);
   check_text(path(), "region", region, kLongestRegion);
-  const std::uint32_t hash = key_hash(town, region);
+  const std::uint32_t hash = key.hash;
   const std::size_t mask = slots_.size() - 1;
   std::size_t index = hash & mask;
   for (; slots_[index].record != 0; index = (index + 1) & mask) {

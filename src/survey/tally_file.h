@@ -45,14 +45,25 @@ class TallyFile {
   // a failure that writes nothing. town holds at most 30 bytes and region at most 16, neither a
   // NUL; other texts are a failure.
   void add(std::string_view town, std::string_view region, std::int16_t calls,
-           std::int32_t downloads, std::int32_t uploads, std::int32_t messages);
+           std::int32_t downloads, std::int32_t uploads, std::int32_t messages) {
+    add(Key(town, region), calls, downloads, uploads, messages);
+  }
+
+  // A pair with its hash, worked out once for prefetch_slot(), prefetch_record() and add().
+  struct Key {
+    Key(std::string_view town_text, std::string_view region_text);
+    std::string_view town;
+    std::string_view region;
+    std::uint32_t hash;
+  };
+  void add(const Key& key, std::int16_t calls, std::int32_t downloads, std::int32_t uploads,
+           std::int32_t messages);
 
   // Hints for a caller that knows the pairs of users to come: prefetch_slot() for a user a few
-  // steps ahead, then prefetch_record() with the same hash when that user is closer, so that
-  // add() finds the index slot and the record in the cache. They change nothing.
-  static std::uint32_t key_hash(std::string_view town, std::string_view region);
-  void prefetch_slot(std::uint32_t hash) const;
-  void prefetch_record(std::uint32_t hash) const;
+  // steps ahead, then prefetch_record() when that user is closer, so that add() finds the index
+  // slot and the record in the cache. They change nothing.
+  void prefetch_slot(const Key& key) const;
+  void prefetch_record(const Key& key) const;
 
   void close();
 

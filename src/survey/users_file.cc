@@ -1,5 +1,6 @@
 #include "survey/users_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -30,15 +31,14 @@ float round_to_single(double value) {
   return value < 0 ? -magnitude : magnitude;
 }
 
-UserReading read_user_record(std::span<const char, kUserRecordLength> record, double excluded_value,
-                             std::string_view file_name, std::uint64_t record_number) {
-  const char* bytes = record.data();
+UserReading parse_user_record(const char* bytes, double excluded_value) {
   UserReading user;
   const LeadingNumber telephone =
       read_leading_number(std::string_view(bytes + kTelephoneOffset, kTelephoneLength));
   if (telephone.failure != nullptr) {
-    throw Failure(record_context(file_name, record_number) +
-                  ": telephone field: " + telephone.failure);
+    user.failure = UserFailure::kTelephone;
+    user.telephone_failure = telephone.failure;
+    return user;
   }
   user.area_code = round_to_single(telephone.value);
 
@@ -47,8 +47,8 @@ UserReading read_user_record(std::span<const char, kUserRecordLength> record, do
   const char* city = bytes + kCityOffset;
   const void* end = std::memchr(city, 0, kCityLength);
   if (end == nullptr) {
-    throw Failure(record_context(file_name, record_number) +
-                  ": city field has no end (31 bytes without a NUL)");
+    user.failure = UserFailure::kCity;
+    return user;
   }
   user.counted = true;
   user.town =
@@ -57,6 +57,25 @@ UserReading read_user_record(std::span<const char, kUserRecordLength> record, do
   user.downloads = read_int32_le(bytes + kUserDownloadsOffset);
   user.uploads = read_int32_le(bytes + kUserUploadsOffset);
   user.messages = read_int32_le(bytes + kUserMessagesOffset);
+  return user;
+}
+
+std::string user_failure_reason(const UserReading& user, std::string_view file_name,
+                                std::uint64_t record_number) {
+  if (user.failure == UserFailure::kTelephone) {
+    return record_context(file_name, record_number) +
+           ": telephone field: " + user.telephone_failure;
+  }
+  return record_context(file_name, record_number) +
+         ": city field has no end (31 bytes without a NUL)";
+}
+
+UserReading read_user_record(std::span<const char, kUserRecordLength> record, double excluded_value,
+                             std::string_view file_name, std::uint64_t record_number) {
+  const UserReading user = parse_user_record(record.data(), excluded_value);
+  if (user.failure != UserFailure::kNone) {
+    throw Failure(user_failure_reason(user, file_name, record_number));
+  }
   return user;
 }
 
@@ -69,6 +88,14 @@ UsersFile::UsersFile(const std::string& users_directory) : path_(users_directory
   if (platform::path_kind(path_) == platform::PathKind::kMissing) return;
   file_.emplace(path_, platform::OpenMode::kRead);
   user_count_ = file_->length() / kUserRecordLength;
+}
+
+std::span<const char> UsersFile::records(std::uint64_t first, std::size_t most) {
+  const char* bytes = record(first).data();
+  const std::uint64_t left = window_records_ - (first - window_first_);
+  const auto size =
+      static_cast<std::size_t>(std::min<std::uint64_t>(left, std::max<std::size_t>(most, 1)));
+  return std::span<const char>(bytes, size * kUserRecordLength);
 }
 
 std::span<const char, kUserRecordLength> UsersFile::record(std::uint64_t n) {
@@ -87,7 +114,8 @@ std::span<const char, kUserRecordLength> UsersFile::record(std::uint64_t n) {
     }
     window_ = platform::SharedMapping(*file_, (first - 1) * kUserRecordLength,
                                       static_cast<std::size_t>(records * kUserRecordLength),
-                                      platform::SharedMapping::Access::kRead);
+                                      platform::SharedMapping::Access::kRead,
+                                      platform::SharedMapping::Fill::kNow);
     window_.advise_sequential();
     window_first_ = first;
     window_records_ = records;

@@ -27,9 +27,14 @@ inline constexpr std::size_t kUserUploadsOffset = 432;    // 32-bit
 inline constexpr std::size_t kUserDownloadsOffset = 436;  // 32-bit
 inline constexpr std::size_t kUserMessagesOffset = 448;   // 32-bit
 
+// Why a user record cannot be read.
+enum class UserFailure : std::uint8_t { kNone, kTelephone, kCity };
+
 // What the survey takes from one user record.
 struct UserReading {
-  bool counted = false;   // false: the screening field equals the excluded value
+  UserFailure failure = UserFailure::kNone;  // then nothing below is set
+  const char* telephone_failure = nullptr;   // the leading-number rule's reason, for kTelephone
+  bool counted = false;                      // false: the screening field equals the excluded value
   float area_code = 0.f;  // the telephone field's value rounded to single precision, always set
   // The rest is set for a counted user only. town points into the record it was read from.
   std::string_view town;
@@ -45,6 +50,14 @@ struct UserReading {
 // Failures name file_name and record_number.
 UserReading read_user_record(std::span<const char, kUserRecordLength> record, double excluded_value,
                              std::string_view file_name, std::uint64_t record_number);
+
+// The same reading, with a failure returned in the result rather than thrown, so that a caller
+// working ahead of its tally can raise it when that record's turn comes.
+UserReading parse_user_record(const char* record, double excluded_value);
+
+// The reason for a failed reading, naming file_name and record_number.
+std::string user_failure_reason(const UserReading& user, std::string_view file_name,
+                                std::uint64_t record_number);
 
 // The nearest single-precision number to value, rounding to nearest even as the hardware does,
 // and defined for every double (a value beyond the single-precision range gives infinity).
@@ -66,11 +79,19 @@ class UsersFile {
   // Record n, 1 to user_count; valid until the next call. Reading in increasing order is fast.
   std::span<const char, kUserRecordLength> record(std::uint64_t n);
 
-  // Record n if it lies in the window that record() last used, without moving the window.
-  const char* peek(std::uint64_t n) const {
-    return window_first_ != 0 && n >= window_first_ && n - window_first_ < window_records_
-               ? window_.data() + (n - window_first_) * kUserRecordLength
-               : nullptr;
+  // Records first to first + size() / 1024 - 1, at least one and at most most, in one piece;
+  // valid until the next call. The piece ends at most at the end of a window.
+  std::span<const char> records(std::uint64_t first, std::size_t most);
+
+  // Asks memory early for the fields of record n, if it lies in the window last used. The
+  // fields lie in four cache lines, which the hardware would fetch one by one.
+  void prefetch(std::uint64_t n) const {
+    if (window_first_ == 0 || n < window_first_ || n - window_first_ >= window_records_) return;
+    const char* record = window_.data() + (n - window_first_) * kUserRecordLength;
+    __builtin_prefetch(record + kCityOffset);
+    __builtin_prefetch(record + kTelephoneOffset);
+    __builtin_prefetch(record + kScreeningOffset);
+    __builtin_prefetch(record + kUserMessagesOffset);
   }
 
   UserReading read_user(std::uint64_t n, double excluded_value) {

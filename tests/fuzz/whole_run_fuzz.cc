@@ -17,6 +17,9 @@
 // earlier bulletin is byte-for-byte intact, and without one no bulletin exists. After a normal
 // run the work files are gone and the bulletin has the length of a whole number of pages.
 // Anything thrown other than marvol::Failure escapes and counts as a crash.
+//
+// The target changes the current directory on its first input: give libFuzzer absolute paths
+// for corpus directories and -artifact_prefix.
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
