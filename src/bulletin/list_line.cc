@@ -46,6 +46,16 @@ std::string list_line(const survey::TallyRecord& record, std::string_view file_n
                   std::to_string(place_length) +
                   " characters together, more than the 30 a list line holds");
   }
+  // The list files are read back by lines, where a carriage return ends a line and byte 26 the
+  // file: such a town would split or cut the list and put every later row against wrong figures.
+  for (const char byte : record.town) {
+    if (byte == '\r' || byte == '\x1a') {
+      throw Failure(record_reason(file_name, record_number) + "town text holds " +
+                    (byte == '\r' ? "a carriage return (byte 13), which would end its list line"
+                                  : "byte 26, which would end the list file") +
+                    " early; correct the town of this user in the users file");
+    }
+  }
   std::string line;
   line.reserve(kListLineLength);
   line.append(record.town);

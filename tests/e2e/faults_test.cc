@@ -428,5 +428,30 @@ TEST(LargeUsersFile, RecordsPastFourGibibytesAreNumberedAndTallied) {
   expect_bulletin_intact(layout);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Files changed under the run by another program.
+
+// A town text holding a carriage return or byte 26 cannot travel through the list files, which
+// are read back line by line: it must not split or cut the ranked list and so shift every row
+// after it (a normal run that shows wrong figures against the towns).
+TEST(HostileUsersFile, TownTextThatWouldBreakTheListFilesIsRefusedByRecord) {
+  for (const char* town : {"Car\rriage",
+                           "Mark\x1a"
+                           "er"}) {
+    SCOPED_TRACE(town);
+    Layout layout;
+    layout.write_all(users_file({{.city = "Big", .telephone = "919"},
+                                 {.city = "Big", .telephone = "919"},
+                                 {.city = town, .telephone = "918"},
+                                 {.city = "Last", .telephone = "251"}}));
+
+    const RunResult run = layout.run();
+
+    expect_error_exit(run, "CITY.DAT record 2: town text");
+    EXPECT_EQ(work_files_in(layout.work()), (std::vector<std::string>{"CITY.DAT", "CITY1.DAT"}));
+    expect_bulletin_intact(layout);
+  }
+}
+
 }  // namespace
 }  // namespace marvol::e2e
