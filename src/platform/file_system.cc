@@ -12,7 +12,13 @@ namespace marvol::platform {
 
 PathKind path_kind(const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return PathKind::kMissing;
+  if (::stat(path.c_str(), &status) != 0) {
+    // Only a name that is not there is missing. Any other error (no search permission on a
+    // directory, a loop of links, an input/output error) leaves it unknown whether the file
+    // exists, and taking it as missing would let a run succeed on nothing.
+    if (errno == ENOENT || errno == ENOTDIR) return PathKind::kMissing;
+    throw Failure(system_error_reason(path, "cannot examine", errno));
+  }
   if (S_ISREG(status.st_mode)) return PathKind::kRegularFile;
   if (S_ISDIR(status.st_mode)) return PathKind::kDirectory;
   return PathKind::kOther;

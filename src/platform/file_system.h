@@ -6,7 +6,8 @@ namespace marvol::platform {
 
 enum class PathKind { kMissing, kRegularFile, kDirectory, kOther };
 
-// What stands at path, following symbolic links (a dangling link is missing).
+// What stands at path, following symbolic links (a dangling link is missing). A path that
+// cannot be examined for another reason (permission, a loop of links) throws marvol::Failure.
 PathKind path_kind(const std::string& path);
 
 // The directory part of path ("" when it names a file in the current directory).

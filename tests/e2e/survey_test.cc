@@ -207,5 +207,20 @@ TEST(Survey, MissingUsersDirectoryFailsBeforeAnyWorkFile) {
   EXPECT_EQ(directory_entries(dir.path()), (std::vector<std::string>{"MARVOL.CFG"}));
 }
 
+// A users file that cannot be examined (here a loop of links) is not a missing one: counting no
+// user would replace the bulletin with an empty one and report success.
+TEST(Survey, UsersFileThatCannotBeExaminedFailsInsteadOfCountingNoUser) {
+  ScratchDirectory dir;
+  fs::create_directory(dir / "bbs");
+  fs::create_symlink("USERS.DAT", dir / "bbs" / "USERS.DAT");
+  write_file(dir / "MARVOL.CFG", configuration_text("bbs/", "TOWNS", "0"));
+  write_file(dir / "TOWNS.BBS", kOldBulletin);
+  const RunResult run = run_marvol(dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, error_console_text());
+  EXPECT_NE(run.err.find("bbs/USERS.DAT: cannot examine"), std::string::npos) << run.err;
+  EXPECT_EQ(read_file(dir / "TOWNS.BBS"), kOldBulletin);
+}
+
 }  // namespace
 }  // namespace marvol::e2e
