@@ -1,10 +1,42 @@
 #include "platform/line_reader.h"
 
+#include <cstring>
+
 namespace marvol::platform {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr int kEndOfFileMark = 26;
+
+bool is_special(char byte) {
+  return byte == '\r' || byte == '\n' || byte == 0 || byte == kEndOfFileMark;
+}
+
+// The first CR, LF, NUL or byte 26 from begin on, or end. Eight bytes are looked at a step: a
+// word with no byte below 32 holds none of them, and most text has none.
+const char* first_special(const char* begin, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  // 0x80 in each byte of word that is 0, and 0 in every other byte.
+  const auto zero_bytes = [](std::uint64_t word) {
+    return ~(((word & kLow7) + kLow7) | word | kLow7);
+  };
+  const char* at = begin;
+  while (end - at >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    // A quick look for any byte below 32 first, then for the four themselves.
+    if (((word - kOnes * 32) & ~word & kHighBits) != 0 &&
+        (zero_bytes(word) | zero_bytes(word ^ (kOnes * '\r')) | zero_bytes(word ^ (kOnes * '\n')) |
+         zero_bytes(word ^ (kOnes * kEndOfFileMark))) != 0) {
+      break;
+    }
+    at += 8;
+  }
+  while (at != end && !is_special(*at)) ++at;
+  return at;
+}
 
 }  // namespace
 
@@ -31,30 +63,32 @@ int LineReader::peek_byte() {
 }
 
 std::optional<std::string> LineReader::next_line() {
-  if (peek_byte() < 0) return std::nullopt;
   std::string line;
+  if (!next_line(line)) return std::nullopt;
+  return line;
+}
+
+bool LineReader::next_line(std::string& line) {
+  line.clear();
+  if (peek_byte() < 0) return false;
   bool after_text_line_feed = false;
   for (;;) {
     // Ordinary bytes are taken a run at a time; only CR, LF, NUL and byte 26 need a look.
     const char* begin = buffer_.data() + position_;
     const char* end = buffer_.data() + buffered_;
-    const char* special = begin;
-    while (special != end && *special != '\r' && *special != '\n' && *special != 0 &&
-           *special != kEndOfFileMark) {
-      ++special;
-    }
+    const char* special = first_special(begin, end);
     if (special != begin) {
       line.append(begin, special);
       position_ += static_cast<std::size_t>(special - begin);
       after_text_line_feed = false;
     }
     const int byte = peek_byte();
-    if (byte < 0) return line;
+    if (byte < 0) return true;
     ++position_;
     if (byte == 0) continue;
     if (byte == '\r' && !after_text_line_feed) {
       if (peek_byte() == '\n') ++position_;
-      return line;
+      return true;
     }
     after_text_line_feed = byte == '\n';
     line.push_back(static_cast<char>(byte));

@@ -23,6 +23,8 @@ class LineReader {
 
   // The next line, or nothing when no byte is left to read.
   std::optional<std::string> next_line();
+  // The same into line, whose storage is reused; false when no byte is left to read.
+  bool next_line(std::string& line);
 
   const std::string& path() const { return file_.path(); }
   std::uint64_t length() const { return file_.length(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,53 @@ TEST(LineReader, LongLineHasNoLimitAndCrossesBufferBoundaries) {
 TEST(LineReader, CrLfSplitAcrossBufferBoundaryIsOneLineEnd) {
   const std::string first(64 * 1024 - 1, 'a');
   EXPECT_EQ(all_lines(first + "\r\nb"), (std::vector<std::string>{first, "b"}));
+}
+
+// The rule read plainly, one byte at a time, from the bytes of a whole file.
+std::vector<std::string> plain_reading(std::string bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::string line;
+    while (at < bytes.size()) {
+      const char c = bytes[at++];
+      if (c == '\0') continue;
+      if (c == '\r' && (line.empty() || line.back() != '\n')) {
+        if (at < bytes.size() && bytes[at] == '\n') ++at;
+        break;
+      }
+      line.push_back(c);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Ordinary bytes are taken several at a time: the four bytes that need a look must be found at
+// every place in such a step, next to bytes just below and above them and to high bytes; and a
+// line read into the storage of a longer one must not keep any of it.
+TEST(LineReader, RandomBytesReadAsThePlainRuleReadsThem) {
+  using namespace std::string_literals;
+  const std::string alphabet = "ab \t\x01\x1f\x1b\x0c\x0e\x19\x80\xff\xa0\r\n\0\x1a"s;
+  std::mt19937 random(9);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> ordinary_run(0, 40);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    while (bytes.size() < 200) {
+      bytes.append(static_cast<std::size_t>(ordinary_run(random)), 'x');
+      // Byte 26 ends the file, so it comes rarely.
+      const char c = alphabet[pick(random)];
+      if (c != '\x1a' || random() % 8 == 0) bytes.push_back(c);
+    }
+    testing::ScratchDirectory dir;
+    testing::write_bytes(dir / "lines", bytes);
+    LineReader reader(dir / "lines");
+    std::vector<std::string> lines;
+    std::string line = std::string(500, 'o');
+    while (reader.next_line(line)) lines.push_back(line);
+    ASSERT_EQ(lines, plain_reading(bytes)) << "round " << round;
+  }
 }
 
 TEST(LineReader, MissingFileFailsNamingIt) {

@@ -4,16 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "platform/failure.h"
 
 namespace marvol::platform {
 namespace {
 
-constexpr std::size_t kFlushAt = 64 * 1024;
+// Room kept beyond the flush point, so that ordinary lines never make the buffer grow.
+constexpr std::size_t kLineRoom = 4 * 1024;
 
 }  // namespace
 
@@ -27,23 +31,34 @@ TextWriter::~TextWriter() {
   }
 }
 
+char* TextWriter::room_for(std::size_t size) {
+  if (buffer_.size() - used_ < size) buffer_.resize(std::max(used_ + size, kFlushAt + kLineRoom));
+  return buffer_.data() + used_;
+}
+
 void TextWriter::write(std::string_view bytes) {
-  buffer_.append(bytes);
-  if (buffer_.size() >= kFlushAt) flush();
+  if (bytes.empty()) return;
+  std::memcpy(room_for(bytes.size()), bytes.data(), bytes.size());
+  used_ += bytes.size();
+  if (used_ >= kFlushAt) flush();
 }
 
 void TextWriter::write_line(std::string_view text) {
-  buffer_.append(text);
-  buffer_.append("\r\n");
-  if (buffer_.size() >= kFlushAt) flush();
+  char* at = room_for(text.size() + 2);
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  at[text.size()] = '\r';
+  at[text.size() + 1] = '\n';
+  used_ += text.size() + 2;
+  if (used_ >= kFlushAt) flush();
 }
 
 void TextWriter::flush() {
-  if (buffer_.empty()) return;
-  std::string pending;
-  pending.swap(buffer_);
-  file_.write_at(offset_, pending.data(), pending.size());
-  offset_ += pending.size();
+  if (used_ == 0) return;
+  // The pending text counts as gone even if the write fails, so that closing after a failed
+  // write does not try it again.
+  const std::size_t size = std::exchange(used_, 0);
+  file_.write_at(offset_, buffer_.data(), size);
+  offset_ += size;
 }
 
 void TextWriter::close() {

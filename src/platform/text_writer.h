@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file.h"
 
@@ -19,6 +22,16 @@ class TextWriter {
 
   void write(std::string_view bytes);
   void write_line(std::string_view text);
+  // Lets fill(char* at) put up to max_size bytes straight into the pending text and return how
+  // many it put there: a line is built in place instead of being copied. Returns that count.
+  template <typename Fill>
+  std::size_t write_in_place(std::size_t max_size, Fill&& fill) {
+    char* at = room_for(max_size);
+    const std::size_t size = fill(at);
+    used_ += size;
+    if (used_ >= kFlushAt) flush();
+    return size;
+  }
   void close();
 
   const std::string& path() const { return file_.path(); }
@@ -28,8 +41,15 @@ class TextWriter {
   File& file() { return file_; }
 
  private:
+  // Pending text goes to the file once this much has gathered.
+  static constexpr std::size_t kFlushAt = 64 * 1024;
+
+  // The end of the pending text, with room for size more bytes.
+  char* room_for(std::size_t size);
+
   File file_;
-  std::string buffer_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
   std::uint64_t offset_ = 0;
 };
 
@@ -47,6 +67,10 @@ class ReplacingTextWriter {
 
   void write(std::string_view bytes) { writer_.write(bytes); }
   void write_line(std::string_view text) { writer_.write_line(text); }
+  template <typename Fill>
+  std::size_t write_in_place(std::size_t max_size, Fill&& fill) {
+    return writer_.write_in_place(max_size, static_cast<Fill&&>(fill));
+  }
   void commit();
 
   const std::string& temporary_path() const { return temporary_path_; }

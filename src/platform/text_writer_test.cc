@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "platform/failure.h"
 #include "platform/testing/scratch.h"
@@ -48,6 +50,33 @@ TEST(TextWriter, LargeOutputIsWrittenWhole) {
     writer.close();
   }
   EXPECT_EQ(std::filesystem::file_size(dir / "out"), 630'000u);
+}
+
+// A line built in place keeps the bytes the builder says it wrote and no more, in order with
+// the other writes, across the points where the pending text goes to the file.
+TEST(TextWriter, LinesBuiltInPlaceTakeTheirPlaceAmongTheOthers) {
+  ScratchDirectory dir;
+  std::string expected;
+  {
+    TextWriter writer(dir / "out");
+    for (int i = 0; i < 5000; ++i) {
+      const std::string text = "line " + std::to_string(i);
+      if (i % 3 == 0) {
+        const std::size_t size = writer.write_in_place(100, [&text](char* at) {
+          std::fill(at, at + 100, '#');
+          text.copy(at, text.size());
+          return text.size();
+        });
+        EXPECT_EQ(size, text.size());
+        expected += text;
+      } else {
+        writer.write_line(text);
+        expected += text + "\r\n";
+      }
+    }
+    writer.close();
+  }
+  EXPECT_EQ(read_bytes(dir / "out"), expected);
 }
 
 TEST(TextWriter, MissingDirectoryFailsNamingTheFile) {
