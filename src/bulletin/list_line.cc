@@ -1,5 +1,10 @@
 #include "bulletin/list_line.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "bulletin/four_columns.h"
 #include "platform/failure.h"
 
 namespace marvol::bulletin {
@@ -21,6 +26,51 @@ void append_number_field(std::string& line, std::int16_t count, const char* coun
   }
   line.append(kNumberFieldWidth - digits.size(), ' ');
   line.append(digits);
+}
+
+// A count from 0 to 32767 as its right-aligned number field at out.
+void put_number_field(char* out, std::int16_t count) {
+  const auto value = static_cast<std::uint32_t>(count);
+  const std::uint32_t ten_thousands = value / 10000;
+  const char* rest = four_columns(value - ten_thousands * 10000);
+  if (ten_thousands == 0) {
+    out[0] = ' ';
+    std::memcpy(out + 1, rest, 4);
+  } else {
+    out[0] = static_cast<char>('0' + ten_thousands);
+    // With a digit in front, the blanks before the other digits are zeros: setting bit 4 turns
+    // a blank (32) into "0" (48) and leaves a digit (48 to 57) as it is.
+    for (std::size_t i = 0; i < 4; ++i) out[1 + i] = static_cast<char>(rest[i] | 0x10);
+  }
+}
+
+// The offset of the first of the bytes a, b and c among the length bytes at field, or length if
+// there is none. Eight bytes are looked at a step; a step may read up to seven bytes past the
+// field, which the callers' fields have within their record.
+std::size_t first_of_three(const char* field, std::size_t length, char a, char b, char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  // 0x80 in each byte of word that is 0, and 0 in every other byte.
+  const auto zero_bytes = [](std::uint64_t word) {
+    return ~(((word & kLow7) + kLow7) | word | kLow7);
+  };
+  for (std::size_t at = 0; at < length; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, field + at, 8);
+    const std::uint64_t found = zero_bytes(word ^ (kOnes * static_cast<unsigned char>(a))) |
+                                zero_bytes(word ^ (kOnes * static_cast<unsigned char>(b))) |
+                                zero_bytes(word ^ (kOnes * static_cast<unsigned char>(c)));
+    if (found != 0) {
+      std::size_t offset = at;
+      if constexpr (std::endian::native == std::endian::little) {
+        offset += static_cast<std::size_t>(std::countr_zero(found)) / 8;
+      } else {
+        offset += static_cast<std::size_t>(std::countl_zero(found)) / 8;
+      }
+      return std::min(offset, length);
+    }
+  }
+  return length;
 }
 
 }  // namespace
@@ -64,6 +114,48 @@ std::string list_line(const survey::TallyRecord& record, std::string_view file_n
   line.append(kPlaceTextLimit - place_length, ' ');
   line.append(numbers);
   return line;
+}
+
+bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> record, char* out) {
+  const char* bytes = record.data();
+  const char* town = bytes + survey::kTownFieldOffset;
+  const char* region = bytes + survey::kRegionFieldOffset;
+  // The first NUL, carriage return or byte 26 of the town field must be its NUL end.
+  const std::size_t town_length =
+      first_of_three(town, survey::kTownFieldLength, '\0', '\r', '\x1a');
+  if (town_length == survey::kTownFieldLength || town[town_length] != '\0') return false;
+  const std::size_t region_length = first_of_three(region, survey::kRegionFieldLength, 0, 0, 0);
+  if (region_length == survey::kRegionFieldLength) return false;
+  const std::size_t place_end = town_length + 2 + region_length;
+  if (place_end > kTextPartLength) return false;
+  const std::int16_t users = survey::read_int16_le(bytes + survey::kUsersOffset);
+  const std::int16_t calls = survey::read_int16_le(bytes + survey::kCallsOffset);
+  const std::int16_t messages = survey::read_int16_le(bytes + survey::kMessagesOffset);
+  const std::int16_t uploads = survey::read_int16_le(bytes + survey::kUploadsOffset);
+  const std::int16_t downloads = survey::read_int16_le(bytes + survey::kDownloadsOffset);
+  if ((users | calls | messages | uploads | downloads) < 0) return false;
+
+  // Whole fields are copied, each over what lies past the text before it, and blanks over what
+  // lies past both: fixed-size steps instead of ones as long as each text.
+  static constexpr char kBlanks[kTextPartLength + 1] = "                                ";
+  std::memcpy(out, town, kTextPartLength);
+  out[town_length] = ',';
+  out[town_length + 1] = ' ';
+  std::memcpy(out + town_length + 2, region, kTextPartLength);
+  std::memcpy(out + place_end, kBlanks, kTextPartLength);
+  char* numbers = out + kOrderingTextOffset;
+  put_number_field(numbers, users);
+  numbers[5] = ' ';
+  put_number_field(numbers + 6, calls);
+  numbers[11] = ' ';
+  put_number_field(numbers + 12, messages);
+  numbers[17] = ' ';
+  put_number_field(numbers + 18, uploads);
+  numbers[23] = ' ';
+  put_number_field(numbers + 24, downloads);
+  out[kListLineLength] = '\r';
+  out[kListLineLength + 1] = '\n';
+  return true;
 }
 
 }  // namespace marvol::bulletin

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,14 @@ inline constexpr std::size_t kOrderingTextLength = kListLineLength - kTextPartLe
 // texts longer than 30 characters together do not fit: a failure naming the file and record.
 std::string list_line(const survey::TallyRecord& record, std::string_view file_name,
                       std::uint64_t record_number);
+
+// The list line of a tally record taken straight from its bytes, with its CR LF, for the usual
+// record: both texts end in their fields, they fit the text part together, the town text holds
+// neither a carriage return nor byte 26, and no count is negative. It is written at out, which
+// must have room for kListLineRoom bytes (the byte after the line is used as scratch). Returns
+// false for any other record, with out left in no defined state; decoding it and list_line()
+// then give its line or its failure.
+inline constexpr std::size_t kListLineRoom = 2 * kTextPartLength;
+bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> record, char* out);
 
 }  // namespace marvol::bulletin

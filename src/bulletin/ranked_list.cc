@@ -42,8 +42,15 @@ void write_list_lines(const std::string& tally_path, const std::string& first_li
     for (std::uint64_t i = 0; i < got; ++i) {
       const std::span<const char, survey::kTallyRecordLength> bytes(
           buffer.data() + i * survey::kTallyRecordLength, survey::kTallyRecordLength);
-      const survey::TallyRecord record = survey::decode_tally_record(bytes, tally.path(), next + i);
-      first.write_line(list_line(record, tally.path(), next + i));
+      const std::size_t written = first.write_in_place(kListLineRoom, [&bytes](char* at) {
+        return write_usual_list_line(bytes, at) ? kListLineBytes : 0;
+      });
+      if (written == 0) {
+        // Any other record: its line or its failure comes from decoding it whole.
+        const survey::TallyRecord record =
+            survey::decode_tally_record(bytes, tally.path(), next + i);
+        first.write_line(list_line(record, tally.path(), next + i));
+      }
     }
     next += got;
   }

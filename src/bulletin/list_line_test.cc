@@ -1,0 +1,98 @@
+#include "bulletin/list_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+
+#include "platform/failure.h"
+#include "survey/tally_record.h"
+
+namespace marvol::bulletin {
+namespace {
+
+// The line of a record the plain way, decoding it whole: nothing when it fails.
+std::optional<std::string> plain_line(const std::string& record) {
+  try {
+    const std::span<const char, survey::kTallyRecordLength> bytes(record.data(),
+                                                                  survey::kTallyRecordLength);
+    return list_line(survey::decode_tally_record(bytes, "CITY.DAT", 1), "CITY.DAT", 1) + "\r\n";
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+}
+
+bool has_negative_count(const std::string& record) {
+  for (const std::size_t offset :
+       {survey::kUsersOffset, survey::kCallsOffset, survey::kDownloadsOffset,
+        survey::kUploadsOffset, survey::kMessagesOffset}) {
+    if (survey::read_int16_le(record.data() + offset) < 0) return true;
+  }
+  return false;
+}
+
+// A field of the given width holding text bytes up to a random length (the whole width: no NUL
+// end), then a NUL, then leftover bytes; the bytes lean towards the ones that matter.
+void fill_field(std::string& record, std::size_t offset, std::size_t width, std::mt19937& random) {
+  static const std::string kBytes = "abcXYZ ,.-'\r\n\x1a\x01\x7f\x80\xff";
+  std::uniform_int_distribution<std::size_t> length(0, width);
+  std::uniform_int_distribution<std::size_t> pick(0, kBytes.size() - 1);
+  std::bernoulli_distribution odd(0.05);
+  const std::size_t text = length(random);
+  for (std::size_t i = 0; i < width; ++i) {
+    record[offset + i] = odd(random) ? kBytes[pick(random)] : static_cast<char>('a' + i % 26);
+  }
+  if (text < width) record[offset + text] = '\0';
+}
+
+std::int16_t count_value(std::mt19937& random) {
+  static const std::int16_t kEdges[] = {-32768, -10000, -9999, -1,   0,     1,     9,     10,   99,
+                                        100,    999,    1000,  9999, 10000, 19999, 20000, 32767};
+  std::uniform_int_distribution<std::size_t> edge(0, std::size(kEdges) - 1);
+  std::uniform_int_distribution<int> any(-32768, 32767);
+  std::uniform_int_distribution<int> small(0, 400);
+  switch (random() % 4) {
+    case 0:
+      return kEdges[edge(random)];
+    case 1:
+      return static_cast<std::int16_t>(any(random));
+    default:
+      return static_cast<std::int16_t>(small(random));
+  }
+}
+
+// The line taken straight from the bytes is the line the plain way, and it is taken for exactly
+// the records that give a line and have no negative count (the others go the plain way).
+TEST(UsualListLine, EqualsThePlainLineAndTakesExactlyTheUsualRecords) {
+  std::mt19937 random(5);
+  int usual = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string record(survey::kTallyRecordLength, '\x55');
+    // Short texts most of the time, so that most records fit a line.
+    fill_field(record, survey::kTownFieldOffset,
+               random() % 2 ? survey::kTownFieldLength : 1 + random() % 24, random);
+    fill_field(record, survey::kRegionFieldOffset,
+               random() % 2 ? survey::kRegionFieldLength : 1 + random() % 16, random);
+    for (const std::size_t offset :
+         {survey::kUsersOffset, survey::kCallsOffset, survey::kDownloadsOffset,
+          survey::kUploadsOffset, survey::kMessagesOffset}) {
+      survey::write_int16_le(record.data() + offset, count_value(random));
+    }
+    const std::optional<std::string> plain = plain_line(record);
+    char line[kListLineRoom];
+    const bool taken = write_usual_list_line(
+        std::span<const char, survey::kTallyRecordLength>(record.data(), record.size()), line);
+    ASSERT_EQ(taken, plain.has_value() && !has_negative_count(record)) << "record " << n;
+    if (taken) {
+      ASSERT_EQ(std::string(line, kListLineBytes), *plain) << "record " << n;
+      ++usual;
+    }
+  }
+  EXPECT_GT(usual, 2000) << "too few usual records to show anything";
+}
+
+}  // namespace
+}  // namespace marvol::bulletin
