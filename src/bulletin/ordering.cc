@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "bulletin/list_line.h"
+#include "bulletin/ranking.h"
 #include "platform/failure.h"
 #include "platform/record_file.h"
 #include "platform/text_writer.h"
@@ -15,15 +16,23 @@
 namespace marvol::bulletin {
 namespace {
 
-constexpr std::uint64_t kLinesPerRead = 1024;
+constexpr std::uint64_t kLinesPerRead = 16 * 1024;
+constexpr std::size_t kLookAhead = 16;
 
 // Every line of the first list file, one after the other, read in large steps.
-std::vector<char> read_lines(const platform::RecordFile& first) {
+struct Lines {
+  std::unique_ptr<char[]> bytes;
+  std::size_t count = 0;
+};
+
+Lines read_lines(const platform::RecordFile& first) {
   const std::uint64_t count = first.record_count();
-  std::vector<char> lines(static_cast<std::size_t>(count) * kListLineBytes);
+  Lines lines{
+      std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(count) * kListLineBytes),
+      static_cast<std::size_t>(count)};
   for (std::uint64_t next = 1; next <= count;) {
     const std::uint64_t wanted = std::min(kLinesPerRead, count - next + 1);
-    const std::span<char> into(lines.data() + (next - 1) * kListLineBytes,
+    const std::span<char> into(lines.bytes.get() + (next - 1) * kListLineBytes,
                                static_cast<std::size_t>(wanted) * kListLineBytes);
     const std::uint64_t got = first.read_many(next, wanted, into);
     if (got == 0) {
@@ -42,24 +51,27 @@ void write_ordered_list(const std::string& first_list_path, const std::string& s
   if (first.record_count() > std::numeric_limits<std::uint32_t>::max()) {
     throw Failure(first.path() + ": more lines than can be ordered");
   }
-  const std::vector<char> lines = read_lines(first);
+  const Lines lines = read_lines(first);
   first.close();
 
-  const std::size_t count = lines.size() / kListLineBytes;
-  std::vector<std::uint32_t> order(count);
-  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
-  const auto ordering_text = [&lines](std::uint32_t index) {
-    return lines.data() + std::size_t{index} * kListLineBytes + kOrderingTextOffset;
-  };
+  const std::size_t count = lines.count;
   // Larger ordering text first, compared as unsigned bytes; equal texts keep their order.
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return std::memcmp(ordering_text(a), ordering_text(b), kOrderingTextLength) > 0;
-  });
+  const std::vector<std::uint32_t> order = largest_first_order(
+      lines.bytes.get() + kOrderingTextOffset, count, kListLineBytes, kOrderingTextLength);
 
   platform::TextWriter second(second_list_path);
-  for (const std::uint32_t index : order) {
-    second.write(
-        std::string_view(lines.data() + std::size_t{index} * kListLineBytes, kListLineBytes));
+  const auto line_at = [&lines](std::uint32_t index) {
+    return lines.bytes.get() + std::size_t{index} * kListLineBytes;
+  };
+  for (std::size_t n = 0; n < count; ++n) {
+    // The lines are taken from all over the list: asking for one a little ahead of its turn
+    // hides most of the wait for memory.
+    if (n + kLookAhead < count) {
+      const char* ahead = line_at(order[n + kLookAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + kListLineBytes - 1);
+    }
+    second.write(std::string_view(line_at(order[n]), kListLineBytes));
   }
   second.close();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,6 +98,35 @@ TEST(Ordering, ManyLinesComeOutAsAStableSortWouldRankThem) {
       expected.begin(), expected.end(),
       [](const std::string& a, const std::string& b) { return a.substr(32) > b.substr(32); });
   EXPECT_EQ(ordered(lines), joined(expected));
+}
+
+// The file is taken as 63-byte lines whatever it holds: lines of other lengths run across those
+// steps, and odd bytes (NUL, CR, byte 26, bytes above 127) are ordered by their value. Bytes after
+// the last whole step are left out.
+TEST(Ordering, AnyBytesAreOrderedAsWholeStepsOf63) {
+  std::mt19937 random(13);
+  const std::string odd("\0\r\n\x1a\x7f\x80\xff -09", 11);
+  std::uniform_int_distribution<std::size_t> pick(0, odd.size() - 1);
+  std::uniform_int_distribution<std::size_t> length(0, 90);
+  std::string bytes;
+  while (bytes.size() < 63 * 3000) {
+    std::string text(length(random), ' ');
+    for (char& byte : text) byte = odd[pick(random)];
+    bytes += text + "\r\n";
+  }
+  bytes.resize(63 * 3000 + 40);
+  std::vector<std::size_t> steps(bytes.size() / 63);
+  std::iota(steps.begin(), steps.end(), std::size_t{0});
+  std::stable_sort(steps.begin(), steps.end(), [&bytes](std::size_t a, std::size_t b) {
+    return bytes.compare(a * 63 + 32, 29, bytes, b * 63 + 32, 29) > 0;
+  });
+  std::string expected;
+  for (const std::size_t step : steps) expected += bytes.substr(step * 63, 63);
+
+  ScratchDirectory dir;
+  write_bytes(dir / "CITY1.DAT", bytes);
+  write_ordered_list(dir / "CITY1.DAT", dir / "CITY2.DAT");
+  EXPECT_EQ(read_bytes(dir / "CITY2.DAT"), expected);
 }
 
 }  // namespace
