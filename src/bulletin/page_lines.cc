@@ -1,6 +1,12 @@
 #include "bulletin/page_lines.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include "bulletin/four_columns.h"
+#include "bulletin/list_line.h"
 
 namespace marvol::bulletin {
 namespace {
@@ -9,7 +15,6 @@ constexpr char kFullBlock = static_cast<char>(219);
 constexpr char kUpperHalfBlock = static_cast<char>(223);
 constexpr char kLowerHalfBlock = static_cast<char>(220);
 constexpr char kHorizontal = static_cast<char>(196);
-constexpr char kVertical = static_cast<char>(179);
 constexpr char kTopLeft = static_cast<char>(218);
 constexpr char kTopRight = static_cast<char>(191);
 constexpr char kBottomLeft = static_cast<char>(192);
@@ -21,7 +26,57 @@ constexpr std::size_t kUsersAt = 32;
 constexpr std::size_t kCallsAt = 38;
 constexpr std::size_t kMessagesAt = 44;
 constexpr std::size_t kUploadsAt = 50;
+constexpr std::size_t kDownloadsAt = kListLineLength - kCountWidth;
 constexpr std::size_t kRankWidth = 4;
+// "%" and the 20 digits of the largest rank.
+constexpr std::size_t kRankRoom = 21;
+
+// A row line: kRowStart, the rank field, then kTownLead, the town cell, kTownToUsers, users,
+// calls, messages, uploads and downloads with kCountGap between them, and kRowEnd. (Bytes 219 are
+// full blocks, 179 vertical lines.)
+constexpr std::string_view kRowStart = "@X0F\xDB@X07\xDB@X11\xDB@X10\xB3@X13";
+constexpr std::string_view kTownLead = "@X1B ";
+constexpr std::string_view kTownToUsers = " @X19\xB3@X10\xB3@X1B ";
+constexpr std::string_view kCountGap = "   ";
+constexpr std::string_view kRowEnd = " @X19\xB3@X11\xDB@X07\xDB@X08\xDB\r\n";
+
+// Where each cell stands after the rank field when every piece has its full width.
+constexpr std::size_t kTownCellAt = kTownLead.size();
+constexpr std::size_t kUsersCellAt = kTownCellAt + kTownCellWidth + kTownToUsers.size();
+constexpr std::size_t kCallsCellAt = kUsersCellAt + kCountWidth + kCountGap.size();
+constexpr std::size_t kMessagesCellAt = kCallsCellAt + kCountWidth + kCountGap.size();
+constexpr std::size_t kUploadsCellAt = kMessagesCellAt + kCountWidth + kCountGap.size();
+constexpr std::size_t kDownloadsCellAt = kUploadsCellAt + kCountWidth + kCountGap.size();
+constexpr std::size_t kRowTailLength = kDownloadsCellAt + kCountWidth + kRowEnd.size();
+static_assert(kRowStart.size() + kRankRoom + kRowTailLength <= kRowLineRoom);
+
+// Everything after the rank field, with blanks where the cells go.
+constexpr std::array<char, kRowTailLength> kRowTail = [] {
+  std::array<char, kRowTailLength> tail{};
+  for (char& byte : tail) byte = ' ';
+  const auto put_at = [&tail](std::size_t at, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) tail[at + i] = text[i];
+  };
+  put_at(0, kTownLead);
+  put_at(kTownCellAt + kTownCellWidth, kTownToUsers);
+  put_at(kDownloadsCellAt + kCountWidth, kRowEnd);
+  return tail;
+}();
+
+char* put(char* at, std::string_view text) {
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// The rank field at at; returns its end.
+char* put_rank(char* at, std::uint64_t rank) {
+  if (rank < 10000) {
+    std::memcpy(at, four_columns(static_cast<std::uint32_t>(rank)), kRankWidth);
+    return at + kRankWidth;
+  }
+  *at = '%';
+  return std::to_chars(at + 1, at + kRankRoom, rank).ptr;
+}
 
 std::string run(char character, std::size_t count) { return std::string(count, character); }
 
@@ -93,41 +148,45 @@ const std::string& second_page_break_line() {
 }
 
 std::string rank_field(std::uint64_t rank) {
-  const std::string digits = std::to_string(rank);
-  if (digits.size() > kRankWidth) return "%" + digits;
-  return std::string(kRankWidth - digits.size(), ' ') + digits;
+  char field[kRankRoom];
+  return std::string(field, put_rank(field, rank));
+}
+
+std::size_t write_row_line(char* out, std::uint64_t rank, std::string_view list_line) {
+  char* at = put(out, kRowStart);
+  at = put_rank(at, rank);
+  if (list_line.size() == kListLineLength) {
+    // The usual line: every piece has its full width, so the row is a fixed pattern to fill.
+    std::memcpy(at, kRowTail.data(), kRowTail.size());
+    std::memcpy(at + kTownCellAt, list_line.data(), kTownCellWidth);
+    std::memcpy(at + kUsersCellAt, list_line.data() + kUsersAt, kCountWidth);
+    std::memcpy(at + kCallsCellAt, list_line.data() + kCallsAt, kCountWidth);
+    std::memcpy(at + kMessagesCellAt, list_line.data() + kMessagesAt, kCountWidth);
+    std::memcpy(at + kUploadsCellAt, list_line.data() + kUploadsAt, kCountWidth);
+    std::memcpy(at + kDownloadsCellAt, list_line.data() + kDownloadsAt, kCountWidth);
+    return static_cast<std::size_t>(at - out) + kRowTail.size();
+  }
+  const std::size_t downloads_length = std::min(kCountWidth, list_line.size());
+  at = put(at, kTownLead);
+  at = put(at, piece(list_line, 0, kTownCellWidth));
+  at = put(at, kTownToUsers);
+  at = put(at, piece(list_line, kUsersAt, kCountWidth));
+  at = put(at, kCountGap);
+  at = put(at, piece(list_line, kCallsAt, kCountWidth));
+  at = put(at, kCountGap);
+  at = put(at, piece(list_line, kMessagesAt, kCountWidth));
+  at = put(at, kCountGap);
+  at = put(at, piece(list_line, kUploadsAt, kCountWidth));
+  at = put(at, kCountGap);
+  at = put(at, list_line.substr(list_line.size() - downloads_length));
+  at = put(at, kRowEnd);
+  return static_cast<std::size_t>(at - out);
 }
 
 std::string row_line(std::uint64_t rank, std::string_view list_line) {
-  const std::size_t downloads_length = std::min(kCountWidth, list_line.size());
-  const std::string_view downloads = list_line.substr(list_line.size() - downloads_length);
-  std::string line;
-  line.reserve(140);
-  line += left_edge();
-  line += "@X10";
-  line += kVertical;
-  line += "@X13";
-  line += rank_field(rank);
-  line += "@X1B ";
-  line += piece(list_line, 0, kTownCellWidth);
-  line += " @X19";
-  line += kVertical;
-  line += "@X10";
-  line += kVertical;
-  line += "@X1B ";
-  line += piece(list_line, kUsersAt, kCountWidth);
-  line += "   ";
-  line += piece(list_line, kCallsAt, kCountWidth);
-  line += "   ";
-  line += piece(list_line, kMessagesAt, kCountWidth);
-  line += "   ";
-  line += piece(list_line, kUploadsAt, kCountWidth);
-  line += "   ";
-  line += downloads;
-  line += " @X19";
-  line += kVertical;
-  line += right_edge();
-  return line;
+  char line[kRowLineRoom];
+  const std::size_t length = write_row_line(line, rank, list_line);
+  return std::string(line, length - 2);
 }
 
 }  // namespace marvol::bulletin

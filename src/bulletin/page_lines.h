@@ -32,4 +32,9 @@ std::string rank_field(std::uint64_t rank);
 // far as it reaches (shorter or empty); the row line is then shorter by as much.
 std::string row_line(std::uint64_t rank, std::string_view list_line);
 
+// The same row line followed by CR LF, written at out, which must have room for kRowLineRoom
+// bytes; returns its length.
+inline constexpr std::size_t kRowLineRoom = 160;
+std::size_t write_row_line(char* out, std::uint64_t rank, std::string_view list_line);
+
 }  // namespace marvol::bulletin

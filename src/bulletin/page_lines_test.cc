@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <ostream>
+#include <random>
 #include <regex>
 #include <string>
 
@@ -74,6 +77,27 @@ TEST(RankField, RightAlignedInFourColumnsThenPercentAndAllDigits) {
   EXPECT_EQ(rank_field(10000), "%10000");
   EXPECT_EQ(rank_field(123456), "%123456");
   EXPECT_EQ(row_line(10000, kTulsa).size() + 2, 133u);
+}
+
+// A whole list line is laid out from a fixed pattern; each piece must still come from its own
+// columns, whatever the bytes, and after a rank field of any width.
+TEST(RowLine, WholeLinesOfAnyBytesWithAnyRank) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> any_byte(0, 255);
+  for (const std::uint64_t rank :
+       {std::uint64_t{1}, std::uint64_t{9}, std::uint64_t{10}, std::uint64_t{999},
+        std::uint64_t{9999}, std::uint64_t{10000}, std::uint64_t{99999}, std::uint64_t{123456789},
+        std::numeric_limits<std::uint64_t>::max()}) {
+    std::string line(61, ' ');
+    for (char& byte : line) byte = static_cast<char>(any_byte(random));
+    const std::string digits = std::to_string(rank);
+    const std::string rank_text =
+        digits.size() > 4 ? "%" + digits : std::string(4 - digits.size(), ' ') + digits;
+    EXPECT_EQ(row_line(rank, line),
+              expected_row(rank_text, line.substr(0, 22), line.substr(32, 5), line.substr(38, 5),
+                           line.substr(44, 5), line.substr(50, 5), line.substr(56, 5)))
+        << "rank " << rank;
+  }
 }
 
 TEST(CreditBar, TelephoneNumberHasTheFormOfOne) {

@@ -1,7 +1,6 @@
 #include "bulletin/pages.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "bulletin/list_line.h"
@@ -59,13 +58,13 @@ class PageWriter {
     bulletin_.write_line(column_heading_line());
     for (std::uint64_t row = 0; row < rows; ++row) {
       ++rank_;
-      const std::optional<std::string> line = list_.next_line();
-      if (!line) {
+      if (!list_.next_line(line_)) {
         throw Failure(list_.path() + " line " + std::to_string(rank_) +
                       ": the file ends before its " + std::to_string(line_count_) +
                       " lines have been read");
       }
-      bulletin_.write_line(row_line(rank_, *line));
+      bulletin_.write_in_place(kRowLineRoom,
+                               [this](char* at) { return write_row_line(at, rank_, line_); });
     }
     bulletin_.write_line(bottom_border());
     bulletin_.write_line(credit_bar());
@@ -75,6 +74,8 @@ class PageWriter {
   platform::LineReader& list_;
   std::uint64_t line_count_;
   std::uint64_t rank_ = 0;
+  // The list line being laid out; its storage serves every row.
+  std::string line_;
 };
 
 }  // namespace
