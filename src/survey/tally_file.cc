@@ -127,27 +127,31 @@ void TallyFile::add(const Key& key, std::int16_t calls, std::int32_t downloads,
 void TallyFile::update(std::uint32_t record, std::int16_t calls, std::int32_t downloads,
                        std::int32_t uploads, std::int32_t messages) {
   char* bytes = record_bytes(record);
-  struct Sum {
-    std::size_t offset;
-    const char* name;
-    std::int64_t figure;
-    std::int64_t result = 0;
-  };
-  std::array<Sum, 5> sums = {{{kUsersOffset, "users", 1},
-                              {kCallsOffset, "calls", calls},
-                              {kDownloadsOffset, "downloads", downloads},
-                              {kUploadsOffset, "uploads", uploads},
-                              {kMessagesOffset, "messages", messages}}};
-  for (Sum& sum : sums) {
-    const std::int64_t stored = read_int16_le(bytes + sum.offset);
-    sum.result = stored + sum.figure;
-    if (!fits_16_bits(sum.result)) {
-      throw Failure(count_reason(path(), record, sum.name, stored, sum.figure));
+  const std::int64_t stored[5] = {
+      read_int16_le(bytes + kUsersOffset), read_int16_le(bytes + kCallsOffset),
+      read_int16_le(bytes + kDownloadsOffset), read_int16_le(bytes + kUploadsOffset),
+      read_int16_le(bytes + kMessagesOffset)};
+  const std::int64_t figures[5] = {1, calls, downloads, uploads, messages};
+  std::int64_t sums[5];
+  bool all_fit = true;
+  for (int i = 0; i < 5; ++i) {
+    sums[i] = stored[i] + figures[i];
+    all_fit &= fits_16_bits(sums[i]);
+  }
+  if (!all_fit) {
+    // The first sum out of range in the order users, calls, downloads, uploads, messages.
+    constexpr const char* kNames[5] = {"users", "calls", "downloads", "uploads", "messages"};
+    for (int i = 0; i < 5; ++i) {
+      if (!fits_16_bits(sums[i])) {
+        throw Failure(count_reason(path(), record, kNames[i], stored[i], figures[i]));
+      }
     }
   }
-  for (const Sum& sum : sums) {
-    write_int16_le(bytes + sum.offset, static_cast<std::int16_t>(sum.result));
-  }
+  write_int16_le(bytes + kUsersOffset, static_cast<std::int16_t>(sums[0]));
+  write_int16_le(bytes + kCallsOffset, static_cast<std::int16_t>(sums[1]));
+  write_int16_le(bytes + kDownloadsOffset, static_cast<std::int16_t>(sums[2]));
+  write_int16_le(bytes + kUploadsOffset, static_cast<std::int16_t>(sums[3]));
+  write_int16_le(bytes + kMessagesOffset, static_cast<std::int16_t>(sums[4]));
 }
 
 std::uint32_t TallyFile::append(std::string_view town, std::string_view region, std::int16_t calls,
