@@ -1,0 +1,52 @@
+#include "platform/large_buffer.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+
+namespace marvol::platform {
+namespace {
+
+// The large page size of x86-64 and of most other systems with large pages.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+std::size_t round_up(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
+
+char* map(std::size_t size) {
+  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  return static_cast<char*>(mapped);
+}
+
+}  // namespace
+
+LargeBuffer::LargeBuffer(std::size_t size) : size_(size) {
+  if (size == 0) return;
+  if (size < kLargePage) {
+    mapped_ = size;
+    data_ = map(size);
+    return;
+  }
+  // A large page must start at a multiple of its size: map one more than needed and give back
+  // what lies before and after the aligned part.
+  mapped_ = round_up(size, kLargePage);
+  char* const wide = map(mapped_ + kLargePage);
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(wide);
+  data_ = wide + (round_up(at, kLargePage) - at);
+  if (data_ != wide) ::munmap(wide, static_cast<std::size_t>(data_ - wide));
+  char* const end = data_ + mapped_;
+  if (end != wide + mapped_ + kLargePage) {
+    ::munmap(end, static_cast<std::size_t>(wide + mapped_ + kLargePage - end));
+  }
+#ifdef MADV_HUGEPAGE
+  // Only advice: without large pages the buffer works as well, only its filling costs more.
+  ::madvise(data_, mapped_, MADV_HUGEPAGE);
+#endif
+}
+
+LargeBuffer::~LargeBuffer() {
+  if (data_ != nullptr) ::munmap(data_, mapped_);
+}
+
+}  // namespace marvol::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+namespace marvol::platform {
+
+// A block of memory for many bytes at once (a whole work file), taken from the system directly.
+// From two mebibytes on, the system is asked to back it with large pages where it has them, so
+// that filling it costs a few page faults instead of one for every 4 KiB. Its bytes start
+// undefined. When the system has no memory for it, it throws std::bad_alloc, as new does.
+class LargeBuffer {
+ public:
+  explicit LargeBuffer(std::size_t size);
+  ~LargeBuffer();
+  LargeBuffer(const LargeBuffer&) = delete;
+  LargeBuffer& operator=(const LargeBuffer&) = delete;
+
+  char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t mapped_ = 0;
+};
+
+}  // namespace marvol::platform
