@@ -1,6 +1,7 @@
 #include "survey/users_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -33,8 +34,11 @@ float round_to_single(double value) {
 
 UserReading parse_user_record(const char* bytes, double excluded_value) {
   UserReading user;
-  const LeadingNumber telephone =
-      read_leading_number(std::string_view(bytes + kTelephoneOffset, kTelephoneLength));
+  // The rule may build a text as it reads; it reads a copy, so that the record's bytes are only
+  // touched while nothing is held.
+  std::array<char, kTelephoneLength> field;
+  std::memcpy(field.data(), bytes + kTelephoneOffset, kTelephoneLength);
+  const LeadingNumber telephone = read_leading_number(std::string_view(field.data(), field.size()));
   if (telephone.failure != nullptr) {
     user.failure = UserFailure::kTelephone;
     user.telephone_failure = telephone.failure;
@@ -88,6 +92,11 @@ UsersFile::UsersFile(const std::string& users_directory) : path_(users_directory
   if (platform::path_kind(path_) == platform::PathKind::kMissing) return;
   file_.emplace(path_, platform::OpenMode::kRead);
   user_count_ = file_->length() / kUserRecordLength;
+  guard_.emplace();
+}
+
+std::string UsersFile::cut_short_reason(std::uint64_t n) const {
+  return record_context(path_, n) + ": cut short (the file shrank while being read)";
 }
 
 std::span<const char> UsersFile::records(std::uint64_t first, std::size_t most) {
@@ -107,10 +116,11 @@ std::span<const char, kUserRecordLength> UsersFile::record(std::uint64_t n) {
     window_first_ = 0;
     const std::uint64_t first = (n - 1) / kWindowRecords * kWindowRecords + 1;
     const std::uint64_t records = std::min(kWindowRecords, user_count_ - first + 1);
-    // Touching a mapped page past the end of the file would kill the program, so a file that
-    // shrank since it was opened is caught here.
-    if (file_->length() < (first - 1 + records) * kUserRecordLength) {
-      throw Failure(record_context(path_, n) + ": cut short (the file shrank while being read)");
+    // Touching a mapped page past the end of the file would end the program, so a file that
+    // shrank since it was opened is caught here; read_guarded() catches a later loss.
+    const std::uint64_t length = file_->length();
+    if (length < (first - 1 + records) * kUserRecordLength) {
+      throw Failure(cut_short_reason(std::max(n, length / kUserRecordLength + 1)));
     }
     window_ = platform::SharedMapping(*file_, (first - 1) * kUserRecordLength,
                                       static_cast<std::size_t>(records * kUserRecordLength),
@@ -134,9 +144,57 @@ std::span<const char, kUserRecordLength> UsersFile::record(std::uint64_t n) {
                                                   kUserRecordLength);
 }
 
+namespace {
+
+// The reading of a piece, then a touch of the first byte of the page after the piece's last one,
+// if the window holds it: bytes past a new end of the file in the page that holds it read as
+// zeros without a fault, but the next page is gone then, and touching it shows the loss.
+struct ProbedReading {
+  platform::CutShortGuard::Read read;
+  void* context;
+  const char* probe;  // nullptr: the piece ends with the window
+};
+
+void read_and_probe(void* context) {
+  const auto& reading = *static_cast<const ProbedReading*>(context);
+  reading.read(reading.context);
+  if (reading.probe != nullptr) {
+    [[maybe_unused]] const char touched = *static_cast<const volatile char*>(reading.probe);
+  }
+}
+
+}  // namespace
+
+std::uint64_t UsersFile::read_guarded(std::span<const char> records,
+                                      platform::CutShortGuard::Read read, void* context) {
+  const char* const window = window_.data();
+  const auto piece_first = static_cast<std::size_t>(records.data() - window);
+  const std::size_t piece_end = piece_first + records.size();
+  // A page boundary for every page size, since the window starts on one.
+  constexpr std::size_t kStep = platform::SharedMapping::kAlignment;
+  const std::size_t probe = (piece_end + kStep - 1) / kStep * kStep;
+  ProbedReading reading{read, context, probe < window_.size() ? window + probe : nullptr};
+  const char* const fault = guard_->run(window, window_.size(), read_and_probe, &reading);
+
+  if (fault == nullptr && reading.probe != nullptr) return 0;  // the common case: no system call
+  const std::uint64_t length = file_->length();
+  std::uint64_t lost = 0;  // the record the fault struck, or the one after the window
+  if (fault != nullptr) {
+    lost = window_first_ + static_cast<std::uint64_t>(fault - window) / kUserRecordLength;
+  } else if (length >= (window_first_ - 1 + window_records_) * kUserRecordLength) {
+    return 0;
+  } else {
+    lost = window_first_ + window_records_;
+  }
+  // Records from the first one the file no longer holds whole up to the fault read as zeros.
+  const std::uint64_t first = window_first_ + piece_first / kUserRecordLength;
+  return std::max(first, std::min(lost, length / kUserRecordLength + 1));
+}
+
 void UsersFile::close() {
   window_ = platform::SharedMapping();
   window_first_ = 0;
+  guard_.reset();
   if (file_) file_->close();
 }
 

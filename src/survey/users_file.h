@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cut_short_guard.h"
 #include "platform/file.h"
 #include "platform/shared_mapping.h"
 
@@ -52,7 +53,9 @@ UserReading read_user_record(std::span<const char, kUserRecordLength> record, do
                              std::string_view file_name, std::uint64_t record_number);
 
 // The same reading, with a failure returned in the result rather than thrown, so that a caller
-// working ahead of its tally can raise it when that record's turn comes.
+// working ahead of its tally can raise it when that record's turn comes. It holds nothing that
+// needs destroying while it touches the record, so it may be left at any touch of it (see
+// UsersFile::read_guarded()).
 UserReading parse_user_record(const char* record, double excluded_value);
 
 // The reason for a failed reading, naming file_name and record_number.
@@ -69,6 +72,10 @@ float round_to_single(double value);
 // Records are read through a mapped window of 4 MiB of the file, so walking the file in order
 // costs no copy and a few system calls per window rather than one per user, and memory stays
 // bounded whatever the file's size.
+//
+// The host may shorten its file while the run reads it. A window is mapped only while the file
+// still holds all of it, and read_guarded() turns a later loss into a record number, where a
+// touch of a page past the new end would otherwise end the program.
 class UsersFile {
  public:
   explicit UsersFile(const std::string& users_directory);
@@ -77,11 +84,24 @@ class UsersFile {
   std::uint64_t user_count() const { return user_count_; }
 
   // Record n, 1 to user_count; valid until the next call. Reading in increasing order is fast.
+  // Its bytes are read unguarded: for a file nothing else changes meanwhile.
   std::span<const char, kUserRecordLength> record(std::uint64_t n);
 
   // Records first to first + size() / 1024 - 1, at least one and at most most, in one piece;
   // valid until the next call. The piece ends at most at the end of a window.
   std::span<const char> records(std::uint64_t first, std::size_t most);
+
+  // Runs read(context), which reads the piece records, just returned by records(), and no other
+  // byte of the file (see platform::CutShortGuard::Read). Returns 0 when the file still held the
+  // piece whole as read finished. Otherwise the file was cut short, and the result is the first
+  // record it lost, the piece's first or a later one: read stopped at its first touch of a page
+  // that was gone, or read zeros past the new end and was checked afterwards. The records of the
+  // piece before that one were read as the file held them.
+  std::uint64_t read_guarded(std::span<const char> records, platform::CutShortGuard::Read read,
+                             void* context);
+
+  // The reason for record n, lost because the file was cut short while it was read.
+  std::string cut_short_reason(std::uint64_t n) const;
 
   // Asks memory early for the fields of record n, if it lies in the window last used. The
   // fields lie in four cache lines, which the hardware would fetch one by one.
@@ -107,6 +127,7 @@ class UsersFile {
 
   std::string path_;
   std::optional<platform::File> file_;
+  std::optional<platform::CutShortGuard> guard_;  // while the file is open
   std::uint64_t user_count_ = 0;
   platform::SharedMapping window_;
   std::uint64_t window_first_ = 0;  // record number of the window's first record, 0: none

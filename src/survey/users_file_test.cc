@@ -195,5 +195,69 @@ TEST(UsersFile, FilesOver4GiBWork) {
   EXPECT_EQ(user.calls, 7);
 }
 
+// Touches the first byte of every record of a piece, as the survey reads it, or nothing.
+struct PieceReading {
+  std::span<const char> piece;
+  bool touches = true;
+};
+
+void read_piece(void* context) {
+  const auto& reading = *static_cast<const PieceReading*>(context);
+  if (!reading.touches) return;
+  for (std::size_t i = 0; i < reading.piece.size(); i += kUserRecordLength) {
+    [[maybe_unused]] const char byte = *static_cast<const volatile char*>(&reading.piece[i]);
+  }
+}
+
+TEST(UsersFile, FileCutShortWhileAPieceIsReadGivesTheFirstRecordNoLongerWhole) {
+  struct Case {
+    const char* name;
+    std::uint64_t records;
+    std::uint64_t first;       // of the piece, of at most 64 records
+    std::uint64_t length;      // the file length set once the piece is mapped
+    bool touches;              // whether the reading touches the piece
+    std::uint64_t first_lost;  // 0: none
+  };
+  constexpr std::uint64_t kRecord = kUserRecordLength;
+  const Case cases[] = {
+      {"untouched file", 100, 1, 100 * kRecord, true, 0},
+      {"grown file", 100, 65, 200 * kRecord + 3, true, 0},
+      // Records 11 and 12 share the page of the new end and read as zeros; 13 faults.
+      {"cut within the piece", 100, 1, 10 * kRecord + 100, true, 11},
+      {"cut within a piece it did not touch", 100, 1, 10 * kRecord + 100, false, 11},
+      // No page after the new end is left in the window: the file length shows the loss.
+      {"cut in the last page of the file", 100, 65, 98 * kRecord + 5, true, 99},
+      {"cut in a small file", 10, 1, 9000, true, 9},
+      // The records before the piece were read whole before the cut.
+      {"cut before the piece", 100, 65, 10 * kRecord, true, 65},
+  };
+  for (const Case& one : cases) {
+    ScratchDirectory dir;
+    write_bytes(dir / "USERS.DAT", "");
+    std::filesystem::resize_file(dir / "USERS.DAT", one.records * kRecord);
+    UsersFile users(dir.path().string() + "/");
+    const std::span<const char> piece = users.records(one.first, 64);
+    std::filesystem::resize_file(dir / "USERS.DAT", one.length);
+    PieceReading reading{piece, one.touches};
+    EXPECT_EQ(users.read_guarded(piece, read_piece, &reading), one.first_lost) << one.name;
+  }
+}
+
+TEST(UsersFile, WindowThatTheFileNoLongerHoldsIsNotMapped) {
+  ScratchDirectory dir;
+  const std::string path = dir / "USERS.DAT";
+  write_bytes(path, "");
+  std::filesystem::resize_file(path, 5000 * kUserRecordLength);  // two windows
+  UsersFile users(dir.path().string() + "/");
+  users.record(1);
+  std::filesystem::resize_file(path, 4100 * kUserRecordLength + 7);
+  try {
+    users.records(4097, 64);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.what(), path + " record 4101: cut short (the file shrank while being read)");
+  }
+}
+
 }  // namespace
 }  // namespace marvol::survey

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
@@ -430,6 +431,33 @@ TEST(LargeUsersFile, RecordsPastFourGibibytesAreNumberedAndTallied) {
 
 // ---------------------------------------------------------------------------------------------
 // Files changed under the run by another program.
+
+// The host shortens its users file while the run walks it (2 GiB, mostly a hole, so the walk
+// takes a second or more): the records that are gone must end the run through the error exit,
+// not kill it.
+TEST(ChangedUnderTheRun, UsersFileThatShrinksEndsInTheErrorExit) {
+  Layout layout;
+  layout.write_configuration();
+  write_file(layout.bulletin(), kEarlierBulletin);
+  write_file(layout.users(), user_record({.city = "Start", .telephone = "919-555-0100"}));
+  fs::resize_file(layout.users(), std::uintmax_t{2} << 30);
+
+  constexpr auto kShrinkAfter = std::chrono::milliseconds(300);
+  const auto started = std::chrono::steady_clock::now();
+  std::thread host([&] {
+    std::this_thread::sleep_for(kShrinkAfter);
+    fs::resize_file(layout.users(), 4096);
+  });
+  const RunResult run = layout.run(180);
+  const auto took = std::chrono::steady_clock::now() - started;
+  host.join();
+
+  ASSERT_LT(run.exit_status, 128) << "killed by signal " << run.exit_status - 128;
+  if (took < kShrinkAfter) GTEST_SKIP() << "the run ended before the file was shortened";
+  expect_error_exit(run, "USERS.DAT record ");
+  EXPECT_NE(run.err.find("cut short"), std::string::npos) << run.err;
+  expect_bulletin_intact(layout);
+}
 
 // A town text holding a carriage return or byte 26 cannot travel through the list files, which
 // are read back line by line: it must not split or cut the ranked list and so shift every row
