@@ -48,8 +48,11 @@ void write_ordered_list(const std::string& first_list_path, const std::string& s
   first.close();
 
   // Larger ordering text first, compared as unsigned bytes; equal texts keep their order.
-  const std::vector<std::uint32_t> order = largest_first_order(
-      lines.data() + kOrderingTextOffset, count, kListLineBytes, kOrderingTextLength);
+  // An empty list holds no memory, and no ordering text to point at.
+  const std::vector<std::uint32_t> order =
+      count == 0 ? std::vector<std::uint32_t>()
+                 : largest_first_order(lines.data() + kOrderingTextOffset, count, kListLineBytes,
+                                       kOrderingTextLength);
 
   platform::TextWriter second(second_list_path);
   const auto line_at = [&lines](std::uint32_t index) {
