@@ -25,7 +25,8 @@ struct Watch {
 static_assert(std::atomic<const char*>::is_always_lock_free &&
               std::atomic<bool>::is_always_lock_free);
 
-Watch watch;
+// Each thread reads under its own watch: the handler runs on the thread whose read faulted.
+thread_local Watch watch;
 int guards = 0;               // living guards; the handler is in place while there is one
 struct sigaction earlier {};  // the action before the first guard
 

@@ -13,8 +13,8 @@ namespace marvol::platform {
 //
 // Any other SIGBUS, a fault elsewhere or a signal sent by a program, goes to the action there
 // was before the first guard (by default the program ends with it). Guards may be created and
-// destroyed in any order; the last one gone puts the earlier action back. One thread at a time
-// uses them.
+// destroyed in any order, but on one thread; the last one gone puts the earlier action back.
+// run() may be called on several threads at once: each thread has its own watch.
 class CutShortGuard {
  public:
   CutShortGuard();

@@ -1,6 +1,7 @@
 // The caller survey from the built program: which users count, how they are tallied into
 // "CITY.DAT", and what a failure during the survey leaves behind.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstdint>
 #include <filesystem>
@@ -130,6 +131,53 @@ TEST(Survey, TallyFileOfAnEarlierFailedRunIsNotCountedAgain) {
   EXPECT_FALSE(fs::exists(setup.dir / "CITY.DAT"));
   const std::string bulletin = read_file(setup.dir / "TOWNS.BBS");
   EXPECT_NE(bulletin.find("Oakdale, NC"), std::string::npos);
+}
+
+// Enough users for the file to be read in many pieces and windows: the tally must come out as
+// one user after the other in record order would give it, and a bad record far into the file
+// must leave exactly the users before it.
+TEST(Survey, LargeFileTalliesInRecordOrderAndStopsAtItsBadRecord) {
+  constexpr int kUsers = 10'000;
+  const char* const towns[] = {"Oakdale", "Elm", "Gulfport", "Brandon", "Ashby", "Cole", "Dover"};
+  const char* const telephones[] = {"919-555-0100", "212-555-0100", "228-555-0100"};
+  for (const int bad_record : {0, 9'001}) {
+    SCOPED_TRACE(bad_record);
+    std::vector<UserFields> users;
+    std::vector<Tally> expected;
+    for (int n = 1; n <= kUsers; ++n) {
+      // Every 600th user comes from a town of his own, so that the record order shows the
+      // order in which the pieces of the file were tallied.
+      const std::string town =
+          n % 600 == 0 ? "T" + std::to_string(n) : towns[(n * 7 + n / 100) % 7];
+      const std::string telephone = telephones[n % 3];
+      const auto calls = static_cast<std::int16_t>(n % 5);
+      const std::int16_t screening = n % 13 == 0 ? 5 : 10;
+      users.push_back(
+          user(n == bad_record ? std::string(31, 'x') : town, telephone, calls, n % 4, screening));
+      if (bad_record != 0 && n >= bad_record) continue;
+      if (screening == 5) continue;
+      // 228 is in no row of the region table.
+      const std::string region = telephone[0] == '9' ? "NC" : telephone[1] == '1' ? "NY" : "";
+      auto found = std::find_if(expected.begin(), expected.end(), [&](const Tally& t) {
+        return t.town == town && t.region == region;
+      });
+      if (found == expected.end()) {
+        expected.push_back({town, region, 0, 0, 0, 0, 0});
+        found = expected.end() - 1;
+      }
+      found->users += 1;
+      found->calls += calls;
+      found->downloads += n % 4;
+      found->uploads += 2;
+      found->messages += 3;
+    }
+    SurveyDirectory setup(users_file(users), "5", true);
+    const RunResult run = run_marvol(setup.dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    const std::string reason = bad_record == 0 ? "CITY1.DAT" : "USERS.DAT record 9001: city field";
+    EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+    EXPECT_EQ(tally_file(setup.dir / "CITY.DAT"), expected);
+  }
 }
 
 struct SurveyFailure {
