@@ -122,10 +122,11 @@ std::span<const char, kUserRecordLength> UsersFile::record(std::uint64_t n) {
     if (length < (first - 1 + records) * kUserRecordLength) {
       throw Failure(cut_short_reason(std::max(n, length / kUserRecordLength + 1)));
     }
+    // The pages are mapped as they are first touched: mapping a whole window at once is no
+    // faster on one thread and makes the threads that read other windows wait for it.
     window_ = platform::SharedMapping(*file_, (first - 1) * kUserRecordLength,
                                       static_cast<std::size_t>(records * kUserRecordLength),
-                                      platform::SharedMapping::Access::kRead,
-                                      platform::SharedMapping::Fill::kNow);
+                                      platform::SharedMapping::Access::kRead);
     window_.advise_sequential();
     window_first_ = first;
     window_records_ = records;
