@@ -69,7 +69,7 @@ float round_to_single(double value);
 // The host's users file, users directory + "USERS.DAT", only ever read. A missing file in an
 // existing directory holds no users and is not created; a directory that does not exist is a
 // failure. The user count is the file length divided by 1024, rounded down, in 64 bits.
-// Records are read through a mapped window of 4 MiB of the file, so walking the file in order
+// Records are read through a mapped window of 8 MiB of the file, so walking the file in order
 // costs no copy and a few system calls per window rather than one per user, and memory stays
 // bounded whatever the file's size.
 //
@@ -120,8 +120,11 @@ class UsersFile {
 
   void close();
 
+  // Records in a window, 8 MiB: fewer mappings to set up and take down than with smaller ones,
+  // and still little memory for each thread that reads.
+  static constexpr std::uint64_t kWindowRecords = 8192;
+
  private:
-  static constexpr std::uint64_t kWindowRecords = 4096;  // 4 MiB
   static constexpr std::size_t kPrefetchDistance = 32;
   static_assert(kWindowRecords * kUserRecordLength % platform::SharedMapping::kAlignment == 0);
 

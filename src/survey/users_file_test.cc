@@ -244,18 +244,20 @@ TEST(UsersFile, FileCutShortWhileAPieceIsReadGivesTheFirstRecordNoLongerWhole) {
 }
 
 TEST(UsersFile, WindowThatTheFileNoLongerHoldsIsNotMapped) {
+  constexpr std::uint64_t kWindow = UsersFile::kWindowRecords;
   ScratchDirectory dir;
   const std::string path = dir / "USERS.DAT";
   write_bytes(path, "");
-  std::filesystem::resize_file(path, 5000 * kUserRecordLength);  // two windows
+  std::filesystem::resize_file(path, (kWindow + 900) * kUserRecordLength);  // two windows
   UsersFile users(dir.path().string() + "/");
   users.record(1);
-  std::filesystem::resize_file(path, 4100 * kUserRecordLength + 7);
+  std::filesystem::resize_file(path, (kWindow + 4) * kUserRecordLength + 7);
   try {
-    users.records(4097, 64);
+    users.records(kWindow + 1, 64);
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.what(), path + " record 4101: cut short (the file shrank while being read)");
+    EXPECT_EQ(failure.what(), path + " record " + std::to_string(kWindow + 5) +
+                                  ": cut short (the file shrank while being read)");
   }
 }
 
