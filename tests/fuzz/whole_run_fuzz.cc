@@ -98,10 +98,15 @@ std::string expand_summaries(std::string_view summaries) {
   return users;
 }
 
-void write_bytes(const fs::path& path, std::string_view bytes) {
+// Writes the file; false if it cannot be made (a name too long for the system, say).
+bool try_write_bytes(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) fail("cannot write " + path.string());
+  return static_cast<bool>(out);
+}
+
+void write_bytes(const fs::path& path, std::string_view bytes) {
+  if (!try_write_bytes(path, bytes)) fail("cannot write " + path.string());
 }
 
 std::optional<std::string> contents(const fs::path& path) {
@@ -215,13 +220,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<std::string> users_before;
   if (users_path && !(flags & kNoUsersFile) && parent_is_directory(*users_path)) {
     std::error_code error;
-    if (!fs::exists(*users_path, error)) write_bytes(*users_path, users);
+    // A name the system refuses gets no file; the run then meets the same refusal.
+    if (!fs::exists(*users_path, error)) try_write_bytes(*users_path, users);
   }
   if (users_path) users_before = contents(*users_path);
   std::optional<std::string> bulletin_before;
   if (bulletin_path && (flags & kEarlierBulletin) && parent_is_directory(*bulletin_path)) {
     std::error_code error;
-    if (!fs::exists(*bulletin_path, error)) write_bytes(*bulletin_path, kEarlierText);
+    if (!fs::exists(*bulletin_path, error)) try_write_bytes(*bulletin_path, kEarlierText);
   }
   if (bulletin_path) bulletin_before = contents(*bulletin_path);
 
