@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -102,16 +103,17 @@ class UserReader {
     const unsigned cores = std::thread::hardware_concurrency();
     const std::size_t readers = cores >= 3 ? 2 : 1;
     for (std::size_t r = 0; r < readers; ++r) files_.emplace_back(users_directory);
-    for (std::size_t r = 0; r < readers; ++r) {
-      threads_.emplace_back([this, r, readers] { read_all(files_[r], r, readers); });
+    try {
+      for (std::size_t r = 0; r < readers; ++r) {
+        threads_.emplace_back([this, r, readers] { read_all(files_[r], r, readers); });
+      }
+    } catch (const std::system_error& error) {
+      // A reader already started would wait for room in the ring for ever.
+      stop();
+      throw Failure(std::string("cannot start a thread to read the users file: ") + error.what());
     }
   }
-  ~UserReader() {
-    stopping_.store(true);
-    given_back_.fetch_add(kRingChunks);
-    given_back_.notify_all();
-    threads_.clear();  // joins them
-  }
+  ~UserReader() { stop(); }
   UserReader(const UserReader&) = delete;
   UserReader& operator=(const UserReader&) = delete;
 
@@ -130,6 +132,13 @@ class UserReader {
   }
 
  private:
+  void stop() {
+    stopping_.store(true);
+    given_back_.fetch_add(kRingChunks);
+    given_back_.notify_all();
+    threads_.clear();  // joins them
+  }
+
   void read_all(UsersFile& users, std::size_t reader, std::size_t readers) {
     for (std::uint64_t n = reader;; n += readers) {
       // Chunk n reuses the place of chunk n - kRingChunks, once that one is given back.
