@@ -20,13 +20,14 @@ struct Watch {
   std::atomic<const char*> end{nullptr};
   std::atomic<const char*> fault{nullptr};
   std::atomic<bool> armed{false};
-  sigjmp_buf jump;
+  sigjmp_buf jump{};
 };
 static_assert(std::atomic<const char*>::is_always_lock_free &&
               std::atomic<bool>::is_always_lock_free);
 
-// Each thread reads under its own watch: the handler runs on the thread whose read faulted.
-thread_local Watch watch;
+// Each thread reads under its own watch: the handler runs on the thread whose read faulted. It is
+// initialised before the program runs, so that the handler, reading it, runs no initialisation.
+constinit thread_local Watch watch;
 int guards = 0;               // living guards; the handler is in place while there is one
 struct sigaction earlier {};  // the action before the first guard
 

@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/file.h"
 #include "platform/shared_mapping.h"
@@ -84,6 +86,25 @@ TEST_F(CutFile, ReadOfAPageGoneStopsThereAndSaysWhere) {
     EXPECT_EQ(reading.seen, one.seen) << one.offset;
     EXPECT_EQ(reading.stored, 1) << one.offset;
   }
+}
+
+TEST_F(CutFile, ThreadsReadUnderWatchesOfTheirOwn) {
+  const CutShortGuard guard;
+  constexpr int kRounds = 2000;
+  const auto stops_where_it_touches = [&](std::size_t offset, int& wrong) {
+    for (int round = 0; round < kRounds; ++round) {
+      Touch reading{at(offset)};
+      if (guard.run(at(0), 3 * kStep, touch, &reading) != at(offset)) ++wrong;
+    }
+  };
+  int wrong_first = 0;
+  int wrong_second = 0;
+  {
+    std::jthread first(stops_where_it_touches, 2 * kStep, std::ref(wrong_first));
+    std::jthread second(stops_where_it_touches, 3 * kStep - 1, std::ref(wrong_second));
+  }
+  EXPECT_EQ(wrong_first, 0);
+  EXPECT_EQ(wrong_second, 0);
 }
 
 // The default action is set in the child first, so that the result does not depend on what the
