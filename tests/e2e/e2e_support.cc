@@ -45,6 +45,27 @@ void drain(int fd, std::string& into) {
   if (got > 0) into.append(buffer, static_cast<std::size_t>(got));
 }
 
+// In the child after fork: enters directory, sets (or, for an empty value, removes) the
+// variables and runs program; 126 or 127 if it cannot.
+[[noreturn]] void exec_in_child(const std::string& program, const std::vector<std::string>& args,
+                                const std::filesystem::path& directory,
+                                const std::map<std::string, std::string>& environment) {
+  if (::chdir(directory.c_str()) != 0) ::_exit(126);
+  for (const auto& [name, value] : environment) {
+    if (value.empty()) {
+      ::unsetenv(name.c_str());
+    } else {
+      ::setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
 }  // namespace
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
@@ -62,20 +83,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     ::dup2(err_pipe[1], STDERR_FILENO);
     ::close(out_pipe[0]);
     ::close(err_pipe[0]);
-    if (::chdir(directory.c_str()) != 0) ::_exit(126);
-    for (const auto& [name, value] : environment) {
-      if (value.empty()) {
-        ::unsetenv(name.c_str());
-      } else {
-        ::setenv(name.c_str(), value.c_str(), 1);
-      }
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    exec_in_child(program, args, directory, environment);
   }
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
@@ -116,20 +124,7 @@ RunResult run_in_terminal(const std::string& program, const std::vector<std::str
   const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
   if (child < 0) throw std::runtime_error("forkpty failed");
   if (child == 0) {
-    if (::chdir(directory.c_str()) != 0) ::_exit(126);
-    for (const auto& [name, value] : environment) {
-      if (value.empty()) {
-        ::unsetenv(name.c_str());
-      } else {
-        ::setenv(name.c_str(), value.c_str(), 1);
-      }
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    exec_in_child(program, args, directory, environment);
   }
   RunResult result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
