@@ -64,8 +64,8 @@ Survey survey(const Options& options, bool hash = false) {
       result.hash = (result.hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
     }
     const char* city = record.data() + kCityOffset;
-    const std::size_t city_length = strnlen(city, kTextFieldLength);
-    EXPECT_LT(city_length, kTextFieldLength) << "record " << result.records;
+    const std::size_t city_length = strnlen(city, kCityLength);
+    EXPECT_LT(city_length, kCityLength) << "record " << result.records;
     if (field(record, kScreeningOffset, 2) == options.excluded) {
       ++result.skipped;
       return;
@@ -74,10 +74,10 @@ Survey survey(const Options& options, bool hash = false) {
     Tally& tally = result.towns[{std::string(city, city_length),
                                  region_of_telephone({telephone, strnlen(telephone, 31)})}];
     ++tally.users;
-    tally.calls += field(record, kCallsOffset, 2);
-    tally.messages += field(record, kMessagesOffset, 4);
-    tally.uploads += field(record, kUploadsOffset, 4);
-    tally.downloads += field(record, kDownloadsOffset, 4);
+    tally.calls += field(record, kUserCallsOffset, 2);
+    tally.messages += field(record, kUserMessagesOffset, 4);
+    tally.uploads += field(record, kUserUploadsOffset, 4);
+    tally.downloads += field(record, kUserDownloadsOffset, 4);
   });
   return result;
 }

@@ -22,13 +22,13 @@ void put_le(std::span<char, kUserRecordLength> record, std::size_t offset, std::
 
 void encode_user_record(const UserRecord& user, std::span<char, kUserRecordLength> record) {
   std::memset(record.data(), 0, record.size());
-  put_text(record, kCityOffset, user.city, kTextFieldLength - 1);
-  put_text(record, kTelephoneOffset, user.telephone, kTextFieldLength);
+  put_text(record, kCityOffset, user.city, kCityLength - 1);
+  put_text(record, kTelephoneOffset, user.telephone, kTelephoneLength);
   put_le(record, kScreeningOffset, static_cast<std::uint16_t>(user.screening), 2);
-  put_le(record, kCallsOffset, static_cast<std::uint16_t>(user.calls), 2);
-  put_le(record, kUploadsOffset, static_cast<std::uint32_t>(user.uploads), 4);
-  put_le(record, kDownloadsOffset, static_cast<std::uint32_t>(user.downloads), 4);
-  put_le(record, kMessagesOffset, static_cast<std::uint32_t>(user.messages), 4);
+  put_le(record, kUserCallsOffset, static_cast<std::uint16_t>(user.calls), 2);
+  put_le(record, kUserUploadsOffset, static_cast<std::uint32_t>(user.uploads), 4);
+  put_le(record, kUserDownloadsOffset, static_cast<std::uint32_t>(user.downloads), 4);
+  put_le(record, kUserMessagesOffset, static_cast<std::uint32_t>(user.messages), 4);
 }
 
 }  // namespace marvol::tools

@@ -5,17 +5,20 @@
 #include <span>
 #include <string_view>
 
+#include "survey/user_record_layout.h"
+
 namespace marvol::tools {
 
-inline constexpr std::size_t kUserRecordLength = 1024;
-inline constexpr std::size_t kCityOffset = 220;
-inline constexpr std::size_t kTelephoneOffset = 324;
-inline constexpr std::size_t kTextFieldLength = 31;
-inline constexpr std::size_t kScreeningOffset = 408;
-inline constexpr std::size_t kCallsOffset = 410;
-inline constexpr std::size_t kUploadsOffset = 432;
-inline constexpr std::size_t kDownloadsOffset = 436;
-inline constexpr std::size_t kMessagesOffset = 448;
+using survey::kCityLength;
+using survey::kCityOffset;
+using survey::kScreeningOffset;
+using survey::kTelephoneLength;
+using survey::kTelephoneOffset;
+using survey::kUserCallsOffset;
+using survey::kUserDownloadsOffset;
+using survey::kUserMessagesOffset;
+using survey::kUserRecordLength;
+using survey::kUserUploadsOffset;
 
 struct UserRecord {
   std::string_view city;       // at most 30 bytes: the field keeps its ending NUL

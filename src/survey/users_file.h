@@ -10,23 +10,11 @@
 #include "platform/cut_short_guard.h"
 #include "platform/file.h"
 #include "platform/shared_mapping.h"
+#include "survey/user_record_layout.h"
 
 namespace marvol::survey {
 
 inline constexpr const char* kUsersFileName = "USERS.DAT";
-
-// The host's user record: 1024 bytes, of which these fields are read (numbers are two's
-// complement, least significant byte first). No other byte is looked at.
-inline constexpr std::size_t kUserRecordLength = 1024;
-inline constexpr std::size_t kCityOffset = 220;  // 31 bytes, the town text ends at its first NUL
-inline constexpr std::size_t kCityLength = 31;
-inline constexpr std::size_t kTelephoneOffset = 324;  // 31 bytes, read by the leading-number rule
-inline constexpr std::size_t kTelephoneLength = 31;
-inline constexpr std::size_t kScreeningOffset = 408;      // 16-bit
-inline constexpr std::size_t kUserCallsOffset = 410;      // 16-bit
-inline constexpr std::size_t kUserUploadsOffset = 432;    // 32-bit
-inline constexpr std::size_t kUserDownloadsOffset = 436;  // 32-bit
-inline constexpr std::size_t kUserMessagesOffset = 448;   // 32-bit
 
 // Why a user record cannot be read.
 enum class UserFailure : std::uint8_t { kNone, kTelephone, kCity };
