@@ -1,10 +1,12 @@
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "run/command_line.h"
 #include "run/run_sequence.h"
 
 #ifndef MARVOL_VERSION
@@ -37,17 +39,19 @@ constexpr const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const marvol::run::ParsedCommandLine parsed = marvol::run::parse_command_line(args);
+  if (!parsed.options) {
+    std::fprintf(stderr, "marvol: %s\n%s", parsed.error.c_str(), kUsage);
+    return 2;
+  }
+  if (parsed.options->action == marvol::run::Options::Action::kHelp) {
     std::fputs(kHelp, stdout);
     return 0;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+  if (parsed.options->action == marvol::run::Options::Action::kVersion) {
     std::printf("marvol %s\n", MARVOL_VERSION);
     return 0;
-  }
-  if (argc != 1) {
-    std::fprintf(stderr, "marvol: unexpected argument '%s'\n%s", argv[1], kUsage);
-    return 2;
   }
 
   marvol::platform::Console console(stdout, marvol::platform::Console::stdout_wants_ansi());
