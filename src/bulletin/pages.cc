@@ -1,5 +1,6 @@
 #include "bulletin/pages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -37,7 +38,8 @@ class PageWriter {
              std::uint64_t line_count)
       : bulletin_(bulletin), list_(list), line_count_(line_count) {}
 
-  void write_all() {
+  // Returns the number of pages written.
+  std::uint64_t write_all() {
     const std::uint64_t page_count = (line_count_ + kRowsPerPage - 1) / kRowsPerPage;
     for (std::uint64_t page = 1; page <= page_count; ++page) {
       const std::uint64_t rows = page * kRowsPerPage < line_count_
@@ -49,6 +51,7 @@ class PageWriter {
         bulletin_.write_line(second_page_break_line());
       }
     }
+    return page_count;
   }
 
  private:
@@ -80,19 +83,23 @@ class PageWriter {
 
 }  // namespace
 
-void write_bulletin_file(const std::string& bulletin_path, const std::string& second_list_path) {
+BulletinSummary write_bulletin_file(const std::string& bulletin_path,
+                                    const std::string& second_list_path, std::uint64_t row_limit) {
   require_directory_of(bulletin_path);
   platform::ReplacingTextWriter bulletin(bulletin_path);
   platform::LineReader list(second_list_path);
-  // Surplus bytes after the last whole line are never read.
-  const std::uint64_t line_count = list.length() / kListLineBytes;
-  PageWriter(bulletin, list, line_count).write_all();
+  // Surplus bytes after the last whole line are never read, nor lines past the limit.
+  const std::uint64_t line_count = std::min(list.length() / kListLineBytes, row_limit);
+  BulletinSummary summary;
+  summary.rows = line_count;
+  summary.pages = PageWriter(bulletin, list, line_count).write_all();
   list.close();
   bulletin.commit();
+  return summary;
 }
 
-void write_bulletin(const std::string& base_name) {
-  write_bulletin_file(base_name + ".BBS", kSecondListFileName);
+BulletinSummary write_bulletin(const std::string& base_name, std::uint64_t row_limit) {
+  return write_bulletin_file(base_name + ".BBS", kSecondListFileName, row_limit);
 }
 
 }  // namespace marvol::bulletin

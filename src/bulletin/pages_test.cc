@@ -149,6 +149,36 @@ TEST(Bulletin, SizeAndPagesFollowTheLineCount) {
   }
 }
 
+// A limit takes the leading rows of the list, laid out as a list of that many lines would be;
+// the list file itself is left as it was.
+TEST(Bulletin, RowLimitGivesTheBulletinOfTheLeadingLines) {
+  struct Case {
+    std::uint64_t limit;
+    std::size_t rows;
+    std::uint64_t pages;
+  };
+  for (const Case c : {Case{1, 1, 1}, Case{3, 3, 1}, Case{15, 15, 1}, Case{16, 16, 2},
+                       Case{20, 20, 2}, Case{99999, 20, 2}, Case{kAllRows, 20, 2}}) {
+    SCOPED_TRACE("limit: " + std::to_string(c.limit));
+    ScratchDirectory dir;
+    write_bytes(dir / "CITY2.DAT", list_of(20));
+    const BulletinSummary summary =
+        write_bulletin_file(dir / "TOWNS.BBS", dir / "CITY2.DAT", c.limit);
+    EXPECT_EQ(summary.rows, c.rows);
+    EXPECT_EQ(summary.pages, c.pages);
+    EXPECT_EQ(read_bytes(dir / "TOWNS.BBS"), written_bulletin(list_of(c.rows)));
+    EXPECT_EQ(read_bytes(dir / "CITY2.DAT"), list_of(20));
+  }
+}
+
+TEST(Bulletin, EmptyListGivesNoRowsAndNoPages) {
+  ScratchDirectory dir;
+  write_bytes(dir / "CITY2.DAT", "");
+  const BulletinSummary summary = write_bulletin_file(dir / "TOWNS.BBS", dir / "CITY2.DAT", 5);
+  EXPECT_EQ(summary.rows, 0u);
+  EXPECT_EQ(summary.pages, 0u);
+}
+
 TEST(Bulletin, Rank10000CarriesAPercentSignAndIsTwoBytesLonger) {
   const std::string bulletin = written_bulletin(list_of(10000));
   const std::size_t pages = 667;

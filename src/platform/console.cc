@@ -31,7 +31,7 @@ Console::Console(std::FILE* out, bool ansi) : out_(out), ansi_(ansi) {}
 Console::~Console() {
   // Hand the shell back its own colours rather than leaving the last palette pair set.
   if (ansi_ && coloured_) put("\x1b[0m");
-  std::fflush(out_);
+  if (out_ != nullptr) std::fflush(out_);
 }
 
 bool Console::stdout_wants_ansi() {
@@ -44,7 +44,9 @@ bool Console::stdout_wants_ansi() {
   return isatty(STDOUT_FILENO) == 1;
 }
 
-void Console::put(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), out_); }
+void Console::put(std::string_view bytes) {
+  if (out_ != nullptr) std::fwrite(bytes.data(), 1, bytes.size(), out_);
+}
 
 void Console::clear_screen() {
   if (ansi_) put("\x1b[2J\x1b[H");
@@ -64,7 +66,7 @@ void Console::set_cursor(int row, int column) {
 void Console::write_line(std::string_view text) {
   put(text);
   put("\n");
-  std::fflush(out_);
+  if (out_ != nullptr) std::fflush(out_);
 }
 
 }  // namespace marvol::platform

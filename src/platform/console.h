@@ -14,6 +14,7 @@ namespace marvol::platform {
 // output line, so logs of scheduled runs stay readable.
 class Console {
  public:
+  // A null out gives a console that shows nothing (a quiet run).
   Console(std::FILE* out, bool ansi);
   ~Console();
   Console(const Console&) = delete;

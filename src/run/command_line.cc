@@ -1,19 +1,68 @@
 #include "run/command_line.h"
 
+#include <charconv>
+
 namespace marvol::run {
 namespace {
 
 ParsedCommandLine wrong(std::string error) { return {std::nullopt, std::move(error)}; }
 
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::optional<std::uint32_t> whole_number_within(std::string_view text, std::uint32_t low,
+                                                 std::uint32_t high) {
+  // Digits only: from_chars would also take a sign or stop early at the first other byte.
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::uint32_t value = 0;
+  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || stop != text.data() + text.size() || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) {
   Options options;
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
-    options.action = args[0] == "--help" ? Options::Action::kHelp : Options::Action::kVersion;
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version")) {
+    options.action = args[0] == "--version" ? Options::Action::kVersion : Options::Action::kHelp;
     return {options, ""};
   }
-  if (!args.empty()) return wrong("unexpected argument '" + std::string(args[0]) + "'");
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view argument = args[i];
+    std::string_view name = argument;
+    std::optional<std::string_view> value;
+    if (const auto equals = argument.find('=');
+        argument.starts_with("--") && equals != std::string_view::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+    }
+    // The value of an option that takes one: after "=", or else the next argument.
+    const auto take_value = [&]() -> std::optional<std::string_view> {
+      if (value) return value;
+      if (i + 1 < args.size()) return args[++i];
+      return std::nullopt;
+    };
+
+    if (name == "--quiet" || name == "-q") {
+      if (value) return wrong(quoted(name) + " takes no value");
+      options.quiet = true;
+    } else if (name == "--top") {
+      if (options.top) return wrong("'--top' is given twice");
+      const std::optional<std::string_view> text = take_value();
+      if (!text) return wrong("'--top' needs a number of towns");
+      options.top = whole_number_within(*text, 1, kMaxTop);
+      if (!options.top) {
+        return wrong("'--top' needs a whole number from 1 to 99999, not " + quoted(*text));
+      }
+    } else {
+      return wrong("unexpected argument " + quoted(argument));
+    }
+  }
   return {options, ""};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,11 @@ namespace marvol::run {
 struct Options {
   enum class Action { kRun, kHelp, kVersion };
   Action action = Action::kRun;
+  bool quiet = false;                // no console output; reasons and warnings still on stderr
+  std::optional<std::uint32_t> top;  // the bulletin lists only this many leading towns
 };
+
+inline constexpr std::uint32_t kMaxTop = 99'999;
 
 // The options, or a one-line reason why the command line is wrong (no options then).
 struct ParsedCommandLine {
@@ -20,7 +25,8 @@ struct ParsedCommandLine {
   std::string error;
 };
 
-// args are the arguments after the program name.
+// args are the arguments after the program name. The run's options combine in any order, a
+// value either as the next argument or after "=".
 ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args);
 
 }  // namespace marvol::run

@@ -11,15 +11,29 @@ TEST(CommandLine, GoodLines) {
   const struct {
     std::vector<std::string_view> args;
     Action action;
+    bool quiet;
+    std::optional<std::uint32_t> top;
   } cases[] = {
-      {{}, Action::kRun},
-      {{"--help"}, Action::kHelp},
-      {{"--version"}, Action::kVersion},
+      {{}, Action::kRun, false, std::nullopt},
+      {{"--help"}, Action::kHelp, false, std::nullopt},
+      {{"-h"}, Action::kHelp, false, std::nullopt},
+      {{"--version"}, Action::kVersion, false, std::nullopt},
+      {{"--quiet"}, Action::kRun, true, std::nullopt},
+      {{"-q"}, Action::kRun, true, std::nullopt},
+      {{"-q", "--quiet"}, Action::kRun, true, std::nullopt},
+      {{"--top", "45"}, Action::kRun, false, 45},
+      {{"--top=1"}, Action::kRun, false, 1},
+      {{"--top", "99999"}, Action::kRun, false, 99999},
+      {{"--top", "007"}, Action::kRun, false, 7},
+      {{"--top", "3", "-q"}, Action::kRun, true, 3},
+      {{"--quiet", "--top=45"}, Action::kRun, true, 45},
   };
   for (const auto& c : cases) {
     const ParsedCommandLine parsed = parse_command_line(c.args);
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_EQ(parsed.options->action, c.action);
+    EXPECT_EQ(parsed.options->quiet, c.quiet);
+    EXPECT_EQ(parsed.options->top, c.top);
     EXPECT_EQ(parsed.error, "");
   }
 }
@@ -33,7 +47,21 @@ TEST(CommandLine, BadLinesSayWhy) {
       {{"MARVOL.CFG"}, "unexpected argument 'MARVOL.CFG'"},
       {{"--help", "--version"}, "unexpected argument '--help'"},
       {{"--version", "--version"}, "unexpected argument '--version'"},
+      {{"-q", "-h"}, "unexpected argument '-h'"},
       {{""}, "unexpected argument ''"},
+      {{"--top"}, "'--top' needs a number of towns"},
+      {{"-q", "--top"}, "'--top' needs a number of towns"},
+      {{"--top", "0"}, "'--top' needs a whole number from 1 to 99999, not '0'"},
+      {{"--top", "100000"}, "'--top' needs a whole number from 1 to 99999, not '100000'"},
+      {{"--top", "4294967297"}, "'--top' needs a whole number from 1 to 99999, not '4294967297'"},
+      {{"--top", "-3"}, "'--top' needs a whole number from 1 to 99999, not '-3'"},
+      {{"--top=+3"}, "'--top' needs a whole number from 1 to 99999, not '+3'"},
+      {{"--top", "ten"}, "'--top' needs a whole number from 1 to 99999, not 'ten'"},
+      {{"--top", "12x"}, "'--top' needs a whole number from 1 to 99999, not '12x'"},
+      {{"--top", " 12"}, "'--top' needs a whole number from 1 to 99999, not ' 12'"},
+      {{"--top="}, "'--top' needs a whole number from 1 to 99999, not ''"},
+      {{"--top", "3", "--top", "4"}, "'--top' is given twice"},
+      {{"--quiet=yes"}, "'--quiet' takes no value"},
   };
   for (const auto& c : cases) {
     const ParsedCommandLine parsed = parse_command_line(c.args);

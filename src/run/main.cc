@@ -13,28 +13,45 @@
 #define MARVOL_VERSION "0"
 #endif
 
+// Where the installation puts the example configuration.
+#ifndef MARVOL_EXAMPLE_CONFIGURATION
+#define MARVOL_EXAMPLE_CONFIGURATION "MARVOL.CFG"
+#endif
+
 namespace {
 
-constexpr const char* kUsage = "usage: marvol [--help | --version]\n";
+constexpr const char* kUsage = "usage: marvol [--quiet] [--top N] | --help | --version\n";
 
+// Every line fits an 80-column terminal.
 constexpr const char* kHelp =
-    "usage: marvol [--help | --version]\n"
+    "usage: marvol [--quiet] [--top N] | --help | --version\n"
     "\n"
-    "Reads the host's users file, tallies callers, calls, messages, uploads and downloads\n"
-    "per town and region, and writes a ranked, paged bulletin in code page 437 with the\n"
-    "host's @X colour codes. Without arguments it runs in the current directory:\n"
+    "Reads the host's users file, tallies callers, calls, messages, uploads and\n"
+    "downloads per town and region, and writes a ranked, paged bulletin in code\n"
+    "page 437 with the host's @X colour codes. It runs in the current directory:\n"
     "\n"
-    "  MARVOL.CFG      five lines, each ended by CR LF:\n"
-    "                    1  reserved (ignored)\n"
-    "                    2  users directory, put in front of USERS.DAT (end it with /)\n"
-    "                    3  bulletin path and base name; .BBS is appended\n"
-    "                    4  excluded value: users whose screening field equals it are skipped\n"
-    "                    5  reserved (ignored)\n"
+    "  MARVOL.CFG  five lines, each ended by CR LF:\n"
+    "                1  reserved (ignored)\n"
+    "                2  users directory, put in front of USERS.DAT (end it with /)\n"
+    "                3  bulletin path and base name; .BBS is appended\n"
+    "                4  excluded value: users whose screening field equals it are\n"
+    "                   not counted\n"
+    "                5  reserved (ignored)\n"
     "  CITY.DAT, CITY1.DAT, CITY2.DAT\n"
-    "                  work files, deleted at the end of a normal run\n"
+    "              work files, deleted at the end of a normal run\n"
     "\n"
-    "Exit status: 0 after a normal run, 1 after an error (the reason goes to standard\n"
-    "error), 2 for a bad command line.\n";
+    "Options:\n"
+    "  -q, --quiet  write nothing to the console; reasons and warnings still go to\n"
+    "               standard error\n"
+    "  --top N      list only the first N towns (1 to 99999) in the bulletin\n"
+    "  -h, --help   show this text\n"
+    "  --version    show the version\n"
+    "\n"
+    "Exit status: 0 after a normal run, 1 after an error (the reason goes to\n"
+    "standard error), 2 for a bad command line.\n"
+    "\n"
+    "Manual page: marvol(1)\n"
+    "Example configuration: " MARVOL_EXAMPLE_CONFIGURATION "\n";
 
 }  // namespace
 
@@ -45,18 +62,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "marvol: %s\n%s", parsed.error.c_str(), kUsage);
     return 2;
   }
-  if (parsed.options->action == marvol::run::Options::Action::kHelp) {
+  const marvol::run::Options& options = *parsed.options;
+  if (options.action == marvol::run::Options::Action::kHelp) {
     std::fputs(kHelp, stdout);
     return 0;
   }
-  if (parsed.options->action == marvol::run::Options::Action::kVersion) {
+  if (options.action == marvol::run::Options::Action::kVersion) {
     std::printf("marvol %s\n", MARVOL_VERSION);
     return 0;
   }
 
-  marvol::platform::Console console(stdout, marvol::platform::Console::stdout_wants_ansi());
+  marvol::platform::Console console(
+      options.quiet ? nullptr : stdout,
+      !options.quiet && marvol::platform::Console::stdout_wants_ansi());
   try {
-    marvol::run::run_all(console);
+    marvol::run::run_all(console, options.top.value_or(marvol::bulletin::kAllRows));
     return 0;
   } catch (const marvol::Failure& failure) {
     marvol::run::show_error_exit(console);

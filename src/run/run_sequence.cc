@@ -1,10 +1,8 @@
 #include "run/run_sequence.h"
 
-#include "bulletin/pages.h"
 #include "bulletin/ranked_list.h"
 #include "platform/file_system.h"
 #include "run/configuration.h"
-#include "survey/survey.h"
 #include "survey/tally_file.h"
 
 namespace marvol::run {
@@ -36,6 +34,11 @@ void show_closing_message(platform::Console& console) {
   console.set_colour(kBrightWhite, kBlack);
 }
 
+// "1 user", "2 users".
+std::string count_of(std::uint64_t count, const char* thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
 void delete_work_files() {
   platform::delete_file(bulletin::kSecondListFileName);
   platform::delete_file(bulletin::kFirstListFileName);
@@ -44,14 +47,25 @@ void delete_work_files() {
 
 }  // namespace
 
-void run_all(platform::Console& console) {
+std::string summary_line(const survey::SurveySummary& survey,
+                         const bulletin::BulletinSummary& bulletin,
+                         const std::string& bulletin_path) {
+  return count_of(survey.users_read, "user") + " read, " + std::to_string(survey.users_counted) +
+         " counted, " + count_of(survey.towns, "town") + "; " + count_of(bulletin.rows, "row") +
+         " in " + count_of(bulletin.pages, "page") + " written to " + bulletin_path;
+}
+
+void run_all(platform::Console& console, std::uint64_t row_limit) {
   show_start_up_screen(console);
   const Configuration configuration = read_configuration();
-  survey::run_survey(configuration.users_directory, configuration.excluded_value);
+  const survey::SurveySummary survey =
+      survey::run_survey(configuration.users_directory, configuration.excluded_value);
   bulletin::build_ranked_list();
-  bulletin::write_bulletin(configuration.bulletin_base_name);
+  const bulletin::BulletinSummary bulletin =
+      bulletin::write_bulletin(configuration.bulletin_base_name, row_limit);
   delete_work_files();
   show_closing_message(console);
+  console.write_line(summary_line(survey, bulletin, configuration.bulletin_base_name + ".BBS"));
 }
 
 void show_error_exit(platform::Console& console) {

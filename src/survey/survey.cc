@@ -200,8 +200,10 @@ class UserReader {
   std::vector<std::jthread> threads_;  // last: started when the rest is ready, joined first
 };
 
-void tally_users(const std::string& users_directory, UsersFile& users, TallyFile& tally,
-                 double excluded) {
+// Returns the number of users counted.
+std::uint64_t tally_users(const std::string& users_directory, UsersFile& users, TallyFile& tally,
+                          double excluded) {
+  std::uint64_t counted = 0;
   UserReader reader(users_directory, users.user_count(), excluded);
   for (;;) {
     const Chunk& chunk = reader.next();
@@ -217,24 +219,31 @@ void tally_users(const std::string& users_directory, UsersFile& users, TallyFile
         throw Failure(user_failure_reason(user, users.path(), chunk.first + i));
       }
       if (!user.counted) continue;
+      ++counted;
       tally.add(chunk.users[i].key, user.calls, user.downloads, user.uploads, user.messages);
     }
     if (chunk.error) std::rethrow_exception(chunk.error);
-    if (chunk.last) return;
+    if (chunk.last) return counted;
     reader.done();
   }
 }
 
 }  // namespace
 
-void run_survey(const std::string& users_directory, const std::string& excluded_value_text) {
+SurveySummary run_survey(const std::string& users_directory,
+                         const std::string& excluded_value_text) {
   UsersFile users(users_directory);
   TallyFile tally(kTallyFileName);
+  SurveySummary summary;
+  summary.users_read = users.user_count();
   if (users.user_count() > 0) {
-    tally_users(users_directory, users, tally, excluded_value(excluded_value_text));
+    summary.users_counted =
+        tally_users(users_directory, users, tally, excluded_value(excluded_value_text));
   }
+  summary.towns = tally.record_count();
   tally.close();
   users.close();
+  return summary;
 }
 
 }  // namespace marvol::survey

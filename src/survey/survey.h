@@ -1,11 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace marvol::survey {
 
+// What a survey did, for the run's summary.
+struct SurveySummary {
+  std::uint64_t users_read = 0;     // records of the users file
+  std::uint64_t users_counted = 0;  // those whose screening field differs from the excluded value
+  std::uint64_t towns = 0;          // tally records, one per (town, region)
+};
+
 // The caller survey: opens the users file (users_directory + "USERS.DAT") and the tally file
 // "CITY.DAT" in the current directory, tallies every counted user, and closes both.
-void run_survey(const std::string& users_directory, const std::string& excluded_value_text);
+SurveySummary run_survey(const std::string& users_directory,
+                         const std::string& excluded_value_text);
 
 }  // namespace marvol::survey

@@ -61,7 +61,10 @@ TEST_F(Survey, TalliesCountedUsersByTownAndRegion) {
                                    user("Oakdale", "212-555-0100", 0, 7) +  // NY
                                    user("Oakdale", "800-555-0100", 0, 8) +  // no match
                                    std::string(1023, 'x'));
-  run_survey("bbs/", "1E1");
+  const SurveySummary summary = run_survey("bbs/", "1E1");
+  EXPECT_EQ(summary.users_read, 7u);
+  EXPECT_EQ(summary.users_counted, 6u);
+  EXPECT_EQ(summary.towns, 4u);
   const std::vector<TallyRecord> records = tally_records();
   ASSERT_EQ(records.size(), 4u);
   const std::pair<const char*, const char*> pairs[] = {

@@ -75,7 +75,9 @@ TEST(Bulletin, UsersFileGivesTheFinishedBulletinAndNoWorkFile) {
   const RunResult run = run_marvol(dir.path());
 
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out, normal_console_text());
+  EXPECT_EQ(run.out,
+            normal_console_text(
+                "16 users read, 15 counted, 2 towns; 2 rows in 1 page written to TOWNS.BBS"));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(directory_entries(dir.path()),
             (std::vector<std::string>{"MARVOL.CFG", "TOWNS.BBS", "USERS.DAT"}));

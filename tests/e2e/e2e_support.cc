@@ -198,7 +198,9 @@ constexpr const char* kStartUpText =
 
 }  // namespace
 
-std::string normal_console_text() { return std::string(kStartUpText) + "Done...   \n"; }
+std::string normal_console_text(const std::string& summary) {
+  return std::string(kStartUpText) + "Done...   \n" + summary + "\n";
+}
 
 std::string error_console_text() { return std::string(kStartUpText) + "\nError!\n"; }
 

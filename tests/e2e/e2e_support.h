@@ -62,9 +62,9 @@ std::string configuration_text(const std::string& users_directory,
                                const std::string& bulletin_base_name,
                                const std::string& excluded_value);
 
-// The plain console text of a normal run, and of a run that ends in the error exit after the
-// start-up screen.
-std::string normal_console_text();
+// The plain console text of a normal run that ends with summary, the line saying what it did,
+// and of a run that ends in the error exit after the start-up screen.
+std::string normal_console_text(const std::string& summary);
 std::string error_console_text();
 
 }  // namespace marvol::e2e

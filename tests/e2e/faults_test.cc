@@ -257,7 +257,9 @@ TEST(ReadOnly, UsersDirectoryIsReadAsUsual) {
   const RunResult run = layout.run();
 
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out, normal_console_text());
+  EXPECT_EQ(run.out, normal_console_text("3 users read, 3 counted, 3 towns; 3 rows in 1 page "
+                                         "written to " +
+                                         layout.bulletin().string()));
   EXPECT_EQ(work_files_in(layout.work()), std::vector<std::string>{});
   EXPECT_NE(read_file(layout.bulletin()).find("Town 0, NC"), std::string::npos);
 }
@@ -343,7 +345,9 @@ TEST_P(HostileNameTest, NeverHangsAndChangesNothingAtTheName) {
   if (!hostile.fails) {
     // A users file that is not there: no users, an empty bulletin, nothing created.
     EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(run.out, normal_console_text());
+    EXPECT_EQ(run.out, normal_console_text("0 users read, 0 counted, 0 towns; 0 rows in 0 pages "
+                                           "written to " +
+                                           layout.bulletin().string()));
     EXPECT_EQ(read_file(layout.bulletin()), "");
     EXPECT_EQ(work_files_in(layout.work()), std::vector<std::string>{});
     return;

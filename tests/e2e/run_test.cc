@@ -17,7 +17,9 @@ TEST(Run, EmptyUsersDirectoryEndsWithClosingMessageAndNoWorkFile) {
   write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
   const RunResult run = run_marvol(dir.path());
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out, normal_console_text());
+  EXPECT_EQ(run.out,
+            normal_console_text(
+                "0 users read, 0 counted, 0 towns; 0 rows in 0 pages written to TOWNS.BBS"));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(directory_entries(dir.path()), (std::vector<std::string>{"MARVOL.CFG", "TOWNS.BBS"}));
   EXPECT_EQ(read_file(dir / "TOWNS.BBS"), "");
@@ -87,7 +89,8 @@ TEST(Run, TerminalGetsColouredStartUpScreenAndClosingMessage) {
             "\x1b[0;5;97;40m\r\n"
             "Working...\r\n"
             "\x1b[4;1H\x1b[0;97;40mDone...   \r\n"
-            "\x1b[0;97;40m\x1b[0m");
+            "\x1b[0;97;40m0 users read, 0 counted, 0 towns; 0 rows in 0 pages written to "
+            "TOWNS.BBS\r\n\x1b[0m");
 }
 
 TEST(Run, TerminalErrorExitIsLightRed) {
@@ -142,12 +145,34 @@ TEST_P(CommandLineTest, TouchesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTest,
-    testing::Values(CommandLine{"Help", {"--help"}, 0, "MARVOL.CFG", ""},
-                    CommandLine{"Version", {"--version"}, 0, "marvol 2.0.0", ""},
-                    CommandLine{"Unknown", {"--frobnicate"}, 2, "", "usage: marvol"},
-                    CommandLine{"TwoArguments", {"--help", "--version"}, 2, "", "usage: marvol"},
-                    CommandLine{"Positional", {"MARVOL.CFG"}, 2, "", "usage: marvol"}),
+    testing::Values(
+        CommandLine{"Help", {"--help"}, 0, "MARVOL.CFG", ""},
+        CommandLine{"ShortHelp", {"-h"}, 0, "Manual page: marvol(1)", ""},
+        CommandLine{"Version", {"--version"}, 0, "marvol 2.0.0", ""},
+        CommandLine{"Unknown", {"--frobnicate"}, 2, "", "usage: marvol"},
+        CommandLine{"TwoArguments", {"--help", "--version"}, 2, "", "usage: marvol"},
+        CommandLine{"Positional", {"MARVOL.CFG"}, 2, "", "usage: marvol"},
+        CommandLine{"TopZero", {"--quiet", "--top", "0"}, 2, "", "marvol: '--top' needs"},
+        CommandLine{"TopTooLarge", {"--top=100000"}, 2, "", "from 1 to 99999"},
+        CommandLine{"TopNotANumber", {"--top", "all", "-q"}, 2, "", "not 'all'\nusage: marvol"},
+        CommandLine{"TopWithoutValue", {"-q", "--top"}, 2, "", "usage: marvol"},
+        CommandLine{"QuietWithValue", {"--quiet=yes"}, 2, "", "usage: marvol"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST(Help, FitsEightyColumnsAndEndsNamingTheManualPageAndTheExample) {
+  ScratchDirectory dir;
+  const RunResult run = run_program(marvol_program(), {"--help"}, dir.path());
+  ASSERT_EQ(run.exit_status, 0);
+  std::size_t start = 0;
+  for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << run.out.substr(start, end - start);
+  }
+  EXPECT_EQ(start, run.out.size()) << "no line end after the last line";
+  const std::size_t manual = run.out.rfind("\nManual page: marvol(1)\nExample configuration: /");
+  ASSERT_NE(manual, std::string::npos) << run.out;
+  EXPECT_TRUE(run.out.ends_with("/share/doc/marvol/MARVOL.CFG\n")) << run.out;
+  EXPECT_EQ(run.out.find('\n', manual + 40), run.out.size() - 1);
+}
 
 }  // namespace
 }  // namespace marvol::e2e
