@@ -2,6 +2,7 @@
 
 #include "bulletin/ranked_list.h"
 #include "platform/file_system.h"
+#include "platform/run_lock.h"
 #include "run/configuration.h"
 #include "survey/tally_file.h"
 
@@ -57,6 +58,9 @@ std::string summary_line(const survey::SurveySummary& survey,
 
 void run_all(platform::Console& console, std::uint64_t row_limit) {
   show_start_up_screen(console);
+  // Before any file is touched: a second run started meanwhile (an overlapping scheduled job)
+  // would empty this run's work files under it.
+  const platform::RunLock one_run_at_a_time("");
   const Configuration configuration = read_configuration();
   const survey::SurveySummary survey =
       survey::run_survey(configuration.users_directory, configuration.excluded_value);

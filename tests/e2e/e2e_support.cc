@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,52 +69,90 @@ void drain(int fd, std::string& into) {
 
 }  // namespace
 
-RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& directory,
-                      const std::map<std::string, std::string>& environment, int timeout_seconds) {
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                               const std::filesystem::path& directory,
+                               const StartOptions& options) {
   int out_pipe[2];
   int err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
+  if (options.output == Output::kClosedPipe) {
+    ::close(out_pipe[0]);
+    out_pipe[0] = -1;
+  }
+  const int full_fd =
+      options.output == Output::kDeviceFull ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
     const int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, STDIN_FILENO);
     ::dup2(out_pipe[1], STDOUT_FILENO);
     ::dup2(err_pipe[1], STDERR_FILENO);
-    ::close(out_pipe[0]);
+    if (options.output == Output::kClosed) ::close(STDOUT_FILENO);
+    if (options.output == Output::kDeviceFull) ::dup2(full_fd, STDOUT_FILENO);
+    if (out_pipe[0] >= 0) ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
     ::close(err_pipe[0]);
-    exec_in_child(program, args, directory, environment);
+    ::close(err_pipe[1]);
+    for (const auto& [resource, value] : options.limits) {
+      const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+      if (::setrlimit(resource, &limit) != 0) ::_exit(125);
+    }
+    exec_in_child(program, args, directory, options.environment);
   }
+  if (full_fd >= 0) ::close(full_fd);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
+  out_ = options.output == Output::kCaptured ? out_pipe[0] : -1;
+  if (out_ < 0 && out_pipe[0] >= 0) ::close(out_pipe[0]);
+  err_ = err_pipe[0];
+}
+
+RunningProgram::~RunningProgram() {
+  if (!finished_) {
+    ::kill(pid_, SIGKILL);
+    finish(1);
+  }
+}
+
+RunResult RunningProgram::finish(int timeout_seconds) {
   RunResult result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
-  bool out_open = true;
+  bool out_open = out_ >= 0;
   bool err_open = true;
   bool killed = false;
   while (out_open || err_open) {
-    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{out_open ? out_ : -1, POLLIN, 0}, {err_open ? err_ : -1, POLLIN, 0}};
     const int ready = ::poll(fds, 2, 100);
     if (ready < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
-      if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+      if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
       std::string& into = i == 0 ? result.out : result.err;
       const std::size_t before = into.size();
       drain(fds[i].fd, into);
       if (into.size() == before) (i == 0 ? out_open : err_open) = false;
     }
     if (!killed && std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
+      ::kill(pid_, SIGKILL);
       killed = true;
     }
   }
-  ::close(out_pipe[0]);
-  ::close(err_pipe[0]);
+  if (out_ >= 0) ::close(out_);
+  ::close(err_);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  ::waitpid(pid_, &status, 0);
+  finished_ = true;
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& directory,
+                      const std::map<std::string, std::string>& environment, int timeout_seconds) {
+  StartOptions options;
+  options.environment = environment;
+  RunningProgram running(program, args, directory, options);
+  return running.finish(timeout_seconds);
 }
 
 RunResult run_in_terminal(const std::string& program, const std::vector<std::string>& args,

@@ -37,6 +37,41 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       const std::map<std::string, std::string>& environment = {},
                       int timeout_seconds = 60);
 
+// How a started program's standard output is set up.
+enum class Output {
+  kCaptured,    // a pipe read into RunResult::out
+  kClosed,      // no descriptor 1 at all
+  kDeviceFull,  // /dev/full: every write fails with "No space left on device"
+  kClosedPipe,  // a pipe whose reading end is already closed: every write fails with EPIPE
+};
+
+struct StartOptions {
+  std::map<std::string, std::string> environment;  // as for run_program
+  Output output = Output::kCaptured;
+  // setrlimit(resource, {value, value}) in the child before it runs the program.
+  std::vector<std::pair<int, long>> limits;
+};
+
+// A program started in the background; finish() waits for it and collects what it wrote.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::filesystem::path& directory, const StartOptions& options = {});
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  int pid() const { return pid_; }
+  // Waits for the program (killing it after timeout_seconds) and gives what it wrote.
+  RunResult finish(int timeout_seconds = 60);
+
+ private:
+  int pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  bool finished_ = false;
+};
+
 // Runs program like run_program, but with standard output and error on a pseudo-terminal, as
 // when a sysop starts it by hand; both come back in out.
 RunResult run_in_terminal(const std::string& program, const std::vector<std::string>& args,
