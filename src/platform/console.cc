@@ -1,9 +1,6 @@
 #include "platform/console.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
+#include "platform/terminal.h"
 
 namespace marvol::platform {
 namespace {
@@ -34,15 +31,7 @@ Console::~Console() {
   if (out_ != nullptr) std::fflush(out_);
 }
 
-bool Console::stdout_wants_ansi() {
-  if (const char* no_colour = std::getenv("NO_COLOR"); no_colour != nullptr && *no_colour != 0) {
-    return false;
-  }
-  if (const char* term = std::getenv("TERM"); term != nullptr && std::strcmp(term, "dumb") == 0) {
-    return false;
-  }
-  return isatty(STDOUT_FILENO) == 1;
-}
+bool Console::stdout_wants_ansi() { return environment_allows_colour() && is_terminal(stdout); }
 
 void Console::put(std::string_view bytes) {
   if (out_ != nullptr) std::fwrite(bytes.data(), 1, bytes.size(), out_);

@@ -1,18 +1,65 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/failure.h"
+#include "platform/stop_signals.h"
 
 namespace marvol::platform {
+namespace {
+
+bool environment_is(const char* name, const char* value) {
+  const char* set = std::getenv(name);
+  return set != nullptr && std::strcmp(set, value) == 0;
+}
+
+}  // namespace
 
 struct KeyReader::Saved {
   termios settings{};
 };
 
 bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
+bool environment_allows_colour() {
+  if (const char* no_colour = std::getenv("NO_COLOR"); no_colour != nullptr && *no_colour != 0) {
+    return false;
+  }
+  return !environment_is("TERM", "dumb");
+}
+
+bool terminal_shows_24_bit_colour() {
+  return environment_is("COLORTERM", "truecolor") || environment_is("COLORTERM", "24bit");
+}
+
+int terminal_columns(std::FILE* stream) {
+  winsize size{};
+  if (::ioctl(fileno(stream), TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+bool write_standard_output(std::string_view bytes, OnStop on_stop) {
+  while (!bytes.empty()) {
+    // A stop request that interrupts a long write to a slow terminal ends it after the part
+    // already written, instead of after the whole bulletin.
+    if (on_stop == OnStop::kGiveUp && StopSignals::requested()) return false;
+    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(std::string("standard output: write failed: ") + std::strerror(errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
 
 std::unique_ptr<KeyReader> KeyReader::open_terminal() {
   const int fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
@@ -46,7 +93,7 @@ int KeyReader::read_key() {
   ssize_t got = 0;
   do {
     got = ::read(fd_, &key, 1);
-  } while (got < 0 && errno == EINTR);
+  } while (got < 0 && errno == EINTR && !StopSignals::requested());
   if (got != 1) return -1;
   // A key that sends several bytes (an arrow key) counts once: drop the rest of what is waiting.
   tcflush(fd_, TCIFLUSH);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+
+namespace marvol::platform {
+
+// A request from outside to stop: Ctrl-C, the terminal hanging up, or a request to terminate.
+struct StopRequest {
+  int exit_status = 0;    // what the program exits with to report it (130 for Ctrl-C)
+  const char* name = "";  // the signal's name, "SIGINT"
+  bool operator==(const StopRequest&) const = default;
+};
+
+// While a StopSignals lives, a request to stop (SIGINT, SIGTERM, SIGHUP) no longer ends the
+// program where it stands: the first one is kept, and the program asks for it where it can stop
+// cleanly, with the terminal put back and no file half written. A wait for a key (KeyReader)
+// and a write to standard output (write_standard_output) end early when one comes. A second
+// request while the first is kept ends the program the way it would have ended without this.
+// A signal that was ignored when the first StopSignals was made stays ignored (a program
+// started with nohup keeps running when the terminal hangs up). Destroyed, it puts the earlier
+// handling back. One lives at a time.
+class StopSignals {
+ public:
+  StopSignals();
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  // The first request that came since the living one was made, if any; none when none lives.
+  static std::optional<StopRequest> requested();
+
+  // The request Ctrl-C stands for, where the terminal gives it to the program as a key.
+  static StopRequest interrupt();
+};
+
+}  // namespace marvol::platform
