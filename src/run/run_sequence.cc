@@ -62,8 +62,8 @@ void run_all(platform::Console& console, std::uint64_t row_limit) {
   // would empty this run's work files under it.
   const platform::RunLock one_run_at_a_time("");
   const Configuration configuration = read_configuration();
-  const survey::SurveySummary survey =
-      survey::run_survey(configuration.users_directory, configuration.excluded_value);
+  const survey::SurveySummary survey = survey::run_survey(
+      configuration.users_directory, configuration.excluded_value, survey::region_table_1996());
   bulletin::build_ranked_list();
   const bulletin::BulletinSummary bulletin =
       bulletin::write_bulletin(configuration.bulletin_base_name, row_limit);

@@ -1,8 +1,5 @@
 #include "survey/region_table.h"
 
-#include <array>
-#include <cstddef>
-
 namespace marvol::survey {
 namespace {
 
@@ -67,87 +64,84 @@ constexpr std::int16_t kNewBrunswick[] = {506};
 constexpr std::int16_t kNovaScotia[] = {902};
 
 constexpr RegionRow kRows[] = {
-    {"AL", kAL},
-    {"AK", kAK},
-    {"AZ", kAZ},
-    {"AR", kAR},
-    {"CA", kCA},
-    {"CO", kCO},
-    {"CT", kCT},
-    {"DE", kDE},
-    {"FL", kFL},
-    {"GA", kGA},
-    {"HI", kHI},
-    {"ID", kID},
-    {"IL", kIL},
-    {"IN", kIN},
-    {"IA", kIA},
-    {"KS", kKS},
-    {"KY", kKY},
-    {"LA", kLA},
-    {"ME", kME},
-    {"MD", kMD},
-    {"MA", kMA},
-    {"MI", kMI},
-    {"MN", kMN},
-    {"MS", kMS},
-    {"MO", kMO},
-    {"MT", kMT},
-    {"NE", kNE},
-    {"NV", kNV},
-    {"NH", kNH},
-    {"NJ", kNJ},
-    {"NM", kNM},
-    {"NY", kNY},
-    {"NC", kNC},
-    {"ND", kND},
-    {"OH", kOH},
-    {"OK", kOK},
-    {"OR", kOR},
-    {"PA", kPA},
-    {"RI", kRI},
-    {"SC", kSC},
-    {"SD", kSD},
-    {"TN", kTN},
-    {"TX", kTX},
-    {"UT", kUT},
-    {"VT", kVT},
-    {"VA", kVA},
-    {"WA", kWA},
-    {"WV", kWV},
-    {"WI", kWI},
-    {"WY", kWY},
-    {"Alberta", kAlberta},
-    {"British Columbia", kBritishColumbia},
-    {"Manitoba", kManitoba},
-    {"Ontario", kOntario},
-    {"Quebec", kQuebec},
-    {"Saskatchewan", kSaskatchewan},
-    {"Newfoundland", kNewfoundland},
-    {"New Brunswick", kNewBrunswick},
-    {"Nova Scotia", kNovaScotia},
+    {"AL", RegionGroup::kUsState, kAL},
+    {"AK", RegionGroup::kUsState, kAK},
+    {"AZ", RegionGroup::kUsState, kAZ},
+    {"AR", RegionGroup::kUsState, kAR},
+    {"CA", RegionGroup::kUsState, kCA},
+    {"CO", RegionGroup::kUsState, kCO},
+    {"CT", RegionGroup::kUsState, kCT},
+    {"DE", RegionGroup::kUsState, kDE},
+    {"FL", RegionGroup::kUsState, kFL},
+    {"GA", RegionGroup::kUsState, kGA},
+    {"HI", RegionGroup::kUsState, kHI},
+    {"ID", RegionGroup::kUsState, kID},
+    {"IL", RegionGroup::kUsState, kIL},
+    {"IN", RegionGroup::kUsState, kIN},
+    {"IA", RegionGroup::kUsState, kIA},
+    {"KS", RegionGroup::kUsState, kKS},
+    {"KY", RegionGroup::kUsState, kKY},
+    {"LA", RegionGroup::kUsState, kLA},
+    {"ME", RegionGroup::kUsState, kME},
+    {"MD", RegionGroup::kUsState, kMD},
+    {"MA", RegionGroup::kUsState, kMA},
+    {"MI", RegionGroup::kUsState, kMI},
+    {"MN", RegionGroup::kUsState, kMN},
+    {"MS", RegionGroup::kUsState, kMS},
+    {"MO", RegionGroup::kUsState, kMO},
+    {"MT", RegionGroup::kUsState, kMT},
+    {"NE", RegionGroup::kUsState, kNE},
+    {"NV", RegionGroup::kUsState, kNV},
+    {"NH", RegionGroup::kUsState, kNH},
+    {"NJ", RegionGroup::kUsState, kNJ},
+    {"NM", RegionGroup::kUsState, kNM},
+    {"NY", RegionGroup::kUsState, kNY},
+    {"NC", RegionGroup::kUsState, kNC},
+    {"ND", RegionGroup::kUsState, kND},
+    {"OH", RegionGroup::kUsState, kOH},
+    {"OK", RegionGroup::kUsState, kOK},
+    {"OR", RegionGroup::kUsState, kOR},
+    {"PA", RegionGroup::kUsState, kPA},
+    {"RI", RegionGroup::kUsState, kRI},
+    {"SC", RegionGroup::kUsState, kSC},
+    {"SD", RegionGroup::kUsState, kSD},
+    {"TN", RegionGroup::kUsState, kTN},
+    {"TX", RegionGroup::kUsState, kTX},
+    {"UT", RegionGroup::kUsState, kUT},
+    {"VT", RegionGroup::kUsState, kVT},
+    {"VA", RegionGroup::kUsState, kVA},
+    {"WA", RegionGroup::kUsState, kWA},
+    {"WV", RegionGroup::kUsState, kWV},
+    {"WI", RegionGroup::kUsState, kWI},
+    {"WY", RegionGroup::kUsState, kWY},
+    {"Alberta", RegionGroup::kCanada, kAlberta},
+    {"British Columbia", RegionGroup::kCanada, kBritishColumbia},
+    {"Manitoba", RegionGroup::kCanada, kManitoba},
+    {"Ontario", RegionGroup::kCanada, kOntario},
+    {"Quebec", RegionGroup::kCanada, kQuebec},
+    {"Saskatchewan", RegionGroup::kCanada, kSaskatchewan},
+    {"Newfoundland", RegionGroup::kCanada, kNewfoundland},
+    {"New Brunswick", RegionGroup::kCanada, kNewBrunswick},
+    {"Nova Scotia", RegionGroup::kCanada, kNovaScotia},
 };
 
-constexpr int kLowestCode = 201;
-constexpr int kHighestCode = 972;
-
-// For every whole number from kLowestCode to kHighestCode, 1 + the index of its row, or 0.
-// Codes stand in one row only, so this gives what a search of the rows in order gives.
-constexpr auto kRowOfCode = [] {
-  std::array<std::uint8_t, kHighestCode - kLowestCode + 1> row_of{};
-  for (std::size_t row = 0; row < std::size(kRows); ++row) {
-    for (const std::int16_t code : kRows[row].area_codes) {
-      row_of[static_cast<std::size_t>(code - kLowestCode)] = static_cast<std::uint8_t>(row + 1);
-    }
-  }
-  return row_of;
-}();
+constexpr RegionTable kTable1996(kRows);
 
 }  // namespace
 
-std::span<const RegionRow> region_rows() { return kRows; }
+const RegionTable& region_table_1996() { return kTable1996; }
 
-std::optional<std::string_view> find_region(float area_code) {
+std::optional<AreaCodeTable> area_code_table_named(std::string_view name) {
+  if (name == "1996") return AreaCodeTable::k1996;
+  if (name == "current") return AreaCodeTable::kCurrent;
+  return std::nullopt;
+}
+
+const RegionTable& region_table(AreaCodeTable table) {
+  return table == AreaCodeTable::kCurrent ? current_region_table() : region_table_1996();
+}
+
+std::optional<std::string_view> RegionTable::find(float area_code) const {
   // The range test comes first, so the conversion below is always defined; the comparison after
   // it lets only exact whole numbers through.
   if (!(area_code >= static_cast<float>(kLowestCode) &&
@@ -156,9 +150,9 @@ std::optional<std::string_view> find_region(float area_code) {
   }
   const int code = static_cast<int>(area_code);
   if (static_cast<float>(code) != area_code) return std::nullopt;
-  const std::uint8_t row = kRowOfCode[static_cast<std::size_t>(code - kLowestCode)];
+  const std::uint8_t row = row_of_code_[static_cast<std::size_t>(code - kLowestCode)];
   if (row == 0) return std::nullopt;
-  return kRows[row - 1].region;
+  return rows_[row - 1].region;
 }
 
 }  // namespace marvol::survey

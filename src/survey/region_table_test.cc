@@ -4,56 +4,134 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
+#include <string>
 
 namespace marvol::survey {
 namespace {
 
-TEST(RegionTable, HasTheRowsAndCodesAsListed) {
-  const auto rows = region_rows();
+TEST(RegionTable, The1996TableHasTheRowsAndCodesAsListed) {
+  const auto rows = region_table_1996().rows();
   ASSERT_EQ(rows.size(), 59u);
   std::size_t codes = 0;
-  std::set<int> distinct;
   for (const RegionRow& row : rows) {
-    EXPECT_GE(row.region.size(), 2u);
-    EXPECT_LE(row.region.size(), 16u);
     EXPECT_GE(row.area_codes.size(), 1u);
     EXPECT_LE(row.area_codes.size(), 13u);
     codes += row.area_codes.size();
     for (const std::int16_t code : row.area_codes) {
-      distinct.insert(code);
       EXPECT_GE(code, 201);
       EXPECT_LE(code, 972);
     }
   }
   EXPECT_EQ(codes, 153u);
-  EXPECT_EQ(distinct.size(), 153u);
   EXPECT_EQ(rows[0].region, "AL");
   EXPECT_EQ(rows[4].region, "CA");
   EXPECT_EQ(rows[4].area_codes.size(), 13u);
   EXPECT_EQ(rows[49].region, "WY");
+  EXPECT_EQ(rows[49].group, RegionGroup::kUsState);
   EXPECT_EQ(rows[50].region, "Alberta");
+  EXPECT_EQ(rows[50].group, RegionGroup::kCanada);
   EXPECT_EQ(rows[58].region, "Nova Scotia");
 }
 
-TEST(RegionTable, EveryCodeGivesItsRow) {
-  for (const RegionRow& row : region_rows()) {
-    for (const std::int16_t code : row.area_codes) {
-      EXPECT_EQ(find_region(static_cast<float>(code)), row.region) << code;
+TEST(RegionTable, EveryTableHoldsEachCodeOnceWithPrintableTextsThatFit) {
+  for (const RegionTable* table : {&region_table_1996(), &current_region_table()}) {
+    std::set<int> codes;
+    std::set<std::string_view> texts;
+    for (const RegionRow& row : table->rows()) {
+      EXPECT_TRUE(texts.insert(row.region).second) << row.region;
+      EXPECT_GE(row.region.size(), 2u) << row.region;
+      EXPECT_LE(row.region.size(), 16u) << row.region;
+      for (const char c : row.region) EXPECT_TRUE(c >= 32 && c < 127) << row.region;
+      EXPECT_EQ(row.region.find('@'), std::string_view::npos) << row.region;
+      for (const std::int16_t code : row.area_codes) {
+        EXPECT_TRUE(codes.insert(code).second) << code;
+        EXPECT_EQ(table->find(static_cast<float>(code)), row.region) << code;
+      }
     }
   }
 }
 
-TEST(RegionTable, KnownCodes) {
-  EXPECT_EQ(find_region(704.f), "NC");
-  EXPECT_EQ(find_region(216.f), "OH");
-  EXPECT_EQ(find_region(972.f), "TX");
-  EXPECT_EQ(find_region(902.f), "Nova Scotia");
-  EXPECT_EQ(find_region(604.f), "British Columbia");
-  EXPECT_EQ(find_region(403.f), "Alberta");
-  EXPECT_EQ(find_region(905.f), "Ontario");
-  EXPECT_EQ(find_region(201.f), "NJ");
-  EXPECT_EQ(find_region(static_cast<float>(704.00001)), "NC");
+TEST(RegionTable, TheCurrentTableKeepsThe1996TextOfEvery1996Code) {
+  // The one change: 902 serves Prince Edward Island as well as Nova Scotia.
+  const std::map<int, std::string_view> changed = {{902, "Nova Scotia/PEI"}};
+  for (const RegionRow& row : region_table_1996().rows()) {
+    for (const std::int16_t code : row.area_codes) {
+      const auto it = changed.find(code);
+      EXPECT_EQ(current_region_table().find(static_cast<float>(code)),
+                it == changed.end() ? row.region : it->second)
+          << code;
+    }
+  }
+}
+
+TEST(RegionTable, TheCurrentTableCountsCodesPerGroup) {
+  std::map<RegionGroup, std::size_t> codes;
+  for (const RegionRow& row : current_region_table().rows()) {
+    codes[row.group] += row.area_codes.size();
+  }
+  // As the generator's header comment counts them.
+  EXPECT_EQ(codes[RegionGroup::kUsState], 372u);
+  EXPECT_EQ(codes[RegionGroup::kUsTerritory], 6u);
+  EXPECT_EQ(codes[RegionGroup::kCanada], 55u);
+  EXPECT_EQ(codes[RegionGroup::kCaribbean], 21u);
+}
+
+TEST(RegionTable, RegionOfEachTable) {
+  const struct {
+    int code;
+    const char* in_1996;  // nullptr: no row
+    const char* current;
+  } cases[] = {
+      {303, "CO", "CO"},
+      {720, nullptr, "CO"},
+      {202, nullptr, "DC"},
+      {416, "Ontario", "Ontario"},
+      {437, nullptr, "Ontario"},
+      {647, nullptr, "Ontario"},
+      {902, "Nova Scotia", "Nova Scotia/PEI"},
+      {782, nullptr, "Nova Scotia/PEI"},
+      {867, nullptr, "Yukon/NT/Nunavut"},
+      {709, "Newfoundland", "Newfoundland"},
+      {879, nullptr, "Newfoundland"},
+      {604, "British Columbia", "British Columbia"},
+      {257, nullptr, "British Columbia"},
+      {787, nullptr, "PR"},
+      {340, nullptr, "VI"},
+      {671, nullptr, "GU"},
+      {684, nullptr, "AS"},
+      {670, nullptr, "MP"},
+      {876, nullptr, "Jamaica"},
+      {658, nullptr, "Jamaica"},
+      {809, nullptr, "Dominican Rep."},
+      {441, nullptr, "Bermuda"},
+      {212, "NY", "NY"},
+      {646, nullptr, "NY"},
+      {973, nullptr, "NJ"},
+      {826, nullptr, "VA"},
+      {945, nullptr, "TX"},
+      {471, nullptr, "MS"},     // in service from 2026-01-30
+      {465, nullptr, "NY"},     // in service from 2026-06-18
+      {273, nullptr, nullptr},  // Quebec, but only from 2027
+      {565, nullptr, nullptr},  // assigned, no in-service date
+      {800, nullptr, nullptr},  // toll-free
+      {888, nullptr, nullptr},
+      {900, nullptr, nullptr},
+      {500, nullptr, nullptr},  // personal services
+      {600, nullptr, nullptr},  // Canadian non-geographic
+      {700, nullptr, nullptr},
+      {710, nullptr, nullptr},
+      {555, nullptr, nullptr},
+  };
+  const auto text = [](const char* region) {
+    return region == nullptr ? std::nullopt : std::optional<std::string_view>(region);
+  };
+  for (const auto& c : cases) {
+    const float code = static_cast<float>(c.code);
+    EXPECT_EQ(region_table_1996().find(code), text(c.in_1996)) << c.code;
+    EXPECT_EQ(current_region_table().find(code), text(c.current)) << c.code;
+  }
 }
 
 TEST(RegionTable, OnlyExactWholeCodesMatch) {
@@ -62,19 +140,35 @@ TEST(RegionTable, OnlyExactWholeCodesMatch) {
                             704.5f,
                             static_cast<float>(704.0001),
                             -704.f,
-                            202.f,
+                            202.5f,
                             800.f,
                             900.f,
                             200.f,
-                            973.f,
                             200.99999f,
                             std::nextafter(972.f, 1000.f),
                             std::nextafter(201.f, 0.f),
+                            std::nextafter(989.f, 1000.f),
+                            999.f,
+                            1000.f,
                             9195550100.f,
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity(),
                             std::numeric_limits<float>::quiet_NaN()};
-  for (const float value : no_match) EXPECT_EQ(find_region(value), std::nullopt) << value;
+  for (const RegionTable* table : {&region_table_1996(), &current_region_table()}) {
+    for (const float value : no_match) EXPECT_EQ(table->find(value), std::nullopt) << value;
+  }
+  EXPECT_EQ(region_table_1996().find(static_cast<float>(704.00001)), "NC");
+  EXPECT_EQ(current_region_table().find(static_cast<float>(989.00001)), "MI");
+}
+
+TEST(RegionTable, TablesByName) {
+  EXPECT_EQ(area_code_table_named("1996"), AreaCodeTable::k1996);
+  EXPECT_EQ(area_code_table_named("current"), AreaCodeTable::kCurrent);
+  for (const char* bad : {"", "Current", "1995", "current ", "19960"}) {
+    EXPECT_EQ(area_code_table_named(bad), std::nullopt) << bad;
+  }
+  EXPECT_EQ(&region_table(AreaCodeTable::k1996), &region_table_1996());
+  EXPECT_EQ(&region_table(AreaCodeTable::kCurrent), &current_region_table());
 }
 
 }  // namespace

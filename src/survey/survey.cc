@@ -29,9 +29,9 @@ double excluded_value(const std::string& text) {
   return number.value;
 }
 
-std::string_view region_of(float area_code) {
+std::string_view region_of(const RegionTable& regions, float area_code) {
   // An area code that matches no row gets the empty region, never an earlier user's.
-  return find_region(area_code).value_or("");
+  return regions.find(area_code).value_or("");
 }
 
 // The users file is read and its records taken apart on a thread of their own, ahead of the
@@ -65,6 +65,7 @@ struct PieceReading {
   const char* records;
   std::size_t size;  // records in the piece
   double excluded;
+  const RegionTable* regions;
   ReadUser* users;
   std::size_t read;  // readings made, a failed one included; nothing after a failure is looked at
 };
@@ -77,6 +78,7 @@ void read_piece(void* context) {
   const char* const records = piece.records;
   const std::size_t size = piece.size;
   const double excluded = piece.excluded;
+  const RegionTable& regions = *piece.regions;
   ReadUser* const users = piece.users;
   for (std::size_t i = 0; i < size; ++i) {
     const char* const record = records + i * kUserRecordLength;
@@ -84,7 +86,7 @@ void read_piece(void* context) {
     one.user = parse_user_record(record, excluded);
     const bool failed = one.user.failure != UserFailure::kNone;
     if (!failed && one.user.counted) {
-      one.key = TallyFile::Key(one.user.town, region_of(one.user.area_code));
+      one.key = TallyFile::Key(one.user.town, region_of(regions, one.user.area_code));
       std::memcpy(one.town.data(), record + kCityOffset, kCityLength);
       one.key.town = std::string_view(one.town.data(), one.key.town.size());
     }
@@ -98,8 +100,9 @@ void read_piece(void* context) {
 // through its own opening of the users file, so that each has its own window.
 class UserReader {
  public:
-  UserReader(const std::string& users_directory, std::uint64_t count, double excluded)
-      : count_(count), excluded_(excluded) {
+  UserReader(const std::string& users_directory, std::uint64_t count, double excluded,
+             const RegionTable& regions)
+      : count_(count), excluded_(excluded), regions_(regions) {
     const unsigned cores = std::thread::hardware_concurrency();
     const std::size_t readers = cores >= 3 ? 2 : 1;
     for (std::size_t r = 0; r < readers; ++r) files_.emplace_back(users_directory);
@@ -177,7 +180,7 @@ class UserReader {
           users.records(record, static_cast<std::size_t>(std::min<std::uint64_t>(
                                     count_ - record + 1, kChunkUsers - chunk.size)));
       PieceReading piece{records.data(), records.size() / kUserRecordLength, excluded_,
-                         chunk.users.data() + chunk.size, 0};
+                         &regions_,      chunk.users.data() + chunk.size,    0};
       const std::uint64_t lost = users.read_guarded(records, read_piece, &piece);
       // Users from a lost record on are not tallied: their bytes were gone, or zeros.
       chunk.size +=
@@ -192,6 +195,7 @@ class UserReader {
 
   const std::uint64_t count_;
   const double excluded_;
+  const RegionTable& regions_;
   std::deque<UsersFile> files_;
   std::array<Chunk, kRingChunks> ring_;
   std::atomic<std::uint64_t> given_back_{0};  // chunks given back so far
@@ -202,9 +206,9 @@ class UserReader {
 
 // Returns the number of users counted.
 std::uint64_t tally_users(const std::string& users_directory, UsersFile& users, TallyFile& tally,
-                          double excluded) {
+                          double excluded, const RegionTable& regions) {
   std::uint64_t counted = 0;
-  UserReader reader(users_directory, users.user_count(), excluded);
+  UserReader reader(users_directory, users.user_count(), excluded, regions);
   for (;;) {
     const Chunk& chunk = reader.next();
     for (std::size_t i = 0; i < chunk.size; ++i) {
@@ -230,15 +234,15 @@ std::uint64_t tally_users(const std::string& users_directory, UsersFile& users, 
 
 }  // namespace
 
-SurveySummary run_survey(const std::string& users_directory,
-                         const std::string& excluded_value_text) {
+SurveySummary run_survey(const std::string& users_directory, const std::string& excluded_value_text,
+                         const RegionTable& regions) {
   UsersFile users(users_directory);
   TallyFile tally(kTallyFileName);
   SurveySummary summary;
   summary.users_read = users.user_count();
   if (users.user_count() > 0) {
     summary.users_counted =
-        tally_users(users_directory, users, tally, excluded_value(excluded_value_text));
+        tally_users(users_directory, users, tally, excluded_value(excluded_value_text), regions);
   }
   summary.towns = tally.record_count();
   tally.close();

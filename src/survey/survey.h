@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "survey/region_table.h"
+
 namespace marvol::survey {
 
 // What a survey did, for the run's summary.
@@ -13,8 +15,9 @@ struct SurveySummary {
 };
 
 // The caller survey: opens the users file (users_directory + "USERS.DAT") and the tally file
-// "CITY.DAT" in the current directory, tallies every counted user, and closes both.
-SurveySummary run_survey(const std::string& users_directory,
-                         const std::string& excluded_value_text);
+// "CITY.DAT" in the current directory, tallies every counted user under the region regions give
+// his area code, and closes both.
+SurveySummary run_survey(const std::string& users_directory, const std::string& excluded_value_text,
+                         const RegionTable& regions);
 
 }  // namespace marvol::survey

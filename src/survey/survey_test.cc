@@ -61,7 +61,7 @@ TEST_F(Survey, TalliesCountedUsersByTownAndRegion) {
                                    user("Oakdale", "212-555-0100", 0, 7) +  // NY
                                    user("Oakdale", "800-555-0100", 0, 8) +  // no match
                                    std::string(1023, 'x'));
-  const SurveySummary summary = run_survey("bbs/", "1E1");
+  const SurveySummary summary = run_survey("bbs/", "1E1", region_table_1996());
   EXPECT_EQ(summary.users_read, 7u);
   EXPECT_EQ(summary.users_counted, 6u);
   EXPECT_EQ(summary.towns, 4u);
@@ -80,17 +80,37 @@ TEST_F(Survey, TalliesCountedUsersByTownAndRegion) {
   }
 }
 
+TEST_F(Survey, TalliesUnderTheRegionsOfTheTableGiven) {
+  write_bytes("bbs/USERS.DAT", user("Denver", "720-555-0100", 0, 1) +
+                                   user("Denver", "303-555-0100", 0, 2) +
+                                   user("Halifax", "902-555-0100", 0, 3));
+  const struct {
+    const RegionTable& regions;
+    std::vector<std::pair<std::string, std::string>> pairs;
+  } cases[] = {
+      {region_table_1996(), {{"Denver", ""}, {"Denver", "CO"}, {"Halifax", "Nova Scotia"}}},
+      {current_region_table(), {{"Denver", "CO"}, {"Halifax", "Nova Scotia/PEI"}}},
+  };
+  for (const auto& c : cases) {
+    run_survey("bbs/", "1", c.regions);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const TallyRecord& record : tally_records())
+      pairs.emplace_back(record.town, record.region);
+    EXPECT_EQ(pairs, c.pairs);
+  }
+}
+
 TEST_F(Survey, NoUsersLeavesAnEmptyTallyFileAndNeverReadsTheExcludedValue) {
   write_bytes("bbs/USERS.DAT", std::string(1023, '\0'));
   write_bytes("CITY.DAT", user("Stale", "", 0, 1).substr(0, 128));
-  run_survey("bbs/", "1E999");
+  run_survey("bbs/", "1E999", region_table_1996());
   EXPECT_EQ(read_bytes("CITY.DAT"), "");
 }
 
 TEST_F(Survey, ExcludedValueIsReadBeforeTheFirstUser) {
   write_bytes("bbs/USERS.DAT", user("Oakdale", "919", 0, 1));
   try {
-    run_survey("bbs/", "1E999");
+    run_survey("bbs/", "1E999", region_table_1996());
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_STREQ(failure.what(),
@@ -101,7 +121,7 @@ TEST_F(Survey, ExcludedValueIsReadBeforeTheFirstUser) {
 }
 
 TEST_F(Survey, MissingUsersDirectoryFailsBeforeTheTallyFileIsCreated) {
-  EXPECT_THROW(run_survey("nowhere/", "0"), Failure);
+  EXPECT_THROW(run_survey("nowhere/", "0", region_table_1996()), Failure);
   EXPECT_FALSE(std::filesystem::exists("CITY.DAT"));
 }
 
