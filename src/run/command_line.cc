@@ -59,6 +59,14 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
       if (!options.top) {
         return wrong("'--top' needs a whole number from 1 to 99999, not " + quoted(*text));
       }
+    } else if (name == "--area-codes") {
+      if (options.area_codes) return wrong("'--area-codes' is given twice");
+      const std::optional<std::string_view> text = take_value();
+      if (!text) return wrong("'--area-codes' needs a table: 1996 or current");
+      options.area_codes = survey::area_code_table_named(*text);
+      if (!options.area_codes) {
+        return wrong("'--area-codes' takes 1996 or current, not " + quoted(*text));
+      }
     } else {
       return wrong("unexpected argument " + quoted(argument));
     }

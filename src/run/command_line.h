@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "survey/region_table.h"
+
 namespace marvol::run {
 
 // What marvol was asked to do. --help and --version stand alone; everything else on the
@@ -15,6 +17,8 @@ struct Options {
   Action action = Action::kRun;
   bool quiet = false;                // no console output; reasons and warnings still on stderr
   std::optional<std::uint32_t> top;  // the bulletin lists only this many leading towns
+  // The region table of the survey; a run without --area-codes keeps the 1996 one.
+  std::optional<survey::AreaCodeTable> area_codes;
 };
 
 inline constexpr std::uint32_t kMaxTop = 99'999;

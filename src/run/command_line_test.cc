@@ -6,6 +6,7 @@ namespace marvol::run {
 namespace {
 
 using Action = Options::Action;
+using survey::AreaCodeTable;
 
 TEST(CommandLine, GoodLines) {
   const struct {
@@ -13,6 +14,7 @@ TEST(CommandLine, GoodLines) {
     Action action;
     bool quiet;
     std::optional<std::uint32_t> top;
+    std::optional<survey::AreaCodeTable> area_codes = std::nullopt;
   } cases[] = {
       {{}, Action::kRun, false, std::nullopt},
       {{"--help"}, Action::kHelp, false, std::nullopt},
@@ -27,6 +29,10 @@ TEST(CommandLine, GoodLines) {
       {{"--top", "007"}, Action::kRun, false, 7},
       {{"--top", "3", "-q"}, Action::kRun, true, 3},
       {{"--quiet", "--top=45"}, Action::kRun, true, 45},
+      {{"--area-codes", "current"}, Action::kRun, false, std::nullopt, AreaCodeTable::kCurrent},
+      {{"--area-codes=current"}, Action::kRun, false, std::nullopt, AreaCodeTable::kCurrent},
+      {{"--area-codes", "1996"}, Action::kRun, false, std::nullopt, AreaCodeTable::k1996},
+      {{"--area-codes=1996", "-q", "--top", "5"}, Action::kRun, true, 5, AreaCodeTable::k1996},
   };
   for (const auto& c : cases) {
     const ParsedCommandLine parsed = parse_command_line(c.args);
@@ -34,6 +40,7 @@ TEST(CommandLine, GoodLines) {
     EXPECT_EQ(parsed.options->action, c.action);
     EXPECT_EQ(parsed.options->quiet, c.quiet);
     EXPECT_EQ(parsed.options->top, c.top);
+    EXPECT_EQ(parsed.options->area_codes, c.area_codes);
     EXPECT_EQ(parsed.error, "");
   }
 }
@@ -62,6 +69,13 @@ TEST(CommandLine, BadLinesSayWhy) {
       {{"--top="}, "'--top' needs a whole number from 1 to 99999, not ''"},
       {{"--top", "3", "--top", "4"}, "'--top' is given twice"},
       {{"--quiet=yes"}, "'--quiet' takes no value"},
+      {{"--area-codes"}, "'--area-codes' needs a table: 1996 or current"},
+      {{"--area-codes", "2026"}, "'--area-codes' takes 1996 or current, not '2026'"},
+      {{"--area-codes=Current"}, "'--area-codes' takes 1996 or current, not 'Current'"},
+      {{"--area-codes="}, "'--area-codes' takes 1996 or current, not ''"},
+      {{"--area-codes", "current", "--area-codes", "current"}, "'--area-codes' is given twice"},
+      {{"--area-codes=1996", "--area-codes", "current"}, "'--area-codes' is given twice"},
+      {{"--area-codes", "--help"}, "'--area-codes' takes 1996 or current, not '--help'"},
   };
   for (const auto& c : cases) {
     const ParsedCommandLine parsed = parse_command_line(c.args);

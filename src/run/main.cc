@@ -20,11 +20,12 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: marvol [--quiet] [--top N] | --help | --version\n";
+constexpr const char* kUsage =
+    "usage: marvol [--quiet] [--top N] [--area-codes TABLE] | --help | --version\n";
 
 // Every line fits an 80-column terminal.
 constexpr const char* kHelp =
-    "usage: marvol [--quiet] [--top N] | --help | --version\n"
+    "usage: marvol [--quiet] [--top N] [--area-codes TABLE] | --help | --version\n"
     "\n"
     "Reads the host's users file, tallies callers, calls, messages, uploads and\n"
     "downloads per town and region, and writes a ranked, paged bulletin in code\n"
@@ -44,6 +45,11 @@ constexpr const char* kHelp =
     "  -q, --quiet  write nothing to the console; reasons and warnings still go to\n"
     "               standard error\n"
     "  --top N      list only the first N towns (1 to 99999) in the bulletin\n"
+    "  --area-codes TABLE\n"
+    "               the table that gives an area code its region: 1996 (the\n"
+    "               default, 153 codes of the mid-1990s) or current (every\n"
+    "               geographic code of the US, Canada and the Caribbean in\n"
+    "               service by the end of 2026)\n"
     "  -h, --help   show this text\n"
     "  --version    show the version\n"
     "\n"
@@ -76,7 +82,8 @@ int main(int argc, char** argv) {
       options.quiet ? nullptr : stdout,
       !options.quiet && marvol::platform::Console::stdout_wants_ansi());
   try {
-    marvol::run::run_all(console, options.top.value_or(marvol::bulletin::kAllRows));
+    marvol::run::run_all(console, options.top.value_or(marvol::bulletin::kAllRows),
+                         options.area_codes.value_or(marvol::survey::AreaCodeTable::k1996));
     return 0;
   } catch (const marvol::Failure& failure) {
     marvol::run::show_error_exit(console);

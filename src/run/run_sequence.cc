@@ -56,14 +56,16 @@ std::string summary_line(const survey::SurveySummary& survey,
          " in " + count_of(bulletin.pages, "page") + " written to " + bulletin_path;
 }
 
-void run_all(platform::Console& console, std::uint64_t row_limit) {
+void run_all(platform::Console& console, std::uint64_t row_limit,
+             survey::AreaCodeTable area_codes) {
   show_start_up_screen(console);
   // Before any file is touched: a second run started meanwhile (an overlapping scheduled job)
   // would empty this run's work files under it.
   const platform::RunLock one_run_at_a_time("");
   const Configuration configuration = read_configuration();
-  const survey::SurveySummary survey = survey::run_survey(
-      configuration.users_directory, configuration.excluded_value, survey::region_table_1996());
+  const survey::SurveySummary survey =
+      survey::run_survey(configuration.users_directory, configuration.excluded_value,
+                         survey::region_table(area_codes));
   bulletin::build_ranked_list();
   const bulletin::BulletinSummary bulletin =
       bulletin::write_bulletin(configuration.bulletin_base_name, row_limit);

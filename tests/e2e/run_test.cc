@@ -156,7 +156,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{"TopTooLarge", {"--top=100000"}, 2, "", "from 1 to 99999"},
         CommandLine{"TopNotANumber", {"--top", "all", "-q"}, 2, "", "not 'all'\nusage: marvol"},
         CommandLine{"TopWithoutValue", {"-q", "--top"}, 2, "", "usage: marvol"},
-        CommandLine{"QuietWithValue", {"--quiet=yes"}, 2, "", "usage: marvol"}),
+        CommandLine{"QuietWithValue", {"--quiet=yes"}, 2, "", "usage: marvol"},
+        CommandLine{"HelpNamesTheTables", {"--help"}, 0, "--area-codes TABLE", ""},
+        CommandLine{
+            "AreaCodesUnknown", {"--area-codes", "2026"}, 2, "", "not '2026'\nusage: marvol"},
+        CommandLine{"AreaCodesEmpty", {"--area-codes="}, 2, "", "usage: marvol"},
+        CommandLine{"AreaCodesWithoutValue", {"-q", "--area-codes"}, 2, "", "usage: marvol"},
+        CommandLine{"AreaCodesTwice",
+                    {"--area-codes=current", "--area-codes", "1996"},
+                    2,
+                    "",
+                    "'--area-codes' is given twice\nusage: marvol"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Help, FitsEightyColumnsAndEndsNamingTheManualPageAndTheExample) {
