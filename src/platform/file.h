@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace marvol::platform {
 
@@ -20,9 +21,13 @@ enum class OpenMode {
 class File {
  public:
   File(const std::string& path, OpenMode mode);
+  // Takes over a descriptor already open on a regular file at path.
+  File(std::string path, int descriptor) : path_(std::move(path)), fd_(descriptor) {}
+  // No file: only for a member that is given one later.
+  File() = default;
   ~File();
   File(File&& other) noexcept;
-  File& operator=(File&&) = delete;
+  File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 

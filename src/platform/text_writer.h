@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/replacing_file.h"
 
 namespace marvol::platform {
 
@@ -16,6 +17,8 @@ namespace marvol::platform {
 class TextWriter {
  public:
   explicit TextWriter(const std::string& path);
+  // Writes into a file opened elsewhere, from its start; closing it is left to its owner.
+  explicit TextWriter(File& file);
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
@@ -32,13 +35,13 @@ class TextWriter {
     if (used_ >= kFlushAt) flush();
     return size;
   }
+  // Writes what is pending, then closes the file if the writer opened it.
   void close();
 
-  const std::string& path() const { return file_.path(); }
+  const std::string& path() const { return file_->path(); }
 
  protected:
   void flush();
-  File& file() { return file_; }
 
  private:
   // Pending text goes to the file once this much has gathered.
@@ -47,21 +50,19 @@ class TextWriter {
   // The end of the pending text, with room for size more bytes.
   char* room_for(std::size_t size);
 
-  File file_;
+  File owned_;
+  File* file_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   std::uint64_t offset_ = 0;
 };
 
-// Writes a file that replaces another only when complete: the text goes to a temporary file in
-// the same directory, which commit() renames over the target, giving it the permission bits of
-// the file it replaces. Destroyed without a commit, it removes the temporary file and the target
-// stays as it was. A target that may not be written (read-only) is refused at once; a target
-// that is a symbolic link has the file it points to replaced, and a link to nothing is refused.
+// A text file that replaces another only when complete, the way ReplacingFile says; destroyed
+// without a commit, it leaves the target as it was and no temporary file.
 class ReplacingTextWriter {
  public:
-  explicit ReplacingTextWriter(const std::string& target);
-  ~ReplacingTextWriter();
+  explicit ReplacingTextWriter(const std::string& target)
+      : replacing_(target), writer_(replacing_.file()) {}
   ReplacingTextWriter(const ReplacingTextWriter&) = delete;
   ReplacingTextWriter& operator=(const ReplacingTextWriter&) = delete;
 
@@ -71,18 +72,16 @@ class ReplacingTextWriter {
   std::size_t write_in_place(std::size_t max_size, Fill&& fill) {
     return writer_.write_in_place(max_size, static_cast<Fill&&>(fill));
   }
-  void commit();
+  void commit() {
+    writer_.close();
+    replacing_.commit();
+  }
 
-  const std::string& temporary_path() const { return temporary_path_; }
+  const std::string& temporary_path() const { return replacing_.temporary_path(); }
 
  private:
-  static std::string resolve_target(const std::string& target);
-  static std::string make_temporary(const std::string& target);
-
-  std::string target_;
-  std::string temporary_path_;
-  TextWriter writer_;
-  bool committed_ = false;
+  ReplacingFile replacing_;
+  TextWriter writer_;  // destroyed first: what is pending goes to the temporary file, not lost
 };
 
 }  // namespace marvol::platform

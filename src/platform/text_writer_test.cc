@@ -1,12 +1,16 @@
 #include "platform/text_writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/testing/scratch.h"
@@ -190,6 +194,94 @@ TEST(ReplacingTextWriter, MissingDirectoryFailsNamingTheTarget) {
     EXPECT_NE(std::string(failure.what()).find("gone/TOWNS.BBS: cannot create"), std::string::npos)
         << failure.what();
   }
+}
+
+// Another program that may write the directory puts a link to a file of its choice where the
+// temporary file was: nothing is done to that file, and it never becomes the bulletin.
+TEST(ReplacingTextWriter, TemporaryFileSwappedForALinkIsNotPutInPlace) {
+  ScratchDirectory dir;
+  write_bytes(dir / "TOWNS.BBS", "old");
+  write_bytes(dir / "secret", "root only");
+  ::chmod((dir / "secret").c_str(), 0600);
+  ::chmod((dir / "TOWNS.BBS").c_str(), 0666);
+  std::string reason;
+  {
+    ReplacingTextWriter writer(dir / "TOWNS.BBS");
+    writer.write_line("new");
+    const std::string temporary = writer.temporary_path();
+    ASSERT_EQ(::unlink(temporary.c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "secret").c_str(), temporary.c_str()), 0);
+    try {
+      writer.commit();
+    } catch (const Failure& failure) {
+      reason = failure.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(temporary)) << "another program's link is left to it";
+    std::filesystem::remove(temporary);
+  }
+  EXPECT_NE(reason.find("replaced by another program"), std::string::npos) << reason;
+  struct stat secret {};
+  ASSERT_EQ(::stat((dir / "secret").c_str(), &secret), 0);
+  EXPECT_EQ(secret.st_mode & 07777, 0600u);
+  EXPECT_EQ(read_bytes(dir / "secret"), "root only");
+  EXPECT_EQ(read_bytes(dir / "TOWNS.BBS"), "old");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "TOWNS.BBS"));
+}
+
+// A killed run's temporary file is recognised by its name alone and removed; one a live run still
+// writes (it holds the file's lock) is left, and so is every other name.
+TEST(ReplacingTextWriter, RemovesTheTemporaryFilesOfKilledRunsOnly) {
+  ScratchDirectory dir;
+  const std::vector<std::string> kept = {".marvol-L1ve00", ".marvol-short",    ".marvol-toolong",
+                                         ".marvol-a.b-cd", "TOWNS.BBS.Ab12Cd", "marvol-Ab12Cd"};
+  for (const std::string& name : kept) write_bytes(dir / name, "kept");
+  write_bytes(dir / ".marvol-Ab12Cd", "left by a killed run");
+  write_bytes(dir / ".marvol-zz99ZZ", "left by another killed run");
+  const int live = ::open((dir / ".marvol-L1ve00").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  {
+    ReplacingTextWriter writer(dir / "TOWNS.BBS");
+    writer.commit();
+  }
+  ::close(live);
+  std::vector<std::string> expected = kept;
+  expected.push_back("TOWNS.BBS");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(dir), expected);
+}
+
+TEST(ReplacingTextWriter, TemporaryNamesAreShortAndRecognised) {
+  for (const auto& [name, is_temporary] :
+       std::vector<std::pair<std::string, bool>>{{".marvol-Ab12Cd", true},
+                                                 {".marvol-000000", true},
+                                                 {".marvol-Ab12C", false},
+                                                 {".marvol-Ab12Cde", false},
+                                                 {".marvol-Ab 2Cd", false},
+                                                 {"x.marvol-Ab12Cd", false},
+                                                 {"TOWNS.BBS.Ab12Cd", false},
+                                                 {".BBS.Ab12Cd", false}}) {
+    EXPECT_EQ(is_temporary_name(name), is_temporary) << name;
+  }
+}
+
+// A link anyone able to write the directory could have made is not followed by a run of another
+// user (root, say): it would replace whatever file the link names.
+TEST(ReplacingTextWriter, SymbolicLinkOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  ScratchDirectory dir;
+  write_bytes(dir / "precious", "precious");
+  std::filesystem::create_symlink(dir / "precious", dir / "TOWNS.BBS");
+  ASSERT_EQ(::lchown((dir / "TOWNS.BBS").c_str(), 65534, 65534), 0);
+  try {
+    ReplacingTextWriter writer(dir / "TOWNS.BBS");
+    FAIL() << "followed";
+  } catch (const Failure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("symbolic link of another user (uid 65534)"),
+              std::string::npos)
+        << failure.what();
+  }
+  EXPECT_EQ(read_bytes(dir / "precious"), "precious");
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"TOWNS.BBS", "precious"}));
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "platform/replacing_file.h"
 #include "run/configuration.h"
 #include "run/run_sequence.h"
 
@@ -154,9 +155,8 @@ bool temporary_bulletin_left(const fs::path& bulletin) {
   std::error_code error;
   const fs::path directory =
       bulletin.parent_path().empty() ? fs::path(".") : bulletin.parent_path();
-  const std::string prefix = bulletin.filename().string() + ".";
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    if (it->path().filename().string().starts_with(prefix)) return true;
+    if (marvol::platform::is_temporary_name(it->path().filename().string())) return true;
   }
   return false;
 }

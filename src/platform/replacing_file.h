@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+
+namespace marvol::platform {
+
+// Every temporary file a replacement writes starts with this, followed by six letters or digits:
+// a short name, so any legal name of the file it replaces works, and one that a later run
+// recognises in that directory when a killed run left it behind.
+inline constexpr std::string_view kTemporaryPrefix = ".marvol-";
+inline constexpr std::size_t kTemporarySuffixLength = 6;
+
+// Whether a name in a directory (no directory part) is one a replacement gives its temporary file.
+bool is_temporary_name(std::string_view file_name);
+
+// A file that replaces another only when complete. The new contents go to a temporary file
+// created exclusively in the target's directory (readable by the owner alone while it is
+// written). commit() gives it, through its open descriptor and never by name, the permission bits
+// of the file it replaces without set-ID and sticky bits, and that file's owner and group where
+// the process may set them (root may; others may set a group they belong to); a new target gets
+// 0666 less the umask. It then makes the file safe on disk, renames it over the target and syncs
+// the directory. Destroyed without a commit, it removes the temporary file and the target stays as
+// it was.
+//
+// A target that may not be written (read-only) is refused at once. A target that is a symbolic
+// link has the file it points to replaced, provided the link belongs to the process's own user or
+// to root; a link of another user, or one to nothing, is refused. Starting a replacement removes
+// the temporary files that killed runs left in the directory; one still being written by a live
+// run is recognised by its lock and left alone.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(const std::string& target);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // The temporary file, open for writing from its start.
+  File& file() { return file_; }
+  // Everything must have been written to file() before.
+  void commit();
+
+  const std::string& target() const { return target_; }
+  const std::string& temporary_path() const { return temporary_path_; }
+
+ private:
+  std::string target_;     // the file replaced: a link followed
+  std::string directory_;  // its directory, "" for the current one
+  int directory_handle_ = -1;
+  std::string temporary_name_;
+  std::string temporary_path_;
+  File file_;
+  bool committed_ = false;
+};
+
+}  // namespace marvol::platform

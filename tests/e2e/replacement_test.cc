@@ -1,0 +1,96 @@
+// How a run puts its new bulletin in place of the old one: owner, group and permission bits of
+// the old file, a temporary file with a short name of its own, and the temporary files of killed
+// runs removed.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "users_fixture.h"
+
+namespace marvol::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+void set_up(const ScratchDirectory& dir, const std::string& bulletin_base_name) {
+  write_file(dir / "MARVOL.CFG", configuration_text("", bulletin_base_name, "0"));
+  write_file(dir / "USERS.DAT", users_file({{.city = "Oakdale", .telephone = "919-555-0100"}}));
+}
+
+struct Ownership {
+  const char* name;
+  mode_t old_mode;
+  uid_t owner;
+  gid_t group;
+  mode_t new_mode;
+};
+
+class OwnershipTest : public testing::TestWithParam<Ownership> {};
+
+TEST_P(OwnershipTest, RunAsRootKeepsTheHostsOwnershipAndNoSetIdBits) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a bulletin of another user needs a run as root";
+  const Ownership& c = GetParam();
+  ScratchDirectory dir;
+  set_up(dir, "TOWNS");
+  write_file(dir / "TOWNS.BBS", "an earlier bulletin\r\n");
+  ASSERT_EQ(::chown((dir / "TOWNS.BBS").c_str(), c.owner, c.group), 0);
+  ASSERT_EQ(::chmod((dir / "TOWNS.BBS").c_str(), c.old_mode), 0);
+
+  const RunResult run = run_marvol(dir.path());
+
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  struct stat status {};
+  ASSERT_EQ(::lstat((dir / "TOWNS.BBS").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_uid, c.owner);
+  EXPECT_EQ(status.st_gid, c.group);
+  EXPECT_EQ(status.st_mode & 07777, c.new_mode);
+  EXPECT_NE(read_file(dir / "TOWNS.BBS").find("Oakdale, NC"), std::string::npos);
+}
+
+// 65534 is the host's usual account (nobody, nogroup).
+INSTANTIATE_TEST_SUITE_P(Replacement, OwnershipTest,
+                         testing::Values(Ownership{"HostsBulletin", 0640, 65534, 65534, 0640},
+                                         Ownership{"SetUserAndGroupId", 06755, 65534, 65534, 0755},
+                                         Ownership{"StickyAndSetUserId", 05666, 65534, 0, 0666}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The longest name a directory entry may have (255 bytes) with ".BBS" appended to the base name:
+// the temporary file's name does not grow with it.
+TEST(Replacement, LongestLegalBulletinNameWorks) {
+  ScratchDirectory dir;
+  const std::string base(255 - 4, 'B');
+  set_up(dir, base);
+
+  const RunResult run = run_marvol(dir.path());
+
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_NE(read_file(dir / (base + ".BBS")).find("Oakdale, NC"), std::string::npos);
+  EXPECT_EQ(directory_entries(dir.path()),
+            (std::vector<std::string>{base + ".BBS", "MARVOL.CFG", "USERS.DAT"}));
+}
+
+// A run killed outright (SIGKILL) cannot remove its temporary file; the next run does, and leaves
+// the sysop's files that only look alike.
+TEST(Replacement, NextRunRemovesATemporaryFileOfAKilledRun) {
+  ScratchDirectory dir;
+  fs::create_directory(dir / "gen");
+  set_up(dir, "gen/TOWNS");
+  write_file(dir / "gen/.marvol-Kx81qZ", std::string(100000, 'x'));
+  write_file(dir / "gen/TOWNS.BBS.backup", "the sysop's copy");
+
+  const RunResult run = run_marvol(dir.path());
+
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(directory_entries(dir / "gen"),
+            (std::vector<std::string>{"TOWNS.BBS", "TOWNS.BBS.backup"}));
+}
+
+}  // namespace
+}  // namespace marvol::e2e
