@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,9 @@ constexpr const char* kHelp =
     "                5  reserved (ignored)\n"
     "  CITY.DAT, CITY1.DAT, CITY2.DAT\n"
     "              work files, deleted at the end of a normal run\n"
+    "\n"
+    "A MARVOL.CFG or USERS.DAT not found under that name is looked for in any case\n"
+    "(users.dat); warnings start \"marvol: warning:\" on standard error.\n"
     "\n"
     "Options:\n"
     "  -q, --quiet  write nothing to the console; reasons and warnings still go to\n"
@@ -82,8 +86,9 @@ int main(int argc, char** argv) {
       options.quiet ? nullptr : stdout,
       !options.quiet && marvol::platform::Console::stdout_wants_ansi());
   try {
-    marvol::run::run_all(console, options.top.value_or(marvol::bulletin::kAllRows),
-                         options.area_codes.value_or(marvol::survey::AreaCodeTable::k1996));
+    marvol::run::run_all(console, options, [](const std::string& warning) {
+      std::fprintf(stderr, "marvol: warning: %s\n", warning.c_str());
+    });
     return 0;
   } catch (const marvol::Failure& failure) {
     marvol::run::show_error_exit(console);

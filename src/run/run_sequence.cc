@@ -1,6 +1,7 @@
 #include "run/run_sequence.h"
 
 #include "bulletin/ranked_list.h"
+#include "platform/dos_name.h"
 #include "platform/file_system.h"
 #include "platform/run_lock.h"
 #include "run/configuration.h"
@@ -56,19 +57,36 @@ std::string summary_line(const survey::SurveySummary& survey,
          " in " + count_of(bulletin.pages, "page") + " written to " + bulletin_path;
 }
 
-void run_all(platform::Console& console, std::uint64_t row_limit,
-             survey::AreaCodeTable area_codes) {
+std::vector<std::string> survey_warnings(const survey::SurveySummary& survey) {
+  if (!survey.users_file_found) {
+    return {survey.users_path + " does not exist (nor does a name differing from it only in " +
+            "case), so no user was read; the bulletin is empty"};
+  }
+  if (survey.users_counted > 0) return {};
+  if (survey.users_read == 0) {
+    return {"no user was counted: " + survey.users_path + " holds no whole 1024-byte record"};
+  }
+  return {"no user was counted: all " + count_of(survey.users_read, "user") + " of " +
+          survey.users_path + " have the excluded value of " + kConfigurationFileName +
+          " line 4 in their screening field"};
+}
+
+void run_all(platform::Console& console, const Options& options, const WarningSink& warn) {
   show_start_up_screen(console);
   // Before any file is touched: a second run started meanwhile (an overlapping scheduled job)
   // would empty this run's work files under it.
   const platform::RunLock one_run_at_a_time("");
-  const Configuration configuration = read_configuration();
-  const survey::SurveySummary survey =
-      survey::run_survey(configuration.users_directory, configuration.excluded_value,
-                         survey::region_table(area_codes));
+  // Names off DOS media often come in lower case: a sole "marvol.cfg" stands in for a missing
+  // MARVOL.CFG.
+  const Configuration configuration =
+      read_configuration(platform::dos_name(kConfigurationFileName));
+  const survey::SurveySummary survey = survey::run_survey(
+      configuration.users_directory, configuration.excluded_value,
+      survey::region_table(options.area_codes.value_or(survey::AreaCodeTable::k1996)));
+  for (const std::string& warning : survey_warnings(survey)) warn(warning);
   bulletin::build_ranked_list();
-  const bulletin::BulletinSummary bulletin =
-      bulletin::write_bulletin(configuration.bulletin_base_name, row_limit);
+  const bulletin::BulletinSummary bulletin = bulletin::write_bulletin(
+      configuration.bulletin_base_name, options.top.value_or(bulletin::kAllRows));
   delete_work_files();
   show_closing_message(console);
   console.write_line(summary_line(survey, bulletin, configuration.bulletin_base_name + ".BBS"));

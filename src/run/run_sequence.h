@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "bulletin/pages.h"
 #include "platform/console.h"
+#include "run/command_line.h"
 #include "survey/survey.h"
 
 namespace marvol::run {
@@ -12,13 +15,20 @@ namespace marvol::run {
 inline constexpr const char* kProgramTitle = "Marvollen v2.0";
 inline constexpr const char* kCreditLine = "Caller-town bulletin for bulletin-board hosts";
 
-// One whole run in the current directory, from the start-up screen to the closing message and
-// the summary line. The bulletin lists at most row_limit towns; area codes take their regions
-// from the table named. A failure anywhere leaves the
-// run by throwing marvol::Failure, with the console as the failure found it; show_error_exit()
-// then finishes the screen.
-void run_all(platform::Console& console, std::uint64_t row_limit = bulletin::kAllRows,
-             survey::AreaCodeTable area_codes = survey::AreaCodeTable::k1996);
+// Takes one warning: something the sysop should hear of that does not stop the run.
+using WarningSink = std::function<void(const std::string& warning)>;
+
+// One whole run in the current directory, as options ask (the bulletin lists at most
+// options.top towns; area codes take their regions from the table options.area_codes names),
+// from the start-up screen to the closing message and the summary line; warnings go to warn as
+// they arise. A failure anywhere leaves the run by throwing marvol::Failure, with the console as
+// the failure found it; show_error_exit() then finishes the screen.
+void run_all(
+    platform::Console& console, const Options& options = {},
+    const WarningSink& warn = [](const std::string&) {});
+
+// The warnings a finished survey gives: the users file does not exist, no user was counted.
+std::vector<std::string> survey_warnings(const survey::SurveySummary& survey);
 
 // The one line that says what a normal run did, e.g. "2000 users read, 1987 counted, 150 towns;
 // 150 rows in 10 pages written to TOWNS.BBS".

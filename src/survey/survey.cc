@@ -239,6 +239,8 @@ SurveySummary run_survey(const std::string& users_directory, const std::string& 
   UsersFile users(users_directory);
   TallyFile tally(kTallyFileName);
   SurveySummary summary;
+  summary.users_path = users.path();
+  summary.users_file_found = users.found();
   summary.users_read = users.user_count();
   if (users.user_count() > 0) {
     summary.users_counted =

@@ -9,6 +9,8 @@ namespace marvol::survey {
 
 // What a survey did, for the run's summary.
 struct SurveySummary {
+  std::string users_path;  // the users file, under the name it was found by
+  bool users_file_found = false;
   std::uint64_t users_read = 0;     // records of the users file
   std::uint64_t users_counted = 0;  // those whose screening field differs from the excluded value
   std::uint64_t towns = 0;          // tally records, one per (town, region)

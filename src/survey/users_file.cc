@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/dos_name.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "survey/leading_number.h"
@@ -88,6 +89,9 @@ UsersFile::UsersFile(const std::string& users_directory) : path_(users_directory
   if (!directory.empty() && platform::path_kind(directory) != platform::PathKind::kDirectory) {
     throw Failure(path_ + ": the users directory " + directory + " does not exist");
   }
+  // Names off DOS media often come in lower case: a sole name that differs only in case stands
+  // in for a missing USERS.DAT.
+  path_ = platform::dos_name(path_);
   // The host's file is never created: a missing one simply holds no users.
   if (platform::path_kind(path_) == platform::PathKind::kMissing) return;
   file_.emplace(path_, platform::OpenMode::kRead);

@@ -56,10 +56,11 @@ float round_to_single(double value);
 
 // The host's users file, users directory + "USERS.DAT", only ever read. A missing file in an
 // existing directory holds no users and is not created; a directory that does not exist is a
-// failure. The user count is the file length divided by 1024, rounded down, in 64 bits.
-// Records are read through a mapped window of 8 MiB of the file, so walking the file in order
-// costs no copy and a few system calls per window rather than one per user, and memory stays
-// bounded whatever the file's size.
+// failure. When no file has the exact name, a sole one in the directory whose name differs only
+// in case is read instead (platform::dos_name). The user count is the file length divided by 1024,
+// rounded down, in 64 bits. Records are read through a mapped window of 8 MiB of the file, so
+// walking the file in order costs no copy and a few system calls per window rather than one per
+// user, and memory stays bounded whatever the file's size.
 //
 // The host may shorten its file while the run reads it. A window is mapped only while the file
 // still holds all of it, and read_guarded() turns a later loss into a record number, where a
@@ -68,7 +69,10 @@ class UsersFile {
  public:
   explicit UsersFile(const std::string& users_directory);
 
+  // The file read, under the name found for it.
   const std::string& path() const { return path_; }
+  // False when no users file exists: it then holds no users.
+  bool found() const { return file_.has_value(); }
   std::uint64_t user_count() const { return user_count_; }
 
   // Record n, 1 to user_count; valid until the next call. Reading in increasing order is fast.

@@ -6,13 +6,14 @@
 #include <map>
 
 #include "e2e_support.h"
+#include "users_fixture.h"
 
 namespace marvol::e2e {
 namespace {
 
 constexpr const char* kOldBulletin = "an earlier bulletin\r\n";
 
-TEST(Run, EmptyUsersDirectoryEndsWithClosingMessageAndNoWorkFile) {
+TEST(Run, EmptyUsersDirectoryEndsWithClosingMessageAWarningAndNoWorkFile) {
   ScratchDirectory dir;
   write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
   const RunResult run = run_marvol(dir.path());
@@ -20,7 +21,9 @@ TEST(Run, EmptyUsersDirectoryEndsWithClosingMessageAndNoWorkFile) {
   EXPECT_EQ(run.out,
             normal_console_text(
                 "0 users read, 0 counted, 0 towns; 0 rows in 0 pages written to TOWNS.BBS"));
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err,
+            "marvol: warning: USERS.DAT does not exist (nor does a name differing from it only in "
+            "case), so no user was read; the bulletin is empty\n");
   EXPECT_EQ(directory_entries(dir.path()), (std::vector<std::string>{"MARVOL.CFG", "TOWNS.BBS"}));
   EXPECT_EQ(read_file(dir / "TOWNS.BBS"), "");
 }
@@ -78,6 +81,7 @@ TEST(Run, PlainConsoleHasNoEscapeSequenceEvenWithColourTerminal) {
 TEST(Run, TerminalGetsColouredStartUpScreenAndClosingMessage) {
   ScratchDirectory dir;
   write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+  write_file(dir / "USERS.DAT", users_file({{.city = "Oakdale", .telephone = "919-555-0100"}}));
   const RunResult run =
       run_in_terminal(marvol_program(), {}, dir.path(), {{"TERM", "xterm"}, {"NO_COLOR", ""}});
   EXPECT_EQ(run.exit_status, 0);
@@ -89,7 +93,7 @@ TEST(Run, TerminalGetsColouredStartUpScreenAndClosingMessage) {
             "\x1b[0;5;97;40m\r\n"
             "Working...\r\n"
             "\x1b[4;1H\x1b[0;97;40mDone...   \r\n"
-            "\x1b[0;97;40m0 users read, 0 counted, 0 towns; 0 rows in 0 pages written to "
+            "\x1b[0;97;40m1 user read, 1 counted, 1 town; 1 row in 1 page written to "
             "TOWNS.BBS\r\n\x1b[0m");
 }
 
@@ -111,6 +115,7 @@ class PlainOnTerminal : public testing::TestWithParam<PlainCase> {};
 TEST_P(PlainOnTerminal, WritesNoEscapeSequence) {
   ScratchDirectory dir;
   write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+  write_file(dir / "USERS.DAT", users_file({{.city = "Oakdale", .telephone = "919-555-0100"}}));
   const RunResult run = run_in_terminal(marvol_program(), {}, dir.path(), GetParam().environment);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;

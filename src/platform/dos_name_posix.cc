@@ -1,0 +1,88 @@
+#include "platform/dos_name.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/file.h"
+
+namespace marvol::platform {
+namespace {
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return upper(x) == upper(y); });
+}
+
+// A name from a directory as it may appear in a reason: control bytes and byte 127 escaped, so
+// a hostile name cannot send sequences to the terminal that shows the reason.
+std::string printable(std::string_view name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text = "'";
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || c == '\\') {
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 15];
+    } else {
+      text += c;
+    }
+  }
+  return text + "'";
+}
+
+}  // namespace
+
+std::string dos_name(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0 || (errno != ENOENT)) return path;
+
+  const auto slash = path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string_view wanted = std::string_view(path).substr(directory.size());
+  if (wanted.empty()) return path;
+
+  const std::string listed = directory.empty() ? "." : directory;
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(listed.c_str()), ::closedir);
+  if (!entries) {
+    if (errno == ENOENT || errno == ENOTDIR) return path;
+    throw Failure(system_error_reason(
+        listed, "cannot read the directory to look for " + std::string(wanted) + " in any case",
+        errno));
+  }
+  std::vector<std::string> matches;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(entries.get());
+    if (entry == nullptr) {
+      if (errno != 0) {
+        throw Failure(system_error_reason(listed, "cannot read the directory", errno));
+      }
+      break;
+    }
+    if (equal_ignoring_case(entry->d_name, wanted)) matches.emplace_back(entry->d_name);
+  }
+  if (matches.empty()) return path;
+  if (matches.size() == 1) return directory + matches.front();
+
+  std::sort(matches.begin(), matches.end());
+  std::string names;
+  for (const std::string& match : matches) {
+    if (!names.empty()) names += ", ";
+    names += printable(match);
+  }
+  throw Failure(path + ": not found under that name, and " + std::to_string(matches.size()) +
+                " names in its directory differ from it only in case: " + names +
+                "; rename or remove all but one");
+}
+
+}  // namespace marvol::platform

@@ -1,0 +1,172 @@
+// How marvol finds the host's files (names in any case, as DOS sees them) and what it warns the
+// sysop of without failing the run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "users_fixture.h"
+
+namespace marvol::e2e {
+namespace {
+
+constexpr const char* kOldBulletin = "an earlier bulletin\r\n";
+
+const UserFields kOakdale{.city = "Oakdale", .telephone = "919-555-0100"};
+const UserFields kExcluded{.city = "Oakdale", .telephone = "919-555-0100", .screening = 0};
+
+struct WarningCase {
+  const char* name;
+  std::vector<std::string> args;
+  const std::string* users;  // nullptr: no users file
+  const char* out;           // the summary line, or "" for a quiet run
+  const char* err;
+};
+
+class Warning : public testing::TestWithParam<WarningCase> {};
+
+TEST_P(Warning, GoesToStandardErrorAndTheRunEndsNormally) {
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+  if (GetParam().users != nullptr) write_file(dir / "USERS.DAT", *GetParam().users);
+  write_file(dir / "TOWNS.BBS", kOldBulletin);
+
+  const RunResult run = run_program(marvol_program(), GetParam().args, dir.path());
+
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, *GetParam().out == 0 ? "" : normal_console_text(GetParam().out));
+  EXPECT_EQ(run.err, GetParam().err);
+  EXPECT_EQ(read_file(dir / "TOWNS.BBS").empty(), std::string(GetParam().err) != "");
+}
+
+const std::string kMissing =
+    "marvol: warning: USERS.DAT does not exist (nor does a name differing from it only in case), "
+    "so no user was read; the bulletin is empty\n";
+const std::string kOneCounted = users_file({kExcluded, kOakdale});
+const std::string kNoneCounted = users_file({kExcluded, kExcluded});
+const std::string kShort(1023, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Warning,
+    testing::Values(
+        WarningCase{"UsersFileMissing",
+                    {},
+                    nullptr,
+                    "0 users read, 0 counted, 0 towns; 0 rows in 0 pages written to TOWNS.BBS",
+                    kMissing.c_str()},
+        WarningCase{"UsersFileMissingInAQuietRun", {"-q"}, nullptr, "", kMissing.c_str()},
+        WarningCase{"NoWholeRecord",
+                    {},
+                    &kShort,
+                    "0 users read, 0 counted, 0 towns; 0 rows in 0 pages written to TOWNS.BBS",
+                    "marvol: warning: no user was counted: USERS.DAT holds no whole 1024-byte "
+                    "record\n"},
+        WarningCase{"EveryUserExcluded",
+                    {"--quiet"},
+                    &kNoneCounted,
+                    "",
+                    "marvol: warning: no user was counted: all 2 users of USERS.DAT have the "
+                    "excluded value of MARVOL.CFG line 4 in their screening field\n"},
+        WarningCase{"OneUserCounted",
+                    {},
+                    &kOneCounted,
+                    "2 users read, 1 counted, 1 town; 1 row in 1 page written to TOWNS.BBS",
+                    ""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(FileNameCase, LowerCaseUsersFileAndConfigurationAreRead) {
+  ScratchDirectory dir;
+  write_file(dir / "marvol.cfg", configuration_text("", "TOWNS", "0"));
+  write_file(dir / "users.dat", users_file({kOakdale, kOakdale}));
+
+  const RunResult run = run_marvol(dir.path());
+
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, normal_console_text(
+                         "2 users read, 2 counted, 1 town; 1 row in 1 page written to TOWNS.BBS"));
+  EXPECT_NE(read_file(dir / "TOWNS.BBS").find("Oakdale, NC"), std::string::npos);
+}
+
+TEST(FileNameCase, UsersFileInADirectoryNamedOnLine2IsFoundInAnyCase) {
+  ScratchDirectory dir;
+  std::filesystem::create_directory(dir / "host");
+  write_file(dir / "MARVOL.CFG", configuration_text("host/", "TOWNS", "0"));
+  write_file(dir / "host/Users.Dat", users_file({kOakdale}));
+  const RunResult run = run_marvol(dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(read_file(dir / "TOWNS.BBS").find("Oakdale, NC"), std::string::npos);
+}
+
+TEST(FileNameCase, ExactNameIsTakenBeforeAnyVariant) {
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+  write_file(dir / "marvol.cfg", configuration_text("", "OTHER", "0"));
+  write_file(dir / "USERS.DAT", users_file({kOakdale}));
+  write_file(dir / "users.dat", users_file({kOakdale, kOakdale}));
+  const RunResult run = run_marvol(dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, normal_console_text(
+                         "1 user read, 1 counted, 1 town; 1 row in 1 page written to TOWNS.BBS"));
+}
+
+struct TwoVariants {
+  const char* name;
+  std::vector<std::string> configurations;
+  std::vector<std::string> users_files;
+  const char* reason;
+};
+
+class TwoVariantsTest : public testing::TestWithParam<TwoVariants> {};
+
+TEST_P(TwoVariantsTest, FailNamingBothAndTouchNoFile) {
+  ScratchDirectory dir;
+  for (const std::string& name : GetParam().configurations) {
+    write_file(dir / name, configuration_text("", "TOWNS", "0"));
+  }
+  for (const std::string& name : GetParam().users_files) {
+    write_file(dir / name, users_file({kOakdale}));
+  }
+  write_file(dir / "TOWNS.BBS", kOldBulletin);
+  const auto before = directory_entries(dir.path());
+
+  const RunResult run = run_marvol(dir.path());
+
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, error_console_text());
+  EXPECT_EQ(run.err, std::string("marvol: ") + GetParam().reason + "\n");
+  EXPECT_EQ(directory_entries(dir.path()), before);
+  EXPECT_EQ(read_file(dir / "TOWNS.BBS"), kOldBulletin);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TwoVariantsTest,
+    testing::Values(
+        TwoVariants{"UsersFile",
+                    {"MARVOL.CFG"},
+                    {"users.dat", "Users.dat"},
+                    "USERS.DAT: not found under that name, and 2 names in its directory differ "
+                    "from it only in case: 'Users.dat', 'users.dat'; rename or remove all but one"},
+        TwoVariants{"Configuration",
+                    {"marvol.cfg", "Marvol.Cfg"},
+                    {"USERS.DAT"},
+                    "MARVOL.CFG: not found under that name, and 2 names in its directory differ "
+                    "from it only in case: 'Marvol.Cfg', 'marvol.cfg'; rename or remove all but "
+                    "one"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(FileNameCase, BulletinIsWrittenUnderTheExactNameConfigured) {
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", configuration_text("", "towns", "0"));
+  write_file(dir / "USERS.DAT", users_file({kOakdale}));
+  write_file(dir / "TOWNS.BBS", kOldBulletin);
+  const RunResult run = run_marvol(dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(read_file(dir / "TOWNS.BBS"), kOldBulletin);
+  EXPECT_NE(read_file(dir / "towns.BBS").find("Oakdale, NC"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace marvol::e2e
