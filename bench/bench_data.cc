@@ -9,7 +9,7 @@ namespace marvol::bench {
 
 std::vector<std::string> telephone_fields(std::size_t count) {
   tools::Random random(1);
-  const auto codes = tools::area_codes();
+  const std::vector<tools::AreaCode> codes = tools::area_codes(survey::region_table_1996());
   std::vector<std::string> fields;
   fields.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -22,7 +22,8 @@ std::vector<std::string> telephone_fields(std::size_t count) {
 
 std::vector<TallyInput> tally_inputs(std::size_t users, std::size_t towns) {
   tools::Random random(1);
-  const std::vector<tools::Town> chosen = tools::choose_towns(towns, random);
+  const std::vector<tools::Town> chosen =
+      tools::choose_towns(towns, random, survey::region_table_1996());
   const std::vector<std::uint32_t> sizes = tools::town_sizes(users, towns);
   tools::TownPicker picker(sizes);
   std::vector<TallyInput> inputs;

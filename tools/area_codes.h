@@ -1,20 +1,19 @@
 #pragma once
 
-#include <span>
 #include <string_view>
+#include <vector>
+
+#include "survey/region_table.h"
 
 namespace marvol::tools {
 
-// An area code with the region text marvol gives it: every code of marvol's fixed region
-// table, in its order.
+// An area code with the region text a table gives it.
 struct AreaCode {
   int code;
   std::string_view region;
 };
 
-std::span<const AreaCode> area_codes();
-
-// The region text of code, or an empty view for a code in no region.
-std::string_view region_of(int code);
+// Every code of table, row after row, each row's codes in its order.
+std::vector<AreaCode> area_codes(const survey::RegionTable& table);
 
 }  // namespace marvol::tools

@@ -27,7 +27,8 @@ GeneratedSummary generate_users(const Options& options, const RecordSink& sink) 
   Random random(options.seed);
   const auto town_count =
       static_cast<std::size_t>(std::min<std::uint64_t>(options.towns, options.users));
-  const std::vector<Town> towns = choose_towns(town_count, random);
+  const std::vector<Town> towns =
+      choose_towns(town_count, random, survey::region_table(options.area_codes));
   const std::vector<std::uint32_t> sizes = town_sizes(options.users, town_count);
   std::vector<std::string> shouted;
   shouted.reserve(towns.size());

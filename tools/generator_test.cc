@@ -9,11 +9,12 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
-#include "area_codes.h"
 #include "platform/failure.h"
+#include "survey/region_table.h"
 
 namespace marvol::tools {
 namespace {
@@ -30,7 +31,7 @@ std::int64_t field(std::span<const char, kUserRecordLength> record, std::size_t 
 
 // The area code of the telephone shapes the generator writes, read as marvol reads numbers:
 // blanks inside are passed over, a point starts a fraction, anything else ends the number.
-std::string region_of_telephone(std::string_view telephone) {
+std::string region_of_telephone(std::string_view telephone, const survey::RegionTable& table) {
   std::string number;
   for (const char c : telephone) {
     if (c == ' ') continue;
@@ -41,7 +42,7 @@ std::string region_of_telephone(std::string_view telephone) {
     number += c;
   }
   if (number.empty() || number.size() > 3) return "";
-  return std::string(region_of(std::stoi(number)));
+  return std::string(table.find(static_cast<float>(std::stoi(number))).value_or(""));
 }
 
 struct Tally {
@@ -55,8 +56,13 @@ struct Survey {
   std::uint64_t hash = 1469598103934665603ULL;
 };
 
-Survey survey(const Options& options, bool hash = false) {
+// The users options make, tallied as marvol would with read_with, or else with the table the
+// users were made from.
+Survey survey(const Options& options, bool hash = false,
+              const survey::RegionTable* read_with = nullptr) {
   Survey result;
+  const survey::RegionTable& table =
+      read_with != nullptr ? *read_with : survey::region_table(options.area_codes);
   generate_users(options, [&](std::span<const char, kUserRecordLength> record) {
     ++result.records;
     for (const char c : record) {
@@ -72,7 +78,7 @@ Survey survey(const Options& options, bool hash = false) {
     }
     const char* telephone = record.data() + kTelephoneOffset;
     Tally& tally = result.towns[{std::string(city, city_length),
-                                 region_of_telephone({telephone, strnlen(telephone, 31)})}];
+                                 region_of_telephone({telephone, strnlen(telephone, 31)}, table)}];
     ++tally.users;
     tally.calls += field(record, kUserCallsOffset, 2);
     tally.messages += field(record, kUserMessagesOffset, 4);
@@ -118,17 +124,44 @@ TEST(GeneratorTest, TownSumsStayInsideSixteenBits) {
   EXPECT_GT(largest, 1000) << "the largest town stands out";
 }
 
-TEST(GeneratorTest, DemoFileLooksLikeARealHost) {
-  const Survey result = survey(Options{});
-  std::size_t unknown_region = 0;
-  std::map<std::string, std::int64_t> users_by_region;
-  for (const auto& [key, tally] : result.towns) {
-    if (key.second.empty()) unknown_region += static_cast<std::size_t>(tally.users);
-    users_by_region[key.second] += tally.users;
+TEST(GeneratorTest, DemoFileLooksLikeARealHostUnderEitherTable) {
+  for (const survey::AreaCodeTable table :
+       {survey::AreaCodeTable::k1996, survey::AreaCodeTable::kCurrent}) {
+    Options options;
+    options.area_codes = table;
+    const Survey result = survey(options);
+    std::size_t unknown_region = 0;
+    std::map<std::string, std::int64_t> users_by_region;
+    for (const auto& [key, tally] : result.towns) {
+      if (key.second.empty()) unknown_region += static_cast<std::size_t>(tally.users);
+      users_by_region[key.second] += tally.users;
+    }
+    EXPECT_GT(unknown_region, 2000U / 50) << "a few telephones give no region";
+    EXPECT_LT(unknown_region, 2000U / 5);
+    EXPECT_GT(users_by_region.size(), 30U) << "callers from many regions";
   }
-  EXPECT_GT(unknown_region, 2000U / 50) << "a few telephones give no region";
-  EXPECT_LT(unknown_region, 2000U / 5);
-  EXPECT_GT(users_by_region.size(), 30U) << "callers from many regions";
+}
+
+TEST(GeneratorTest, TheCurrentTableGivesTodaysCodesThatThe1996TableLacks) {
+  Options options;
+  options.users = 20'000;
+  options.towns = 2'000;
+  options.area_codes = survey::AreaCodeTable::kCurrent;
+  const auto users_without_region = [](const Survey& result) {
+    std::int64_t users = 0;
+    for (const auto& [key, tally] : result.towns) users += key.second.empty() ? tally.users : 0;
+    return users;
+  };
+  const Survey current = survey(options);
+  const Survey read_as_1996 = survey(options, false, &survey::region_table_1996());
+  // Most codes of the current table are newer than 1996: their users lose their region.
+  EXPECT_GT(users_without_region(read_as_1996), 3 * users_without_region(current));
+  std::set<std::string> regions;
+  for (const auto& [key, tally] : current.towns) regions.insert(key.second);
+  for (const char* region : {"DC", "PR", "Jamaica", "Yukon/NT/Nunavut", "Nova Scotia/PEI"}) {
+    EXPECT_TRUE(regions.contains(region)) << region;
+  }
+  EXPECT_FALSE(regions.contains("Nova Scotia")) << "902 is Nova Scotia/PEI today";
 }
 
 TEST(WriteUsersFileTest, WritesWholeRecordsOrNothing) {

@@ -21,6 +21,9 @@ constexpr const char* kHelp =
     "  --seed N      seed of the generator (default 1)\n"
     "  --output PATH file to write (default USERS.DAT)\n"
     "  --excluded N  screening value of the few users marvol should skip (default 0)\n"
+    "  --area-codes 1996|current\n"
+    "                the region table whose area codes the telephones use: 1996 (the\n"
+    "                default) or current\n"
     "  --help        show this text\n";
 
 }  // namespace

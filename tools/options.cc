@@ -41,7 +41,7 @@ Options parse_options(std::span<const std::string_view> arguments) {
       value = name.substr(equals + 1);
       name = name.substr(0, equals);
     } else if (name == "users" || name == "towns" || name == "seed" || name == "output" ||
-               name == "excluded") {
+               name == "excluded" || name == "area-codes") {
       if (i + 1 == arguments.size()) {
         throw UsageError("--" + std::string(name) + " needs a value");
       }
@@ -57,6 +57,12 @@ Options parse_options(std::span<const std::string_view> arguments) {
           parse_number<std::uint64_t>(name, value, 0, std::numeric_limits<std::uint64_t>::max());
     } else if (name == "excluded") {
       options.excluded = parse_number<std::int16_t>(name, value, -32768, 32767);
+    } else if (name == "area-codes") {
+      const auto table = survey::area_code_table_named(value);
+      if (!table) {
+        throw UsageError("--area-codes takes 1996 or current, not \"" + std::string(value) + "\"");
+      }
+      options.area_codes = *table;
     } else if (name == "output") {
       if (value.empty()) throw UsageError("--output needs a file name");
       options.output = std::string(value);
@@ -68,7 +74,8 @@ Options parse_options(std::span<const std::string_view> arguments) {
 }
 
 std::string usage_text() {
-  return "usage: make-users [--users N] [--towns N] [--seed N] [--output PATH] [--excluded N]\n";
+  return "usage: make-users [--users N] [--towns N] [--seed N] [--output PATH] [--excluded N]\n"
+         "                  [--area-codes 1996|current]\n";
 }
 
 }  // namespace marvol::tools

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "survey/region_table.h"
+
 namespace marvol::tools {
 
 struct Options {
@@ -14,6 +16,8 @@ struct Options {
   std::uint64_t seed = 1;
   std::string output = "USERS.DAT";
   std::int16_t excluded = 0;
+  // The table whose codes and regions the towns get.
+  survey::AreaCodeTable area_codes = survey::AreaCodeTable::k1996;
   bool help = false;
 };
 

@@ -17,18 +17,22 @@ TEST(OptionsTest, DefaultsMakeTheDemoFile) {
   EXPECT_EQ(options.seed, 1U);
   EXPECT_EQ(options.output, "USERS.DAT");
   EXPECT_EQ(options.excluded, 0);
+  EXPECT_EQ(options.area_codes, survey::AreaCodeTable::k1996);
   EXPECT_FALSE(options.help);
 }
 
 TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
   const Options options =
       parse({"--users", "1000000", "--towns=50000", "--seed", "18446744073709551615",
-             "--output=/tmp/x/USERS.DAT", "--excluded", "-32768"});
+             "--output=/tmp/x/USERS.DAT", "--excluded", "-32768", "--area-codes", "current"});
   EXPECT_EQ(options.users, 1'000'000U);
   EXPECT_EQ(options.towns, 50'000U);
   EXPECT_EQ(options.seed, 18446744073709551615ULL);
   EXPECT_EQ(options.output, "/tmp/x/USERS.DAT");
   EXPECT_EQ(options.excluded, -32768);
+  EXPECT_EQ(options.area_codes, survey::AreaCodeTable::kCurrent);
+  EXPECT_EQ(parse({"--area-codes=current"}).area_codes, survey::AreaCodeTable::kCurrent);
+  EXPECT_EQ(parse({"--area-codes=1996"}).area_codes, survey::AreaCodeTable::k1996);
   EXPECT_TRUE(parse({"--users", "0", "--help"}).help);
 }
 
@@ -49,6 +53,9 @@ TEST(OptionsTest, RejectsBadUseWithAReason) {
       {{"--seed", "18446744073709551616"}, "--seed must lie between"},
       {{"--output", ""}, "--output needs a file name"},
       {{"--colour", "red"}, "unknown option \"--colour\""},
+      {{"--area-codes"}, "--area-codes needs a value"},
+      {{"--area-codes", "2026"}, "--area-codes takes 1996 or current, not \"2026\""},
+      {{"--area-codes="}, "--area-codes takes 1996 or current, not \"\""},
       {{"USERS.DAT"}, "unexpected argument \"USERS.DAT\""},
   };
   for (const auto& c : cases) {

@@ -64,12 +64,20 @@ std::string made_up_town_name(Random& random, std::size_t max_length) {
   }
 }
 
-std::vector<Town> choose_towns(std::size_t count, Random& random) {
+std::vector<Town> choose_towns(std::size_t count, Random& random,
+                               const survey::RegionTable& table) {
   std::vector<Town> towns;
   towns.reserve(count);
   std::unordered_set<std::string> keys;
 
-  std::vector<KnownTown> known(known_towns().begin(), known_towns().end());
+  // The built-in towns carry the region of their code in the 1996 table; another table may
+  // name it otherwise (902 is "Nova Scotia/PEI" today).
+  std::vector<KnownTown> known;
+  for (const KnownTown& town : known_towns()) {
+    const std::string_view region = table.find(static_cast<float>(town.area_code)).value_or("");
+    if (town.name.size() + region.size() > kTownAndRegionLimit) continue;
+    known.push_back({town.name, region, town.area_code});
+  }
   for (std::size_t i = known.size(); i > 1; --i) {
     std::swap(known[i - 1], known[random.below(i)]);
   }
@@ -96,7 +104,7 @@ std::vector<Town> choose_towns(std::size_t count, Random& random) {
     keys.insert(key_of(town.name, town.region));
   }
 
-  const auto codes = area_codes();
+  const std::vector<AreaCode> codes = area_codes(table);
   while (towns.size() < count) {
     const AreaCode& code = codes[random.below(codes.size())];
     const std::size_t room = std::min(kMadeUpNameLimit, kTownAndRegionLimit - code.region.size());

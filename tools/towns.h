@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "random.h"
+#include "survey/region_table.h"
 
 namespace marvol::tools {
 
@@ -21,8 +22,9 @@ inline constexpr std::size_t kMadeUpNameLimit = 19;
 inline constexpr std::size_t kTownAndRegionLimit = 30;
 
 // count towns with distinct (name, region) pairs: the built-in real towns in an order drawn
-// from random, then made-up names in regions drawn in proportion to their area codes.
-std::vector<Town> choose_towns(std::size_t count, Random& random);
+// from random, then made-up names in regions drawn in proportion to their area codes in table.
+// Every town's region is the one table gives its area code.
+std::vector<Town> choose_towns(std::size_t count, Random& random, const survey::RegionTable& table);
 
 // One made-up name of at most max_length characters (at least 8).
 std::string made_up_town_name(Random& random, std::size_t max_length);

@@ -30,7 +30,7 @@ cmp -s "$scratch/USERS.DAT" "$scratch/AGAIN.DAT" || fail "the same seed gave a d
 ! cmp -s "$scratch/USERS.DAT" "$scratch/OTHER.DAT" || fail "another seed gave the same file"
 
 echo "-- make-users refuses bad options"
-for bad in "--users ten" "--towns 0" "--excluded 40000" "--size 3" "extra"; do
+for bad in "--users ten" "--towns 0" "--excluded 40000" "--size 3" "extra" "--area-codes 2026"; do
   status=0
   # shellcheck disable=SC2086  # the options are meant to split
   "$make_users" $bad --output "$scratch/BAD.DAT" 2>"$scratch/stderr" || status=$?
@@ -45,6 +45,14 @@ marvol=$(realpath "$marvol")
 (cd "$scratch" && "$marvol" >"$scratch/console" 2>&1) ||
   { cat "$scratch/console" >&2; fail "marvol failed on the generated users file"; }
 [[ -s $scratch/TOWNS.BBS ]] || fail "marvol wrote no bulletin"
+
+echo "-- make-users and marvol with the current area-code table"
+"$make_users" --users 5000 --towns 400 --seed 7 --area-codes 1996 --output "$scratch/AGAIN.DAT" >/dev/null
+cmp -s "$scratch/USERS.DAT" "$scratch/AGAIN.DAT" || fail "--area-codes 1996 changed the file"
+"$make_users" --users 5000 --towns 400 --seed 7 --area-codes current --output "$scratch/USERS.DAT" >/dev/null
+(cd "$scratch" && "$marvol" --area-codes current >"$scratch/console" 2>&1) ||
+  { cat "$scratch/console" >&2; fail "marvol --area-codes current failed on the generated users file"; }
+grep -q "Nova Scotia/P" "$scratch/TOWNS.BBS" || fail "the current table's regions are not in the bulletin"
 
 if [[ $(sed -n 's/^MARVOL_BUILD_BENCH:BOOL=//p' "$build/CMakeCache.txt") == ON ]]; then
   [[ -x $bench ]] || fail "no $bench although MARVOL_BUILD_BENCH is on (libbenchmark-dev missing?)"
