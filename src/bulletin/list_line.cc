@@ -10,8 +10,39 @@
 namespace marvol::bulletin {
 namespace {
 
-// Town and region share the text part with the ", " between them.
-constexpr std::size_t kPlaceTextLimit = kTextPartLength - 2;
+// The longest place text a tally record can give: its two fields' texts and the ", ".
+constexpr std::size_t kLongestPlaceText =
+    survey::kTownFieldLength - 1 + 2 + survey::kRegionFieldLength - 1;
+
+// A caller's town is shown, never obeyed: a control byte would split the list files or reach
+// other callers' terminals, and "@" would start a display code ("@X..", "@CLS@").
+char shown_town_byte(char byte) {
+  const auto code = static_cast<unsigned char>(byte);
+  return code < 32 || code == 127 || byte == '@' ? '?' : byte;
+}
+
+// Whether any of the length bytes at text is one shown_town_byte() changes, eight at a step.
+bool holds_shown_otherwise(const char* text, std::size_t length) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  const auto zero_bytes = [](std::uint64_t word) {
+    return ~(((word & kLow7) + kLow7) | word | kLow7);
+  };
+  for (std::size_t at = 0; at < length; at += 8) {
+    // Past the end of the text the word is filled with a byte shown as it is.
+    char piece[8] = {'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A'};
+    std::memcpy(piece, text + at, std::min<std::size_t>(8, length - at));
+    std::uint64_t word = 0;
+    std::memcpy(&word, piece, 8);
+    // Some byte below 32: a borrow can mark a byte wrongly only above one that is below 32.
+    const std::uint64_t below_32 = (word - kOnes * 32) & ~word & kHigh;
+    if ((below_32 | zero_bytes(word ^ (kOnes * 127)) | zero_bytes(word ^ (kOnes * '@'))) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
 
 std::string record_reason(std::string_view file_name, std::uint64_t record_number) {
   return std::string(file_name) + " record " + std::to_string(record_number) + ": ";
@@ -90,28 +121,13 @@ std::string list_line(const survey::TallyRecord& record, std::string_view file_n
   numbers.push_back(' ');
   append_number_field(numbers, counts.downloads, "downloads", file_name, record_number);
 
-  const std::size_t place_length = record.town.size() + record.region.size();
-  if (place_length > kPlaceTextLimit) {
-    throw Failure(record_reason(file_name, record_number) + "town and region texts have " +
-                  std::to_string(place_length) +
-                  " characters together, more than the 30 a list line holds");
-  }
-  // The list files are read back by lines, where a carriage return ends a line and byte 26 the
-  // file: such a town would split or cut the list and put every later row against wrong figures.
-  for (const char byte : record.town) {
-    if (byte == '\r' || byte == '\x1a') {
-      throw Failure(record_reason(file_name, record_number) + "town text holds " +
-                    (byte == '\r' ? "a carriage return (byte 13), which would end its list line"
-                                  : "byte 26, which would end the list file") +
-                    " early; correct the town of this user in the users file");
-    }
-  }
   std::string line;
-  line.reserve(kListLineLength);
-  line.append(record.town);
+  line.reserve(kListLineLength + kLongestPlaceText);
+  for (const char byte : record.town) line.push_back(shown_town_byte(byte));
   line.append(", ");
   line.append(record.region);
-  line.append(kPlaceTextLimit - place_length, ' ');
+  // Cut to its columns, or filled with blanks up to them.
+  line.resize(kTextPartLength, ' ');
   line.append(numbers);
   return line;
 }
@@ -120,10 +136,9 @@ bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> rec
   const char* bytes = record.data();
   const char* town = bytes + survey::kTownFieldOffset;
   const char* region = bytes + survey::kRegionFieldOffset;
-  // The first NUL, carriage return or byte 26 of the town field must be its NUL end.
-  const std::size_t town_length =
-      first_of_three(town, survey::kTownFieldLength, '\0', '\r', '\x1a');
-  if (town_length == survey::kTownFieldLength || town[town_length] != '\0') return false;
+  const std::size_t town_length = first_of_three(town, survey::kTownFieldLength, 0, 0, 0);
+  if (town_length == survey::kTownFieldLength) return false;
+  if (holds_shown_otherwise(town, town_length)) return false;
   const std::size_t region_length = first_of_three(region, survey::kRegionFieldLength, 0, 0, 0);
   if (region_length == survey::kRegionFieldLength) return false;
   const std::size_t place_end = town_length + 2 + region_length;

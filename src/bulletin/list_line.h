@@ -22,14 +22,15 @@ inline constexpr std::size_t kNumberFieldWidth = 5;
 inline constexpr std::size_t kOrderingTextOffset = kTextPartLength;
 inline constexpr std::size_t kOrderingTextLength = kListLineLength - kTextPartLength;
 
-// The list line of one tally record (without CR LF). A count below -9999 or town and region
-// texts longer than 30 characters together do not fit: a failure naming the file and record.
+// The list line of one tally record (without CR LF). Its text part shows every byte of the town
+// text below 32, byte 127 and "@" as "?", and is cut at its 32 columns when the town, ", " and
+// region are longer. A count below -9999 does not fit: a failure naming the file and record.
 std::string list_line(const survey::TallyRecord& record, std::string_view file_name,
                       std::uint64_t record_number);
 
 // The list line of a tally record taken straight from its bytes, with its CR LF, for the usual
 // record: both texts end in their fields, they fit the text part together, the town text holds
-// neither a carriage return nor byte 26, and no count is negative. It is written at out, which
+// no byte shown otherwise, and no count is negative. It is written at out, which
 // must have room for kListLineRoom bytes (the byte after the line is used as scratch). Returns
 // false for any other record, with out left in no defined state; decoding it and list_line()
 // then give its line or its failure.

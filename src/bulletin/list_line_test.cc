@@ -34,10 +34,18 @@ bool has_negative_count(const std::string& record) {
   return false;
 }
 
+// Whether the text part of line is the record's town, ", " and region as they stand, uncut.
+bool shows_the_texts_unchanged(const std::string& record, const std::string& line) {
+  const std::string town = record.substr(survey::kTownFieldOffset).c_str();
+  const std::string region = record.substr(survey::kRegionFieldOffset).c_str();
+  const std::string place = town + ", " + region;
+  return place.size() <= kTextPartLength && line.starts_with(place);
+}
+
 // A field of the given width holding text bytes up to a random length (the whole width: no NUL
 // end), then a NUL, then leftover bytes; the bytes lean towards the ones that matter.
 void fill_field(std::string& record, std::size_t offset, std::size_t width, std::mt19937& random) {
-  static const std::string kBytes = "abcXYZ ,.-'\r\n\x1a\x01\x7f\x80\xff";
+  static const std::string kBytes = "abcXYZ ,.-'@?\r\n\x1a\x1b\x01\x1f\x7f\x80\xff";
   std::uniform_int_distribution<std::size_t> length(0, width);
   std::uniform_int_distribution<std::size_t> pick(0, kBytes.size() - 1);
   std::bernoulli_distribution odd(0.05);
@@ -65,7 +73,8 @@ std::int16_t count_value(std::mt19937& random) {
 }
 
 // The line taken straight from the bytes is the line the plain way, and it is taken for exactly
-// the records that give a line and have no negative count (the others go the plain way).
+// the records that give a line, have no negative count and show their texts unchanged and uncut
+// (the others go the plain way).
 TEST(UsualListLine, EqualsThePlainLineAndTakesExactlyTheUsualRecords) {
   std::mt19937 random(5);
   int usual = 0;
@@ -85,13 +94,64 @@ TEST(UsualListLine, EqualsThePlainLineAndTakesExactlyTheUsualRecords) {
     char line[kListLineRoom];
     const bool taken = write_usual_list_line(
         std::span<const char, survey::kTallyRecordLength>(record.data(), record.size()), line);
-    ASSERT_EQ(taken, plain.has_value() && !has_negative_count(record)) << "record " << n;
+    ASSERT_EQ(taken, plain.has_value() && !has_negative_count(record) &&
+                         shows_the_texts_unchanged(record, *plain))
+        << "record " << n;
     if (taken) {
       ASSERT_EQ(std::string(line, kListLineBytes), *plain) << "record " << n;
       ++usual;
     }
   }
   EXPECT_GT(usual, 2000) << "too few usual records to show anything";
+}
+
+std::string record_of(const std::string& town, const std::string& region) {
+  std::string record(survey::kTallyRecordLength, '\0');
+  record.replace(survey::kTownFieldOffset, town.size(), town);
+  record.replace(survey::kRegionFieldOffset, region.size(), region);
+  survey::write_int16_le(record.data() + survey::kUsersOffset, 7);
+  return record;
+}
+
+// What callers typed is shown, never obeyed: no byte of a town can end a list line or the list
+// file, reach a terminal as a control byte or start a display code; and a place too long for
+// the text part is cut at its 32 columns instead of ending the run.
+TEST(ListLine, TownTextIsShownSafelyAndCutToTheTextPart) {
+  struct Case {
+    std::string town;
+    std::string region;
+    std::string text_part;  // before the blanks that fill it to 32 columns
+  };
+  const Case cases[] = {
+      {"Car\rriage", "NC", "Car?riage, NC"},
+      {"Line\nfeed", "NC", "Line?feed, NC"},
+      {"Mark\x1a"
+       "er",
+       "NC", "Mark?er, NC"},
+      {"\x1b[2J\x1b]0;owned\x07", "NC", "?[2J?]0;owned?, NC"},
+      {"Del\x7f", "NC", "Del?, NC"},
+      {"@CLS@@X8C", "NC", "?CLS??X8C, NC"},
+      {"@X0FTown", "NC", "?X0FTown, NC"},
+      {"\x01\x1f ~\x80\xff", "NC", "?? ~\x80\xff, NC"},
+      {"New Westminster", "British Columbia", "New Westminster, British Columbi"},
+      {std::string(30, '@'), "Saskatchewan", std::string(30, '?') + ", "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.town);
+    const std::string record = record_of(c.town, c.region);
+    const std::optional<std::string> line = plain_line(record);
+    ASSERT_TRUE(line.has_value());
+    std::string expected = c.text_part;
+    expected.resize(kTextPartLength, ' ');
+    expected += "    7     0     0     0     0\r\n";
+    EXPECT_EQ(*line, expected);
+    char usual[kListLineRoom];
+    if (write_usual_list_line(
+            std::span<const char, survey::kTallyRecordLength>(record.data(), record.size()),
+            usual)) {
+      EXPECT_EQ(std::string(usual, kListLineBytes), expected);
+    }
+  }
 }
 
 }  // namespace

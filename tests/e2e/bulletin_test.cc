@@ -138,26 +138,27 @@ TEST(Bulletin, ThousandsOfUsersGivePagesRankedByUsers) {
             bulletin.find(" \r\n@X0F@MORE@\r\n") + 3 + 12 + 28 + 99 + 163);
 }
 
-TEST(Bulletin, TownTooLongForAListLineLeavesTheEarlierBulletinUnchanged) {
+// The users file allows towns of 30 characters: with a region of two the place is longer than
+// the 30 a list line holds for it, and is cut there; the bulletin shows its first 22.
+TEST(Bulletin, TownOfThirtyCharactersIsCutInsteadOfEndingTheRun) {
   ScratchDirectory dir;
+  const std::string long_town = "Thirty Characters Long Townzzz";
+  ASSERT_EQ(long_town.size(), 30u);
   write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
-  write_file(dir / "USERS.DAT",
-             users_file({user("Oakdale", "919-555-0100", 1, 1, 1, 1),
-                         user(std::string(29, 'W'), "919-555-0100", 1, 1, 1, 1)}));
+  write_file(dir / "USERS.DAT", users_file({user("Oakdale", "919-555-0100", 1, 1, 1, 1),
+                                            user("Oakdale", "919-555-0100", 1, 1, 1, 1),
+                                            user(long_town, "919-555-0100", 1, 1, 1, 1),
+                                            user("New Westminster", "604-555-0100", 1, 1, 1, 1)}));
   write_file(dir / "TOWNS.BBS", kOldBulletin);
 
   const RunResult run = run_marvol(dir.path());
 
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.out, error_console_text());
-  EXPECT_NE(run.err.find("marvol: CITY.DAT record 2: town and region texts have 31 characters"),
-            std::string::npos)
-      << run.err;
-  EXPECT_EQ(read_file(dir / "TOWNS.BBS"), kOldBulletin);
-  EXPECT_EQ(
-      directory_entries(dir.path()),
-      (std::vector<std::string>{"CITY.DAT", "CITY1.DAT", "MARVOL.CFG", "TOWNS.BBS", "USERS.DAT"}));
-  EXPECT_EQ(read_file(dir / "CITY1.DAT").size(), 63u);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string bulletin = read_file(dir / "TOWNS.BBS");
+  EXPECT_NE(bulletin.find("@X13   2@X1B " + long_town.substr(0, 22) + " @X19"), std::string::npos);
+  EXPECT_NE(bulletin.find("@X13   3@X1B New Westminster, Briti @X19"), std::string::npos);
+  EXPECT_EQ(directory_entries(dir.path()),
+            (std::vector<std::string>{"MARVOL.CFG", "TOWNS.BBS", "USERS.DAT"}));
 }
 
 TEST(Bulletin, MissingBulletinDirectoryFailsNamingTheBulletinFile) {

@@ -463,26 +463,52 @@ TEST(ChangedUnderTheRun, UsersFileThatShrinksEndsInTheErrorExit) {
   expect_bulletin_intact(layout);
 }
 
-// A town text holding a carriage return or byte 26 cannot travel through the list files, which
-// are read back line by line: it must not split or cut the ranked list and so shift every row
-// after it (a normal run that shows wrong figures against the towns).
-TEST(HostileUsersFile, TownTextThatWouldBreakTheListFilesIsRefusedByRecord) {
-  for (const char* town : {"Car\rriage",
-                           "Mark\x1a"
-                           "er"}) {
-    SCOPED_TRACE(town);
+// A caller's town is shown, never obeyed: bytes that would split or cut the list files, reach
+// other callers' terminals or put display codes into the bulletin come out as "?", and the run
+// goes on. The bulletin is exactly that of the same towns typed with "?" in their place.
+TEST(HostileUsersFile, TownTextIsShownWithQuestionMarksAndTheRunGoesOn) {
+  const std::vector<std::pair<std::string, std::string>> towns = {
+      {"Car\rriage", "Car?riage"},
+      {"Line\nfeed", "Line?feed"},
+      {"Mark\x1a"
+       "er",
+       "Mark?er"},
+      {"\x1b[2J\x1b[5;31mRed", "?[2J?[5;31mRed"},
+      {"\x1b]0;title\x07"
+       "Bell",
+       "?]0;title?Bell"},
+      {"Del\x7f", "Del?"},
+      {"@CLS@@X8Cblink", "?CLS??X8Cblink"},
+      {"@X0FTown", "?X0FTown"},
+  };
+  const auto run_with = [](const std::vector<std::string>& names) {
+    std::vector<UserFields> users;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      // Different counts, so the ranking is the same however the towns compare.
+      for (std::size_t n = 0; n <= i; ++n) users.push_back({.city = names[i], .telephone = "919"});
+    }
     Layout layout;
-    layout.write_all(users_file({{.city = "Big", .telephone = "919"},
-                                 {.city = "Big", .telephone = "919"},
-                                 {.city = town, .telephone = "918"},
-                                 {.city = "Last", .telephone = "251"}}));
-
+    layout.write_all(users_file(users));
     const RunResult run = layout.run();
-
-    expect_error_exit(run, "CITY.DAT record 2: town text");
-    EXPECT_EQ(work_files_in(layout.work()), (std::vector<std::string>{"CITY.DAT", "CITY1.DAT"}));
-    expect_bulletin_intact(layout);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(work_files_in(layout.work()), std::vector<std::string>{});
+    return read_file(layout.bulletin());
+  };
+  std::vector<std::string> typed;
+  std::vector<std::string> shown;
+  for (const auto& [as_typed, as_shown] : towns) {
+    typed.push_back(as_typed);
+    shown.push_back(as_shown);
   }
+
+  const std::string bulletin = run_with(typed);
+
+  EXPECT_EQ(bulletin, run_with(shown));
+  for (const std::string& town : shown) {
+    EXPECT_NE(bulletin.find(town + ", NC"), std::string::npos) << town;
+  }
+  EXPECT_EQ(bulletin.find('\x1b'), std::string::npos);
+  EXPECT_EQ(bulletin.find("@CLS@@X8C"), std::string::npos);
 }
 
 }  // namespace
