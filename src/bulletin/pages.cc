@@ -5,32 +5,15 @@
 #include <string>
 
 #include "bulletin/list_line.h"
+#include "bulletin/output_directory.h"
 #include "bulletin/page_lines.h"
 #include "bulletin/ranked_list.h"
 #include "platform/failure.h"
-#include "platform/file_system.h"
 #include "platform/line_reader.h"
 #include "platform/text_writer.h"
 
 namespace marvol::bulletin {
 namespace {
-
-// The new bulletin is written beside the old one, so its directory must be there; a missing one
-// is named as such.
-void require_directory_of(const std::string& bulletin_path) {
-  std::string directory = platform::directory_of(bulletin_path);
-  if (directory.empty()) return;
-  // Without its trailing slash, a file standing in the directory's place is seen as a file.
-  if (directory.size() > 1) directory.pop_back();
-  switch (platform::path_kind(directory)) {
-    case platform::PathKind::kDirectory:
-      return;
-    case platform::PathKind::kMissing:
-      throw Failure(bulletin_path + ": cannot create: directory " + directory + " does not exist");
-    default:
-      throw Failure(bulletin_path + ": cannot create: " + directory + " is not a directory");
-  }
-}
 
 class PageWriter {
  public:

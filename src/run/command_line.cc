@@ -1,5 +1,7 @@
 #include "run/command_line.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace marvol::run {
@@ -21,6 +23,21 @@ std::optional<std::uint32_t> whole_number_within(std::string_view text, std::uin
     return std::nullopt;
   }
   return value;
+}
+
+bool ends_with_ignoring_case(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() &&
+         std::equal(ending.begin(), ending.end(), text.end() - static_cast<long>(ending.size()),
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b));
+                    });
+}
+
+std::optional<ExportTarget::Format> export_format(std::string_view path) {
+  if (ends_with_ignoring_case(path, ".csv")) return ExportTarget::Format::kCsv;
+  if (ends_with_ignoring_case(path, ".json")) return ExportTarget::Format::kJson;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -67,6 +84,16 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
       if (!options.area_codes) {
         return wrong("'--area-codes' takes 1996 or current, not " + quoted(*text));
       }
+    } else if (name == "--export") {
+      const std::optional<std::string_view> path = take_value();
+      if (!path || path->empty()) return wrong("'--export' needs a file name");
+      const std::optional<ExportTarget::Format> format = export_format(*path);
+      if (!format)
+        return wrong("'--export' needs a name ending in .csv or .json, not " + quoted(*path));
+      for (const ExportTarget& earlier : options.exports) {
+        if (earlier.path == *path) return wrong("'--export' is given " + quoted(*path) + " twice");
+      }
+      options.exports.push_back(ExportTarget{std::string(*path), *format});
     } else {
       return wrong("unexpected argument " + quoted(argument));
     }

@@ -10,6 +10,13 @@
 
 namespace marvol::run {
 
+// A file the whole ranked list is written to, in the format its name ends in.
+struct ExportTarget {
+  enum class Format { kCsv, kJson };
+  std::string path;
+  Format format;
+};
+
 // What marvol was asked to do. --help and --version stand alone; everything else on the
 // command line adjusts the run.
 struct Options {
@@ -19,6 +26,7 @@ struct Options {
   std::optional<std::uint32_t> top;  // the bulletin lists only this many leading towns
   // The region table of the survey; a run without --area-codes keeps the 1996 one.
   std::optional<survey::AreaCodeTable> area_codes;
+  std::vector<ExportTarget> exports;  // in the order given, no path twice
 };
 
 inline constexpr std::uint32_t kMaxTop = 99'999;

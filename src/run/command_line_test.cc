@@ -45,6 +45,32 @@ TEST(CommandLine, GoodLines) {
   }
 }
 
+TEST(CommandLine, ExportFiles) {
+  using Format = ExportTarget::Format;
+  const struct {
+    std::vector<std::string_view> args;
+    std::vector<std::pair<std::string, Format>> exports;
+  } cases[] = {
+      {{}, {}},
+      {{"--export", "a.csv", "-q", "--export=b.JSON", "--export", "c.Csv"},
+       {{"a.csv", Format::kCsv}, {"b.JSON", Format::kJson}, {"c.Csv", Format::kCsv}}},
+      // A value is taken as it stands, even one that looks like an option.
+      {{"--export", "--top.json"}, {{"--top.json", Format::kJson}}},
+      // The same file under two spellings is not told apart here.
+      {{"--export", "a.csv", "--export", "./a.csv"},
+       {{"a.csv", Format::kCsv}, {"./a.csv", Format::kCsv}}},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = parse_command_line(c.args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    std::vector<std::pair<std::string, Format>> exports;
+    for (const ExportTarget& target : parsed.options->exports) {
+      exports.emplace_back(target.path, target.format);
+    }
+    EXPECT_EQ(exports, c.exports);
+  }
+}
+
 TEST(CommandLine, BadLinesSayWhy) {
   const struct {
     std::vector<std::string_view> args;
@@ -76,6 +102,11 @@ TEST(CommandLine, BadLinesSayWhy) {
       {{"--area-codes", "current", "--area-codes", "current"}, "'--area-codes' is given twice"},
       {{"--area-codes=1996", "--area-codes", "current"}, "'--area-codes' is given twice"},
       {{"--area-codes", "--help"}, "'--area-codes' takes 1996 or current, not '--help'"},
+      {{"--export"}, "'--export' needs a file name"},
+      {{"--export", "towns.txt"},
+       "'--export' needs a name ending in .csv or .json, not 'towns.txt'"},
+      {{"--export=csv"}, "'--export' needs a name ending in .csv or .json, not 'csv'"},
+      {{"--export", "a.csv", "-q", "--export=a.csv"}, "'--export' is given 'a.csv' twice"},
   };
   for (const auto& c : cases) {
     const ParsedCommandLine parsed = parse_command_line(c.args);

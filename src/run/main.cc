@@ -22,11 +22,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: marvol [--quiet] [--top N] [--area-codes TABLE] | --help | --version\n";
+    "usage: marvol [--quiet] [--top N] [--area-codes TABLE]\n"
+    "              [--export FILE.csv|FILE.json]...\n"
+    "       marvol --help | --version\n";
 
 // Every line fits an 80-column terminal.
 constexpr const char* kHelp =
-    "usage: marvol [--quiet] [--top N] [--area-codes TABLE] | --help | --version\n"
+    "usage: marvol [--quiet] [--top N] [--area-codes TABLE]\n"
+    "              [--export FILE.csv|FILE.json]...\n"
+    "       marvol --help | --version\n"
     "\n"
     "Reads the host's users file, tallies callers, calls, messages, uploads and\n"
     "downloads per town and region, and writes a ranked, paged bulletin in code\n"
@@ -54,6 +58,10 @@ constexpr const char* kHelp =
     "               default, 153 codes of the mid-1990s) or current (every\n"
     "               geographic code of the US, Canada and the Caribbean in\n"
     "               service by the end of 2026)\n"
+    "  --export FILE.csv, --export FILE.json\n"
+    "               also write every town of the ranked list, whole texts in\n"
+    "               UTF-8, as comma-separated values or JSON (more than once for\n"
+    "               more files)\n"
     "  -h, --help   show this text\n"
     "  --version    show the version\n"
     "\n"

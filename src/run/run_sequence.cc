@@ -1,10 +1,13 @@
 #include "run/run_sequence.h"
 
+#include <chrono>
+
 #include "bulletin/ranked_list.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
 #include "platform/run_lock.h"
 #include "run/configuration.h"
+#include "run/exports.h"
 #include "survey/tally_file.h"
 
 namespace marvol::run {
@@ -72,6 +75,7 @@ std::vector<std::string> survey_warnings(const survey::SurveySummary& survey) {
 }
 
 void run_all(platform::Console& console, const Options& options, const WarningSink& warn) {
+  const auto run_time = std::chrono::system_clock::now();
   show_start_up_screen(console);
   // Before any file is touched: a second run started meanwhile (an overlapping scheduled job)
   // would empty this run's work files under it.
@@ -80,13 +84,18 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
   // MARVOL.CFG.
   const Configuration configuration =
       read_configuration(platform::dos_name(kConfigurationFileName));
-  const survey::SurveySummary survey = survey::run_survey(
-      configuration.users_directory, configuration.excluded_value,
-      survey::region_table(options.area_codes.value_or(survey::AreaCodeTable::k1996)));
+  const survey::AreaCodeTable area_codes =
+      options.area_codes.value_or(survey::AreaCodeTable::k1996);
+  const survey::SurveySummary survey =
+      survey::run_survey(configuration.users_directory, configuration.excluded_value,
+                         survey::region_table(area_codes));
   for (const std::string& warning : survey_warnings(survey)) warn(warning);
   bulletin::build_ranked_list();
   const bulletin::BulletinSummary bulletin = bulletin::write_bulletin(
       configuration.bulletin_base_name, options.top.value_or(bulletin::kAllRows));
+  write_exports(
+      options.exports, bulletin::list_files_in(""),
+      bulletin::RunFacts{run_time, std::string(survey::area_code_table_name(area_codes))});
   delete_work_files();
   show_closing_message(console);
   console.write_line(summary_line(survey, bulletin, configuration.bulletin_base_name + ".BBS"));

@@ -137,6 +137,10 @@ std::optional<AreaCodeTable> area_code_table_named(std::string_view name) {
   return std::nullopt;
 }
 
+std::string_view area_code_table_name(AreaCodeTable table) {
+  return table == AreaCodeTable::kCurrent ? "current" : "1996";
+}
+
 const RegionTable& region_table(AreaCodeTable table) {
   return table == AreaCodeTable::kCurrent ? current_region_table() : region_table_1996();
 }

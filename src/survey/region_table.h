@@ -68,6 +68,7 @@ const RegionTable& current_region_table();
 // The tables by the names the command lines know them by: "1996" and "current".
 enum class AreaCodeTable { k1996, kCurrent };
 std::optional<AreaCodeTable> area_code_table_named(std::string_view name);
+std::string_view area_code_table_name(AreaCodeTable table);
 const RegionTable& region_table(AreaCodeTable table);
 
 }  // namespace marvol::survey

@@ -169,6 +169,9 @@ TEST(RegionTable, TablesByName) {
   }
   EXPECT_EQ(&region_table(AreaCodeTable::k1996), &region_table_1996());
   EXPECT_EQ(&region_table(AreaCodeTable::kCurrent), &current_region_table());
+  for (const AreaCodeTable table : {AreaCodeTable::k1996, AreaCodeTable::kCurrent}) {
+    EXPECT_EQ(area_code_table_named(area_code_table_name(table)), table);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "bulletin/export_csv.h"
+
+#include <algorithm>
+
+#include "bulletin/output_directory.h"
+#include "bulletin/utf8_text.h"
+#include "platform/text_writer.h"
+
+namespace marvol::bulletin {
+
+std::string csv_field(std::string_view utf8) {
+  // Blanks at either end are quoted too, so that no program reading the file trims them.
+  const bool quoted =
+      std::any_of(utf8.begin(), utf8.end(),
+                  [](char byte) { return byte == ',' || byte == '"' || is_control(byte); }) ||
+      (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' '));
+  if (!quoted) return std::string(utf8);
+  std::string field = "\"";
+  for (const char byte : utf8) {
+    if (byte == '"') field += '"';
+    field += byte;
+  }
+  field += '"';
+  return field;
+}
+
+void write_csv_export(const std::string& path, const RankedTowns& towns) {
+  require_directory_of(path);
+  platform::ReplacingTextWriter csv(path);
+  csv.write_line("rank,town,region,users,calls,messages,uploads,downloads");
+  std::string line;
+  for (std::uint64_t rank = 1; rank <= towns.size(); ++rank) {
+    const survey::TallyRecord town = towns.town(rank);
+    const survey::TallyCounts& counts = town.counts;
+    line = std::to_string(rank);
+    line += ',';
+    line += csv_field(utf8_from_code_page_437(town.town));
+    line += ',';
+    line += csv_field(utf8_from_code_page_437(town.region));
+    for (const std::int16_t count :
+         {counts.users, counts.calls, counts.messages, counts.uploads, counts.downloads}) {
+      line += ',';
+      line += std::to_string(count);
+    }
+    csv.write_line(line);
+  }
+  csv.commit();
+}
+
+}  // namespace marvol::bulletin

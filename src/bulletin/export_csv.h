@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "bulletin/ranked_towns.h"
+
+namespace marvol::bulletin {
+
+// Writes every town of the ranked list to path as comma-separated values (RFC 4180) in UTF-8: a
+// header line, then one line per town in rank order with its rank, town, region, users, calls,
+// messages, uploads and downloads; lines end with CR LF. An earlier file is replaced only once the
+// new one is complete.
+void write_csv_export(const std::string& path, const RankedTowns& towns);
+
+// One field: as it is, or between double quotes with each double quote doubled when it holds a
+// comma, a double quote, a line end or another control character, or starts or ends with a blank.
+std::string csv_field(std::string_view utf8);
+
+}  // namespace marvol::bulletin

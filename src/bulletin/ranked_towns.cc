@@ -1,0 +1,99 @@
+#include "bulletin/ranked_towns.h"
+
+#include <algorithm>
+#include <limits>
+#include <span>
+
+#include "bulletin/list_line.h"
+#include "bulletin/ranking.h"
+#include "platform/failure.h"
+
+namespace marvol::bulletin {
+namespace {
+
+constexpr std::uint64_t kRecordsPerRead = 512;
+
+std::string counted(std::uint64_t count, const std::string& thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+// The ordering texts of the first list file's lines, one after the other.
+std::vector<char> ordering_texts(const platform::RecordFile& first, std::uint64_t count) {
+  std::vector<char> texts(static_cast<std::size_t>(count) * kOrderingTextLength);
+  std::vector<char> buffer(kRecordsPerRead * kListLineBytes);
+  for (std::uint64_t next = 1; next <= count;) {
+    const std::uint64_t got =
+        first.read_many(next, std::min(kRecordsPerRead, count - next + 1), buffer);
+    if (got == 0) {
+      throw Failure(first.path() + " line " + std::to_string(next) +
+                    ": cut short at the end of the file");
+    }
+    for (std::uint64_t i = 0; i < got; ++i) {
+      std::copy_n(buffer.data() + i * kListLineBytes + kOrderingTextOffset, kOrderingTextLength,
+                  texts.data() + (next - 1 + i) * kOrderingTextLength);
+    }
+    next += got;
+  }
+  return texts;
+}
+
+TownTotals totals_of(const platform::RecordFile& tally) {
+  TownTotals totals;
+  const std::uint64_t count = tally.record_count();
+  std::vector<char> buffer(kRecordsPerRead * survey::kTallyRecordLength);
+  for (std::uint64_t next = 1; next <= count;) {
+    const std::uint64_t got =
+        tally.read_many(next, std::min(kRecordsPerRead, count - next + 1), buffer);
+    if (got == 0) {
+      throw Failure(tally.path() + " record " + std::to_string(next) +
+                    ": cut short at the end of the file");
+    }
+    for (std::uint64_t i = 0; i < got; ++i) {
+      const survey::TallyRecord record = survey::decode_tally_record(
+          std::span<const char, survey::kTallyRecordLength>(
+              buffer.data() + i * survey::kTallyRecordLength, survey::kTallyRecordLength),
+          tally.path(), next + i);
+      totals.users += record.counts.users;
+      totals.calls += record.counts.calls;
+      totals.messages += record.counts.messages;
+      totals.uploads += record.counts.uploads;
+      totals.downloads += record.counts.downloads;
+    }
+    next += got;
+  }
+  totals.towns = count;
+  return totals;
+}
+
+}  // namespace
+
+RankedTowns::RankedTowns(const std::string& tally_path, const std::string& first_list_path)
+    : tally_(tally_path, survey::kTallyRecordLength, platform::OpenMode::kRead) {
+  const std::uint64_t count = tally_.record_count();
+  {
+    const platform::RecordFile first(first_list_path, kListLineBytes, platform::OpenMode::kRead);
+    if (first.record_count() != count) {
+      throw Failure(first.path() + " does not match " + tally_.path() + ": " +
+                    counted(first.record_count(), "list line") + " for " +
+                    counted(count, "tally record"));
+    }
+    if (count > std::numeric_limits<std::uint32_t>::max()) {
+      throw Failure(first.path() + ": more lines than can be ordered");
+    }
+    if (count != 0) {
+      const std::vector<char> texts = ordering_texts(first, count);
+      order_ = largest_first_order(texts.data(), static_cast<std::size_t>(count),
+                                   kOrderingTextLength, kOrderingTextLength);
+    }
+  }
+  totals_ = totals_of(tally_);
+}
+
+survey::TallyRecord RankedTowns::town(std::uint64_t rank) const {
+  const std::uint64_t record_number = std::uint64_t{order_[static_cast<std::size_t>(rank - 1)]} + 1;
+  char bytes[survey::kTallyRecordLength];
+  tally_.read(record_number, bytes);
+  return survey::decode_tally_record(bytes, tally_.path(), record_number);
+}
+
+}  // namespace marvol::bulletin

@@ -1,0 +1,24 @@
+#include "run/exports.h"
+
+#include "bulletin/export_csv.h"
+#include "bulletin/ranked_towns.h"
+
+namespace marvol::run {
+
+void write_exports(const std::vector<ExportTarget>& targets, const bulletin::ListFiles& files,
+                   const bulletin::RunFacts& run) {
+  if (targets.empty()) return;
+  const bulletin::RankedTowns towns(files.tally, files.first_list);
+  for (const ExportTarget& target : targets) {
+    switch (target.format) {
+      case ExportTarget::Format::kCsv:
+        bulletin::write_csv_export(target.path, towns);
+        break;
+      case ExportTarget::Format::kJson:
+        bulletin::write_json_export(target.path, towns, run);
+        break;
+    }
+  }
+}
+
+}  // namespace marvol::run

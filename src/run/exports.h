@@ -1,0 +1,16 @@
+#pragma once
+
+#include <vector>
+
+#include "bulletin/export_json.h"
+#include "bulletin/ranked_list.h"
+#include "run/command_line.h"
+
+namespace marvol::run {
+
+// Writes the whole ranked list of the list files to every export target, in the order given,
+// each in its format.
+void write_exports(const std::vector<ExportTarget>& targets, const bulletin::ListFiles& files,
+                   const bulletin::RunFacts& run);
+
+}  // namespace marvol::run

@@ -1,0 +1,185 @@
+// The ranked list as CSV and JSON, read back by Python's own parsers.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "users_fixture.h"
+
+namespace marvol::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string find_on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream directories(path == nullptr ? "" : path);
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    const fs::path candidate = fs::path(directory) / program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+// Prints every row of the CSV file and of the JSON file's towns as a JSON array, ASCII only,
+// then the JSON file's other members.
+constexpr const char* kReadBack = R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    rows = list(csv.reader(f))
+print('header', json.dumps(rows[0]))
+for r in rows[1:]:
+    print('csv', json.dumps([int(r[0]), r[1], r[2]] + [int(x) for x in r[3:]]))
+with open(sys.argv[2], encoding='utf-8') as f:
+    data = json.load(f)
+for t in data['towns']:
+    print('json', json.dumps([t['rank'], t['town'], t['region'], t['users'], t['calls'],
+                              t['messages'], t['uploads'], t['downloads']]))
+print('totals', json.dumps(data['totals'], sort_keys=True))
+print('table', data['area_code_table'])
+print('time', data['run_time'])
+print('members', sorted(data))
+)";
+
+UserFields user(const std::string& city, const std::string& telephone, std::int16_t calls,
+                std::int32_t messages, std::int32_t uploads, std::int32_t downloads) {
+  return {.city = city,
+          .telephone = telephone,
+          .calls = calls,
+          .uploads = uploads,
+          .downloads = downloads,
+          .messages = messages};
+}
+
+// Tulsa with 3 users; Montreal typed in code page 437 (byte 130 for the accented letter) with 2;
+// a town holding a comma and double quotes; a town holding a bell and an escape sequence, whose
+// toll-free number gives no region.
+std::string fixture_users() {
+  std::vector<UserFields> users;
+  users.push_back(user("Bell, \"The\" Cove", "902-555-0100", 7, 0, 0, 1));
+  for (int n = 0; n < 3; ++n) users.push_back(user("Tulsa", "918-555-0100", 10, 1, 0, 2));
+  users.push_back(
+      user("Montr\x82"
+           "al",
+           "514-555-0100", 5, 2, 1, 0));
+  users.push_back(user("Ding\x07\x1b[5mDong", "800-555-0100", 9, 0, 0, 0));
+  users.push_back(
+      user("Montr\x82"
+           "al",
+           "514-555-0199", 5, 2, 1, 0));
+  return users_file(users);
+}
+
+// The rows the fixture ranks to, as the read-back prints them.
+const std::vector<std::string> kRows = {
+    R"([1, "Tulsa", "OK", 3, 30, 3, 0, 6])",
+    R"([2, "Montr\u00e9al", "Quebec", 2, 10, 4, 2, 0])",
+    R"([3, "Ding\u0007\u001b[5mDong", "", 1, 9, 0, 0, 0])",
+    R"([4, "Bell, \"The\" Cove", "Nova Scotia", 1, 7, 0, 0, 1])",
+};
+
+// The rank and five counts of each row line of a bulletin, as "rank users calls msgs uls dls".
+std::vector<std::string> bulletin_figures(const std::string& bulletin) {
+  std::vector<std::string> rows;
+  std::stringstream lines(bulletin);
+  for (std::string line; std::getline(lines, line);) {
+    const auto rank_at = line.find("@X13");
+    if (rank_at == std::string::npos) continue;
+    std::string figures = line.substr(rank_at + 4, 4);
+    const auto counts_at = line.find("@X1B ", line.find("@X10\xB3", rank_at));
+    // Users, then calls, messages, uploads and downloads each after three blanks.
+    std::stringstream counts(line.substr(counts_at + 5, 5 + 4 * 8));
+    for (std::string count; counts >> count;) figures += " " + count;
+    rows.push_back(figures.substr(figures.find_first_not_of(' ')));
+  }
+  return rows;
+}
+
+class Export : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    python_ = find_on_path("python3");
+    if (python_.empty()) GTEST_SKIP() << "python3 is not on PATH: nothing to read the files back";
+    write_file(dir_ / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+    write_file(dir_ / "USERS.DAT", fixture_users());
+  }
+
+  std::vector<std::string> read_back() {
+    const RunResult run =
+        run_program(python_, {"-c", kReadBack, "towns.csv", "towns.json"}, dir_.path());
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    std::vector<std::string> lines;
+    std::stringstream out(run.out);
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    return lines;
+  }
+
+  std::string python_;
+  ScratchDirectory dir_;
+};
+
+TEST_F(Export, EveryRowAndFigureReadBackEqualsTheRankedList) {
+  const RunResult run =
+      run_program(marvol_program(), {"--export", "towns.csv", "--export=towns.json"}, dir_.path());
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+
+  std::vector<std::string> expected = {
+      R"(header ["rank", "town", "region", "users", "calls", "messages", "uploads", "downloads"])"};
+  for (const std::string& row : kRows) expected.push_back("csv " + row);
+  for (const std::string& row : kRows) expected.push_back("json " + row);
+  expected.push_back(
+      R"(totals {"calls": 56, "downloads": 7, "messages": 7, "towns": 4, "uploads": 2, "users": 7})");
+  expected.push_back("table 1996");
+  std::vector<std::string> lines = read_back();
+  ASSERT_EQ(lines.size(), expected.size() + 2);
+  EXPECT_TRUE(lines[expected.size()].starts_with("time 20")) << lines[expected.size()];
+  EXPECT_EQ(lines[expected.size()].size(), std::string("time 2026-12-24T03:00:00Z").size());
+  EXPECT_EQ(lines.back(), "members ['area_code_table', 'run_time', 'totals', 'towns']");
+  lines.resize(expected.size());
+  EXPECT_EQ(lines, expected);
+
+  // The bulletin of the same run ranks the towns alike, with the same figures.
+  EXPECT_EQ(
+      bulletin_figures(read_file(dir_ / "TOWNS.BBS")),
+      (std::vector<std::string>{"1 3 30 3 0 6", "2 2 10 4 2 0", "3 1 9 0 0 0", "4 1 7 0 0 1"}));
+  EXPECT_EQ(directory_entries(dir_.path()),
+            (std::vector<std::string>{"MARVOL.CFG", "TOWNS.BBS", "USERS.DAT", "towns.csv",
+                                      "towns.json"}));
+}
+
+TEST_F(Export, HoldsEveryTownWhateverTheBulletinShows) {
+  const RunResult run =
+      run_program(marvol_program(),
+                  {"--top", "2", "--export", "towns.json", "--export", "towns.csv"}, dir_.path());
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::vector<std::string> lines = read_back();
+  for (const std::string& row : kRows) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "csv " + row), lines.end()) << row;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "json " + row), lines.end()) << row;
+  }
+  EXPECT_EQ(bulletin_figures(read_file(dir_ / "TOWNS.BBS")).size(), 2u);
+}
+
+TEST_F(Export, FileThatCannotBeWrittenIsTheErrorExitAfterTheBulletin) {
+  write_file(dir_ / "towns.csv", "an earlier export\r\n");
+  const RunResult run = run_program(
+      marvol_program(), {"--export", "towns.csv", "--export", "gone/towns.json"}, dir_.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.err.find("marvol: gone/towns.json: cannot create: directory gone does not exist"),
+            std::string::npos)
+      << run.err;
+  // The bulletin and the exports before the failing one are complete; the work files stay.
+  EXPECT_EQ(bulletin_figures(read_file(dir_ / "TOWNS.BBS")).size(), 4u);
+  EXPECT_TRUE(read_file(dir_ / "towns.csv").starts_with("rank,town,region,"));
+  EXPECT_TRUE(fs::exists(dir_ / "CITY.DAT"));
+}
+
+}  // namespace
+}  // namespace marvol::e2e
