@@ -64,7 +64,14 @@ GeneratedSummary generate_users(const Options& options, const RecordSink& sink) 
 
 GeneratedSummary write_users_file(const Options& options) {
   constexpr std::size_t kBufferRecords = 8192;  // 8 MiB a write
-  platform::File file(options.output, platform::OpenMode::kWriteEmpty);
+  // A sysop who runs this in the host's directory must not lose the real users file.
+  if (!options.force && platform::path_kind(options.output) != platform::PathKind::kMissing) {
+    throw Failure(options.output +
+                  ": already exists; make-users replaces a file only when "
+                  "given --force");
+  }
+  platform::File file(options.output, options.force ? platform::OpenMode::kWriteEmpty
+                                                    : platform::OpenMode::kWriteNew);
   std::vector<char> buffer;
   buffer.reserve(kBufferRecords * kUserRecordLength);
   std::uint64_t offset = 0;

@@ -21,7 +21,8 @@ using RecordSink = std::function<void(std::span<const char, kUserRecordLength>)>
 // in file order. options.output is not used here.
 GeneratedSummary generate_users(const Options& options, const RecordSink& sink);
 
-// Writes the users file options.output with large writes. A failure throws marvol::Failure
+// Writes the users file options.output with large writes; an existing file is replaced only
+// with options.force, and is otherwise left untouched. A failure throws marvol::Failure
 // naming the file, and no partial file is left.
 GeneratedSummary write_users_file(const Options& options);
 

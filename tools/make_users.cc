@@ -10,21 +10,37 @@
 #include "options.h"
 #include "platform/failure.h"
 
+#ifndef MARVOL_VERSION
+#define MARVOL_VERSION "0"
+#endif
+
+// Where the installation puts the example configuration.
+#ifndef MARVOL_EXAMPLE_CONFIGURATION
+#define MARVOL_EXAMPLE_CONFIGURATION "MARVOL.CFG"
+#endif
+
 namespace {
 
+// Every line fits an 80-column terminal.
 constexpr const char* kHelp =
-    "Writes a users file of 1024-byte records with realistic towns, telephone numbers and\n"
-    "figures, the same for the same seed.\n"
+    "Writes a users file of 1024-byte records with realistic towns, telephone\n"
+    "numbers and figures, the same for the same seed, for trying marvol out.\n"
     "\n"
-    "  --users N     number of user records (default 2000)\n"
-    "  --towns N     number of distinct towns (default 150)\n"
-    "  --seed N      seed of the generator (default 1)\n"
-    "  --output PATH file to write (default USERS.DAT)\n"
-    "  --excluded N  screening value of the few users marvol should skip (default 0)\n"
+    "  --output PATH  file to write (needed); an existing file is left alone\n"
+    "  --force        replace PATH if it exists\n"
+    "  --users N      number of user records (default 2000)\n"
+    "  --towns N      number of distinct towns (default 150)\n"
+    "  --seed N       seed of the generator (default 1)\n"
+    "  --excluded N   screening value of the few users marvol should skip\n"
+    "                 (default 0)\n"
     "  --area-codes 1996|current\n"
-    "                the region table whose area codes the telephones use: 1996 (the\n"
-    "                default) or current\n"
-    "  --help        show this text\n";
+    "                 the region table whose area codes the telephones use: 1996\n"
+    "                 (the default) or current\n"
+    "  -h, --help     show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Manual page: make-users(1)\n"
+    "Example configuration: " MARVOL_EXAMPLE_CONFIGURATION "\n";
 
 }  // namespace
 
@@ -40,6 +56,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::cout << usage_text() << '\n' << kHelp;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "make-users " << MARVOL_VERSION << '\n';
     return 0;
   }
   try {

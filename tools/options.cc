@@ -32,6 +32,14 @@ Options parse_options(std::span<const std::string_view> arguments) {
       options.help = true;
       continue;
     }
+    if (argument == "--version") {
+      options.version = true;
+      continue;
+    }
+    if (argument == "--force") {
+      options.force = true;
+      continue;
+    }
     if (!argument.starts_with("--")) {
       throw UsageError("unexpected argument \"" + std::string(argument) + "\"");
     }
@@ -70,12 +78,16 @@ Options parse_options(std::span<const std::string_view> arguments) {
       throw UsageError("unknown option \"" + std::string(argument) + "\"");
     }
   }
+  if (options.output.empty() && !options.help && !options.version) {
+    throw UsageError("--output PATH is needed: the file to write is never guessed");
+  }
   return options;
 }
 
 std::string usage_text() {
-  return "usage: make-users [--users N] [--towns N] [--seed N] [--output PATH] [--excluded N]\n"
-         "                  [--area-codes 1996|current]\n";
+  return "usage: make-users --output PATH [--force] [--users N] [--towns N] [--seed N]\n"
+         "                  [--excluded N] [--area-codes 1996|current]\n"
+         "       make-users --help | --version\n";
 }
 
 }  // namespace marvol::tools

@@ -14,11 +14,13 @@ struct Options {
   std::uint64_t users = 2000;
   std::uint64_t towns = 150;
   std::uint64_t seed = 1;
-  std::string output = "USERS.DAT";
+  std::string output;  // no default: the file to write is always named
   std::int16_t excluded = 0;
   // The table whose codes and regions the towns get.
   survey::AreaCodeTable area_codes = survey::AreaCodeTable::k1996;
+  bool force = false;  // replace an existing output file
   bool help = false;
+  bool version = false;
 };
 
 inline constexpr std::uint64_t kMaxUsers = 100'000'000;
@@ -31,6 +33,7 @@ class UsageError : public std::runtime_error {
 };
 
 // Parses the arguments after the program name. Accepts "--name VALUE" and "--name=VALUE".
+// --output is needed unless help or the version is asked for.
 Options parse_options(std::span<const std::string_view> arguments);
 
 std::string usage_text();

@@ -11,14 +11,23 @@ namespace {
 Options parse(std::vector<std::string_view> arguments) { return parse_options(arguments); }
 
 TEST(OptionsTest, DefaultsMakeTheDemoFile) {
-  const Options options = parse({});
+  const Options options = parse({"--output", "USERS.DAT"});
   EXPECT_EQ(options.users, 2000U);
   EXPECT_EQ(options.towns, 150U);
   EXPECT_EQ(options.seed, 1U);
   EXPECT_EQ(options.output, "USERS.DAT");
   EXPECT_EQ(options.excluded, 0);
   EXPECT_EQ(options.area_codes, survey::AreaCodeTable::k1996);
+  EXPECT_FALSE(options.force);
   EXPECT_FALSE(options.help);
+  EXPECT_FALSE(options.version);
+}
+
+TEST(OptionsTest, HelpAndVersionNeedNoOutput) {
+  EXPECT_TRUE(parse({"--help"}).help);
+  EXPECT_TRUE(parse({"-h"}).help);
+  EXPECT_TRUE(parse({"--version"}).version);
+  EXPECT_TRUE(parse({"--output", "X", "--force"}).force);
 }
 
 TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
@@ -31,8 +40,9 @@ TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(options.output, "/tmp/x/USERS.DAT");
   EXPECT_EQ(options.excluded, -32768);
   EXPECT_EQ(options.area_codes, survey::AreaCodeTable::kCurrent);
-  EXPECT_EQ(parse({"--area-codes=current"}).area_codes, survey::AreaCodeTable::kCurrent);
-  EXPECT_EQ(parse({"--area-codes=1996"}).area_codes, survey::AreaCodeTable::k1996);
+  EXPECT_EQ(parse({"--area-codes=current", "--output", "X"}).area_codes,
+            survey::AreaCodeTable::kCurrent);
+  EXPECT_EQ(parse({"--area-codes=1996", "--output", "X"}).area_codes, survey::AreaCodeTable::k1996);
   EXPECT_TRUE(parse({"--users", "0", "--help"}).help);
 }
 
@@ -57,6 +67,9 @@ TEST(OptionsTest, RejectsBadUseWithAReason) {
       {{"--area-codes", "2026"}, "--area-codes takes 1996 or current, not \"2026\""},
       {{"--area-codes="}, "--area-codes takes 1996 or current, not \"\""},
       {{"USERS.DAT"}, "unexpected argument \"USERS.DAT\""},
+      {{}, "--output PATH is needed"},
+      {{"--users", "10", "--force"}, "--output PATH is needed"},
+      {{"--force=yes", "--output", "X"}, "unknown option \"--force=yes\""},
   };
   for (const auto& c : cases) {
     try {

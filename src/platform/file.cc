@@ -23,6 +23,8 @@ int open_flags(OpenMode mode) {
       return O_RDWR | O_CREAT | O_TRUNC;
     case OpenMode::kWriteEmpty:
       return O_WRONLY | O_CREAT | O_TRUNC;
+    case OpenMode::kWriteNew:
+      return O_WRONLY | O_CREAT | O_EXCL;
   }
   return O_RDONLY;
 }

@@ -14,6 +14,7 @@ enum class OpenMode {
   kReadWriteKeep,   // created empty if missing; an existing file keeps its contents
   kReadWriteEmpty,  // created if missing, emptied if present
   kWriteEmpty,      // created if missing, emptied if present; writing only
+  kWriteNew,        // created; anything already at the name (a dangling link too) is a failure
 };
 
 // An open file descriptor with 64-bit positioned reads and writes. Every failure throws

@@ -192,6 +192,8 @@ RunResult run_in_terminal(const std::string& program, const std::vector<std::str
 
 std::string marvol_program() { return MARVOL_BINARY; }
 
+std::string make_users_program() { return MAKE_USERS_BINARY; }
+
 RunResult run_marvol(const std::filesystem::path& directory,
                      const std::map<std::string, std::string>& environment) {
   return run_program(marvol_program(), {}, directory, environment);

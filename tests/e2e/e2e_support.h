@@ -79,8 +79,9 @@ RunResult run_in_terminal(const std::string& program, const std::vector<std::str
                           const std::map<std::string, std::string>& environment = {},
                           int timeout_seconds = 60);
 
-// The built marvol program.
+// The built marvol and make-users programs.
 std::string marvol_program();
+std::string make_users_program();
 
 // Runs the built marvol with no arguments in directory.
 RunResult run_marvol(const std::filesystem::path& directory,

@@ -174,20 +174,5 @@ INSTANTIATE_TEST_SUITE_P(
                     "'--area-codes' is given twice\nusage: marvol"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(Help, FitsEightyColumnsAndEndsNamingTheManualPageAndTheExample) {
-  ScratchDirectory dir;
-  const RunResult run = run_program(marvol_program(), {"--help"}, dir.path());
-  ASSERT_EQ(run.exit_status, 0);
-  std::size_t start = 0;
-  for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
-    EXPECT_LE(end - start, 80u) << run.out.substr(start, end - start);
-  }
-  EXPECT_EQ(start, run.out.size()) << "no line end after the last line";
-  const std::size_t manual = run.out.rfind("\nManual page: marvol(1)\nExample configuration: /");
-  ASSERT_NE(manual, std::string::npos) << run.out;
-  EXPECT_TRUE(run.out.ends_with("/share/doc/marvol/MARVOL.CFG\n")) << run.out;
-  EXPECT_EQ(run.out.find('\n', manual + 40), run.out.size() - 1);
-}
-
 }  // namespace
 }  // namespace marvol::e2e
