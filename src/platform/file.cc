@@ -94,6 +94,14 @@ std::uint64_t File::length() const {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
+std::chrono::sys_seconds File::modification_time() const {
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) {
+    throw Failure(system_error_reason(path_, "cannot take the modification time", errno));
+  }
+  return std::chrono::sys_seconds(std::chrono::seconds(status.st_mtime));
+}
+
 std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t size) const {
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,8 @@ class File {
 
   const std::string& path() const { return path_; }
   std::uint64_t length() const;
+  // When the file's contents last changed.
+  std::chrono::sys_seconds modification_time() const;
 
   // Reads up to size bytes at offset; returns how many were read (fewer only at the end).
   std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t size) const;

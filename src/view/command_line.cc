@@ -26,6 +26,19 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
       command_line.no_pause = true;
       continue;
     }
+    if (arg == "--color" || arg.starts_with("--color=")) {
+      const std::string when = arg == "--color" ? "always" : arg.substr(8);
+      if (when == "auto") {
+        command_line.colour = ColourChoice::kAuto;
+      } else if (when == "always") {
+        command_line.colour = ColourChoice::kAlways;
+      } else if (when == "never") {
+        command_line.colour = ColourChoice::kNever;
+      } else {
+        return wrong("--color takes auto, always or never, not '" + when + "'");
+      }
+      continue;
+    }
     if (arg == "--ansi" || arg == "--html" || arg == "--png" || arg == "--page") {
       if (i + 1 == args.size() || args[i + 1].empty()) return wrong(arg + " needs a value");
       const std::string& value = args[++i];
@@ -49,6 +62,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
   }
   if (command_line.bulletin.empty()) return wrong("no bulletin file given");
   if (page_given && !command_line.png_file) return wrong("--page goes with --png");
+  int to_standard_output = 0;
+  for (const auto* file :
+       {&command_line.ansi_file, &command_line.html_file, &command_line.png_file}) {
+    if (*file == kStandardOutputName) ++to_standard_output;
+  }
+  if (to_standard_output > 1) return wrong("only one of --ansi, --html and --png can write to '-'");
   return {command_line, ""};
 }
 

@@ -6,10 +6,21 @@
 
 namespace marvol::view {
 
+// When the terminal display is in colour.
+enum class ColourChoice {
+  kAuto,    // only when standard output is a terminal and the environment does not say no
+  kAlways,  // also into a pipe or a file
+  kNever,
+};
+
+// The name that, given as an output file, means standard output.
+inline constexpr const char* kStandardOutputName = "-";
+
 struct CommandLine {
   bool help = false;
   bool version = false;
   bool no_pause = false;
+  ColourChoice colour = ColourChoice::kAuto;
   std::string bulletin;
   std::optional<std::string> ansi_file;
   std::optional<std::string> html_file;

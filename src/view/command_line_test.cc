@@ -19,6 +19,28 @@ TEST(CommandLine, GoodLines) {
   EXPECT_EQ(parsed.command_line->page, 3);
   EXPECT_TRUE(parsed.command_line->converts());
 
+  const struct {
+    const char* option;
+    ColourChoice colour;
+  } colours[] = {
+      {"--color=auto", ColourChoice::kAuto},
+      {"--color=always", ColourChoice::kAlways},
+      {"--color", ColourChoice::kAlways},
+      {"--color=never", ColourChoice::kNever},
+  };
+  EXPECT_EQ(parse_command_line({"T.BBS"}).command_line->colour, ColourChoice::kAuto);
+  for (const auto& c : colours) {
+    parsed = parse_command_line({c.option, "T.BBS"});
+    ASSERT_TRUE(parsed.command_line) << c.option;
+    EXPECT_EQ(parsed.command_line->colour, c.colour) << c.option;
+  }
+  parsed = parse_command_line({"--color=never", "--color=always", "T.BBS"});
+  EXPECT_EQ(parsed.command_line->colour, ColourChoice::kAlways) << "the last one counts";
+
+  parsed = parse_command_line({"--html", "-", "--png", "p.png", "T.BBS"});
+  ASSERT_TRUE(parsed.command_line);
+  EXPECT_EQ(parsed.command_line->html_file, kStandardOutputName);
+
   parsed = parse_command_line({"x", "--help"});
   ASSERT_TRUE(parsed.command_line);
   EXPECT_TRUE(parsed.command_line->help);
@@ -38,6 +60,11 @@ TEST(CommandLine, BadLinesSayWhy) {
       {{"--png", "p.png", "--page", "2x", "T.BBS"},
        "--page needs a screen number from 1, not '2x'"},
       {{"--page", "2", "T.BBS"}, "--page goes with --png"},
+      {{"--color=yes", "T.BBS"}, "--color takes auto, always or never, not 'yes'"},
+      {{"--color=", "T.BBS"}, "--color takes auto, always or never, not ''"},
+      {{"--colour", "T.BBS"}, "unknown option '--colour'"},
+      {{"--ansi", "-", "--png", "-", "T.BBS"},
+       "only one of --ansi, --html and --png can write to '-'"},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_command_line(c.args);

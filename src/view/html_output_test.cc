@@ -9,7 +9,7 @@ namespace {
 
 std::string page_of(const std::string& bytes, const std::string& title = "TOWNS.BBS") {
   const Glyphs glyphs;
-  return html_page(build_screens(parse_display_codes(bytes)), glyphs, title);
+  return html_page(build_screens(parse_display_codes(bytes)), glyphs, {title, std::nullopt});
 }
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -20,17 +20,31 @@ std::size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// The text of the page's rows, tags removed and the few entities put back.
-std::vector<std::string> row_texts(const std::string& page) {
+// The text of the page's rows, tags removed and the few entities put back: all of it as the
+// screen shows it, or (readable) only what a screen reader reads, with runs of spaces as one.
+std::vector<std::string> row_texts(const std::string& page, bool readable = false) {
   std::vector<std::string> rows;
   for (std::size_t at = page.find("<div><span"); at != std::string::npos;
        at = page.find("<div><span", at + 1)) {
     const std::size_t end = page.find("</div>", at);
     std::string text;
     bool in_tag = false;
+    bool hidden = false;
+    bool in_sr = false;
     for (std::size_t i = at; i < end; ++i) {
-      if (page[i] == '<') in_tag = true;
-      if (!in_tag) text += page[i];
+      if (page[i] == '<') {
+        in_tag = true;
+        const std::size_t close = page.find('>', i);
+        const std::string tag = page.substr(i, close - i);
+        if (tag.starts_with("<span")) {
+          hidden = tag.find("aria-hidden=\"true\"") != std::string::npos;
+          in_sr = tag.find("class=\"sr\"") != std::string::npos;
+        }
+      }
+      const bool shown = readable ? !hidden : !in_sr;
+      if (!in_tag && shown && !(readable && page[i] == ' ' && text.ends_with(' '))) {
+        text += page[i];
+      }
       if (page[i] == '>') in_tag = false;
     }
     for (const auto& [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
@@ -39,6 +53,7 @@ std::vector<std::string> row_texts(const std::string& page) {
       }
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (readable && text.starts_with(' ')) text.erase(0, 1);
     rows.push_back(text);
   }
   return rows;
@@ -50,9 +65,73 @@ TEST(HtmlOutput, TheExampleBulletinIsOneBlockOfItsDrawnRows) {
   EXPECT_EQ(row_texts(page), testing::example_screen());
   EXPECT_NE(page.find("<title>TOWNS.BBS</title>"), std::string::npos);
   EXPECT_NE(page.find("<span class=\"f1 b7\"> Marvollenroster </span>"), std::string::npos);
-  EXPECT_NE(page.find(".f11 { color: #55FFFF; }"), std::string::npos);
-  EXPECT_NE(page.find(".b1 { background: #0000AA; }"), std::string::npos);
+  EXPECT_NE(page.find(".f11 { --f: #55FFFF; color: var(--f); }"), std::string::npos);
+  EXPECT_NE(page.find(".b1 { --b: #0000AA; background: var(--b); }"), std::string::npos);
   EXPECT_NE(page.find("name=\"viewport\""), std::string::npos);
+}
+
+TEST(HtmlOutput, AScreenReaderReadsTheWordsAndFiguresWithoutTheFrames) {
+  const std::string page = page_of(testing::example_bulletin());
+  EXPECT_EQ(page.find("role=\"img\""), std::string::npos);
+  const std::vector<std::string> expected = {
+      "",
+      "Marvollenroster",
+      "# Town Users Calls Msgs ULs DLs",
+      "1 Tulsa, OK 12 340 1021 15 200",
+      "2 Mobile, AL 3 41 7 0 12",
+      "",
+      "Marvol v2.0 * Pelwinthorpes * (303)555-0100",
+  };
+  EXPECT_EQ(row_texts(page, true), expected);
+  EXPECT_NE(page.find("<h2 class=\"sr\">Screen 1 of 1</h2>"), std::string::npos);
+  // A frame between two words is heard as a space; the screen shows no more than the frame.
+  const std::string joined = page_of(
+      "Users\xB3"
+      "Calls \xC4\xC4"
+      "x");
+  EXPECT_EQ(row_texts(joined, true), std::vector<std::string>{"Users Calls x"});
+  EXPECT_EQ(row_texts(joined), std::vector<std::string>{"Users│Calls ──x"});
+}
+
+TEST(HtmlOutput, BlockCharactersArePaintedAsTheirCellsBackgrounds) {
+  const struct {
+    const char* bytes;
+    const char* span;
+  } cases[] = {
+      {"@X1E\xDB\xDB", "<span class=\"f14 b1 w\" aria-hidden=\"true\">██</span>"},
+      {"@X1E\xDF", "<span class=\"f14 b1 u\" aria-hidden=\"true\">▀</span>"},
+      {"@X1E\xDC", "<span class=\"f14 b1 d\" aria-hidden=\"true\">▄</span>"},
+      {"@X1E\xDD", "<span class=\"f14 b1 l\" aria-hidden=\"true\">▌</span>"},
+      {"@X1E\xDE", "<span class=\"f14 b1 r\" aria-hidden=\"true\">▐</span>"},
+      {"@X9E\xDB", "<span class=\"f14 b1 w k\" aria-hidden=\"true\">█</span>"},
+      {"@X1E\xB0\xC4", "<span class=\"f14 b1\" aria-hidden=\"true\">░─</span>"},
+      {"@X1E\xDB\xDF"
+       "a",
+       "<span class=\"f14 b1 w\" aria-hidden=\"true\">█</span>"
+       "<span class=\"f14 b1 u\" aria-hidden=\"true\">▀</span>"
+       "<span class=\"f14 b1\">a</span>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(page_of(c.bytes).find(std::string("<div>") + c.span), std::string::npos) << c.span;
+  }
+  const std::string page = page_of("");
+  EXPECT_NE(page.find(".screen .u { color: transparent; background: linear-gradient(var(--f) 50%, "
+                      "var(--b) 50%); }"),
+            std::string::npos);
+  EXPECT_NE(page.find("@keyframes blink-block { 50% { background: var(--b); } }"),
+            std::string::npos);
+}
+
+TEST(HtmlOutput, TheHeadingNamesTheBulletinWhenItWasWrittenAndItsScreens) {
+  const Glyphs glyphs;
+  const auto screens = build_screens(parse_display_codes("@CLS@one@CLS@two"));
+  const auto written = std::chrono::sys_days(std::chrono::year{2026} / 12 / 24) +
+                       std::chrono::hours(14) + std::chrono::minutes(51) + std::chrono::seconds(7);
+  const std::string page = html_page(screens, glyphs, {"TOWNS.BBS", written});
+  EXPECT_NE(page.find("<h1>TOWNS.BBS</h1>"), std::string::npos);
+  EXPECT_NE(page.find("Written <time datetime=\"2026-12-24T14:51:07Z\">"), std::string::npos);
+  EXPECT_NE(page.find("</time>, 2 screens</p>"), std::string::npos);
+  EXPECT_NE(page_of("x").find("<p>1 screen</p>"), std::string::npos);
 }
 
 TEST(HtmlOutput, ThePageFetchesNothing) {

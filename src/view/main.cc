@@ -1,13 +1,14 @@
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "platform/text_writer.h"
 #include "view/ansi_output.h"
@@ -25,43 +26,69 @@
 
 namespace {
 
+using marvol::platform::StopRequest;
+using marvol::platform::StopSignals;
+
 constexpr const char* kUsage =
-    "usage: marvol-view [--no-pause] [--ansi FILE] [--html FILE] [--png FILE [--page N]] "
-    "BULLETIN\n";
+    "usage: marvol-view [--no-pause] [--color=WHEN] BULLETIN\n"
+    "       marvol-view [--ansi FILE] [--html FILE] [--png FILE [--page N]] BULLETIN\n";
 
 constexpr const char* kHelp =
-    "usage: marvol-view [--no-pause] [--ansi FILE] [--html FILE] [--png FILE [--page N]] "
-    "BULLETIN\n"
     "\n"
-    "Shows a bulletin (code page 437 text with @X colour codes and the page codes @CLS@,\n"
-    "@MORE@, @MOREON@, @BREAKON@) as callers see it, or converts it.\n"
+    "Shows a bulletin (code page 437 text with @X colour codes and the page codes\n"
+    "@CLS@, @MORE@, @MOREON@, @BREAKON@) as callers see it, or converts it.\n"
     "\n"
-    "  (no output option)  the bulletin on this terminal in UTF-8 and exact 24-bit VGA\n"
-    "                      colours; at each @MORE@ it waits for a key (q stops)\n"
-    "  --no-pause          print straight through (also when output is not a terminal)\n"
+    "  (no output option)  the bulletin on this terminal in UTF-8; at each @MORE@ it\n"
+    "                      waits for a key (q stops)\n"
+    "  --no-pause          print straight through (also when output is no terminal)\n"
+    "  --color=WHEN        colour on the terminal: auto (the default: only when\n"
+    "                      output is a terminal, NO_COLOR is unset and TERM is not\n"
+    "                      dumb), always or never; 24-bit colour where COLORTERM is\n"
+    "                      truecolor or 24bit, else the 16 standard colours\n"
     "  --ansi FILE         write a code page 437 file with ANSI colour sequences and\n"
     "                      CR LF line ends, for hosts that show ANSI files\n"
     "  --html FILE         write one self-contained HTML page, each screen a block\n"
     "  --png FILE          write a picture of the first screen in the PC text font\n"
     "  --page N            with --png: the picture of screen N instead (each @CLS@\n"
     "                      starts a screen)\n"
-    "  --help, --version   print this help or the version and exit\n"
+    "  -h, --help          print this help and exit\n"
+    "  --version           print the version and exit\n"
+    "A FILE of - is standard output.\n"
     "\n"
-    "NO_COLOR set or TERM=dumb gives plain text on the terminal.\n"
-    "Exit status: 0 done, 1 a file could not be read or written, 2 a bad command line.\n";
+    "Exit status: 0 done, 1 a file could not be read or written, 2 a bad command\n"
+    "line, 128 + N stopped by signal N (130: Ctrl-C).\n"
+    "The manual page: marvol-view(1).\n";
 
-std::string read_whole_file(const std::string& path) {
+struct Bulletin {
+  std::string bytes;
+  std::chrono::sys_seconds written;
+};
+
+Bulletin read_bulletin(const std::string& path) {
   const marvol::platform::File file(path, marvol::platform::OpenMode::kRead);
-  std::string bytes(static_cast<std::size_t>(file.length()), '\0');
-  const std::size_t got = file.read_at(0, bytes.data(), bytes.size());
-  bytes.resize(got);
-  return bytes;
+  Bulletin bulletin{std::string(static_cast<std::size_t>(file.length()), '\0'),
+                    file.modification_time()};
+  bulletin.bytes.resize(file.read_at(0, bulletin.bytes.data(), bulletin.bytes.size()));
+  return bulletin;
 }
 
-void replace_file(const std::string& path, const std::string& bytes) {
+int stopped(const StopRequest& request) {
+  std::fprintf(stderr, "marvol-view: stopped by %s\n", request.name);
+  return request.exit_status;
+}
+
+// Writes one output, to standard output for "-". Returns false, with an output file left as it
+// was, when a stop request came first.
+bool write_output(const std::string& path, const std::string& bytes) {
+  if (StopSignals::requested()) return false;
+  if (path == marvol::view::kStandardOutputName) {
+    return marvol::platform::write_standard_output(bytes);
+  }
   marvol::platform::ReplacingTextWriter writer(path);
   writer.write(bytes);
+  if (StopSignals::requested()) return false;
   writer.commit();
+  return true;
 }
 
 std::string file_name_of(const std::string& path) {
@@ -69,50 +96,66 @@ std::string file_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool colour_wanted() {
-  if (const char* no_colour = std::getenv("NO_COLOR"); no_colour != nullptr && *no_colour != 0) {
-    return false;
-  }
-  const char* term = std::getenv("TERM");
-  return term == nullptr || std::strcmp(term, "dumb") != 0;
-}
-
-void show_on_terminal(const std::vector<marvol::view::Event>& events,
-                      const marvol::view::Glyphs& glyphs, bool no_pause) {
-  std::unique_ptr<marvol::platform::KeyReader> keys;
-  if (!no_pause && marvol::platform::is_terminal(stdout)) {
-    keys = marvol::platform::KeyReader::open_terminal();
-  }
-  marvol::view::TerminalOptions options;
-  options.colour = colour_wanted();
+int show_on_terminal(const std::vector<marvol::view::Event>& events,
+                     const marvol::view::Glyphs& glyphs,
+                     const marvol::view::CommandLine& command_line) {
+  namespace platform = marvol::platform;
+  namespace view = marvol::view;
+  const bool on_terminal = platform::is_terminal(stdout);
+  std::unique_ptr<platform::KeyReader> keys;
+  if (!command_line.no_pause && on_terminal) keys = platform::KeyReader::open_terminal();
+  view::TerminalOptions options;
+  options.colour =
+      view::colour_depth(command_line.colour, on_terminal, platform::environment_allows_colour(),
+                         platform::terminal_shows_24_bit_colour());
   options.pause = keys != nullptr;
-  const auto write = [](std::string_view bytes) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    std::fflush(stdout);
-  };
-  const auto wait_for_key = [&keys] {
+  const int columns = on_terminal ? platform::terminal_columns(stdout) : 0;
+  if (columns > 0 && columns < view::kScreenColumns) {
+    std::fprintf(stderr,
+                 "marvol-view: warning: the terminal is %d columns wide, the bulletin %d: its "
+                 "lines will wrap\n",
+                 columns, view::kScreenColumns);
+    options.prompt_first = true;  // the first screen would clear the warning away at once
+  }
+  bool interrupted = false;  // Ctrl-C typed at a more prompt, where it comes as a key
+  const auto wait_for_key = [&] {
     const int key = keys->read_key();
+    interrupted = key == 3;
     return key != -1 && key != 'q' && key != 'Q' && key != 3;
   };
-  marvol::view::write_terminal(events, glyphs, options, write, wait_for_key);
-  if (std::ferror(stdout) != 0) throw marvol::Failure("standard output: write failed");
+  const auto write = [](std::string_view bytes) { return platform::write_standard_output(bytes); };
+  view::write_terminal(events, glyphs, options, write, wait_for_key);
+  if (const auto request = StopSignals::requested()) {
+    // Stopped part way: the colours back to the terminal's own, the shell's prompt on a line of
+    // its own.
+    const std::string reset = options.colour == view::ColourDepth::kNone
+                                  ? "\n"
+                                  : std::string(view::kTerminalReset) + "\n";
+    platform::write_standard_output(reset, platform::OnStop::kFinish);
+    return stopped(*request);
+  }
+  if (interrupted) return stopped(StopSignals::interrupt());
+  return 0;
 }
 
 int run(const marvol::view::CommandLine& command_line) {
-  const std::string bytes = read_whole_file(command_line.bulletin);
-  const auto events = marvol::view::parse_display_codes(bytes);
-  const marvol::view::Glyphs glyphs;
-  if (!command_line.converts()) {
-    show_on_terminal(events, glyphs, command_line.no_pause);
-    return 0;
+  namespace view = marvol::view;
+  const StopSignals stop_signals;
+  const Bulletin bulletin = read_bulletin(command_line.bulletin);
+  const auto events = view::parse_display_codes(bulletin.bytes);
+  const view::Glyphs glyphs;
+  if (!command_line.converts()) return show_on_terminal(events, glyphs, command_line);
+
+  if (command_line.ansi_file && !write_output(*command_line.ansi_file, view::ansi_file(events))) {
+    return stopped(*StopSignals::requested());
   }
-  if (command_line.ansi_file)
-    replace_file(*command_line.ansi_file, marvol::view::ansi_file(events));
   if (command_line.html_file || command_line.png_file) {
-    const auto screens = marvol::view::build_screens(events);
+    const auto screens = view::build_screens(events);
     if (command_line.html_file) {
-      replace_file(*command_line.html_file,
-                   marvol::view::html_page(screens, glyphs, file_name_of(command_line.bulletin)));
+      const view::PageHeading heading{file_name_of(command_line.bulletin), bulletin.written};
+      if (!write_output(*command_line.html_file, view::html_page(screens, glyphs, heading))) {
+        return stopped(*StopSignals::requested());
+      }
     }
     if (command_line.png_file) {
       const auto page = static_cast<std::size_t>(command_line.page);
@@ -120,9 +163,12 @@ int run(const marvol::view::CommandLine& command_line) {
         throw marvol::Failure(command_line.bulletin + ": has " + std::to_string(screens.size()) +
                               " screen(s), no screen " + std::to_string(page) + " to draw");
       }
-      replace_file(*command_line.png_file, marvol::view::png_picture(screens[page - 1]));
+      if (!write_output(*command_line.png_file, view::png_picture(screens[page - 1]))) {
+        return stopped(*StopSignals::requested());
+      }
     }
   }
+  if (const auto request = StopSignals::requested()) return stopped(*request);
   return 0;
 }
 
@@ -137,6 +183,7 @@ int main(int argc, char** argv) {
   }
   const auto& command_line = *parsed.command_line;
   if (command_line.help) {
+    std::fputs(kUsage, stdout);
     std::fputs(kHelp, stdout);
     return 0;
   }

@@ -1,6 +1,11 @@
 // Runs the built marvol-view on files made by the test.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
 #include "e2e_support.h"
 #include "view/ansi_output.h"
 #include "view/example_bulletin.h"
@@ -32,17 +37,104 @@ std::string without_colours(const std::string& text) {
   return plain;
 }
 
-TEST(ViewProgram, ShowsTheExampleBulletinStraightThroughWhenNotATerminal) {
+std::string example_text() {
+  std::string text;
+  for (const auto& line : testing::example_screen()) text += line + "\n";
+  return text;
+}
+
+TEST(ViewProgram, PipedTheBulletinIsPlainTextUnlessColourIsAskedFor) {
   ScratchDirectory directory;
   write_file(directory / "TOWNS.BBS", testing::example_bulletin());
-  for (const auto& args : {std::vector<std::string>{"TOWNS.BBS"}, {"--no-pause", "TOWNS.BBS"}}) {
-    const auto result = run_view(directory, args);
+  const std::map<std::string, std::string> no_truecolour = {{"COLORTERM", ""}, {"TERM", "xterm"}};
+  const std::map<std::string, std::string> truecolour = {{"COLORTERM", "truecolor"},
+                                                         {"TERM", "xterm"}};
+  const std::string light_cyan_on_blue_16 = "\x1b[0;96;44m Tulsa, OK";
+  const std::string light_cyan_on_blue_24 = "\x1b[0;38;2;85;255;255;48;2;0;0;170m Tulsa, OK";
+  const struct {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> environment;
+    std::string sequence;  // a colour sequence the output holds; "" for none at all
+  } cases[] = {
+      {{"TOWNS.BBS"}, truecolour, ""},
+      {{"--no-pause", "TOWNS.BBS"}, truecolour, ""},
+      {{"--color=auto", "TOWNS.BBS"}, truecolour, ""},
+      {{"--color=never", "TOWNS.BBS"}, truecolour, ""},
+      {{"--color=always", "TOWNS.BBS"}, no_truecolour, light_cyan_on_blue_16},
+      {{"--color", "--no-pause", "TOWNS.BBS"}, no_truecolour, light_cyan_on_blue_16},
+      {{"--color=always", "TOWNS.BBS"}, truecolour, light_cyan_on_blue_24},
+      {{"--color=always", "TOWNS.BBS"},
+       {{"COLORTERM", "24bit"}, {"NO_COLOR", "1"}},
+       light_cyan_on_blue_24},
+  };
+  for (const auto& c : cases) {
+    const auto result = run_program(MARVOL_VIEW_BINARY, c.args, directory.path(), c.environment);
     EXPECT_EQ(result.exit_status, 0) << result.err;
-    std::string expected;
-    for (const auto& line : testing::example_screen()) expected += line + "\n";
-    EXPECT_EQ(without_colours(result.out), expected);
-    EXPECT_NE(result.out.find("\x1b[0;38;2;85;255;255;48;2;0;0;170m Tulsa, OK"), std::string::npos);
     EXPECT_EQ(result.err, "");
+    EXPECT_EQ(without_colours(result.out), example_text()) << c.args[0];
+    if (c.sequence.empty()) {
+      EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << c.args[0];
+    } else {
+      EXPECT_NE(result.out.find(c.sequence), std::string::npos) << c.args[0];
+    }
+    // Without COLORTERM's word for it, only the 16 standard colours: no 24-bit sequence.
+    if (c.environment.at("COLORTERM").empty()) {
+      EXPECT_EQ(result.out.find("38;2;"), std::string::npos) << c.args[0];
+      EXPECT_EQ(result.out.find("48;2;"), std::string::npos) << c.args[0];
+    }
+  }
+}
+
+TEST(ViewProgram, AnOutputOfDashIsStandardOutput) {
+  ScratchDirectory directory;
+  write_file(directory / "TOWNS.BBS", testing::example_bulletin());
+  // The bulletin's time, as a page shows it: 2026-12-24 14:51:07 UTC.
+  std::filesystem::last_write_time(
+      directory / "TOWNS.BBS",
+      std::filesystem::file_time_type::clock::from_sys(
+          std::chrono::sys_days(std::chrono::year{2026} / 12 / 24) + std::chrono::hours(14) +
+          std::chrono::minutes(51) + std::chrono::seconds(7)));
+  const std::map<std::string, std::string> utc = {{"TZ", "UTC"}};
+  auto result =
+      run_program(MARVOL_VIEW_BINARY, {"--html", "-", "TOWNS.BBS"}, directory.path(), utc);
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with("<!DOCTYPE html>"));
+  EXPECT_NE(result.out.find("<h1>TOWNS.BBS</h1>"), std::string::npos);
+  EXPECT_NE(result.out.find("Written <time datetime=\"2026-12-24T14:51:07Z\">2026-12-24 14:51 "
+                            "UTC</time>"),
+            std::string::npos);
+
+  result = run_program(MARVOL_VIEW_BINARY, {"--ansi", "-", "TOWNS.BBS"}, directory.path());
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.out, ansi_file(parse_display_codes(testing::example_bulletin())));
+
+  if (png_available()) {
+    result = run_program(MARVOL_VIEW_BINARY, {"--png", "-", "--html", "page.html", "TOWNS.BBS"},
+                         directory.path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("\x89PNG\r\n\x1a\n"));
+    EXPECT_TRUE(std::filesystem::exists(directory / "page.html"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(directory / "-"));
+
+  result = run_program(MARVOL_VIEW_BINARY, {"--html", "-", "--ansi", "-", "TOWNS.BBS"},
+                       directory.path());
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_NE(result.err.find("only one of --ansi, --html and --png can write to '-'"),
+            std::string::npos);
+  EXPECT_EQ(result.out, "");
+}
+
+TEST(ViewProgram, AStandardOutputThatCannotBeWrittenIsAFailure) {
+  ScratchDirectory directory;
+  write_file(directory / "TOWNS.BBS", testing::example_bulletin());
+  // Through a shell, so that standard output is /dev/full.
+  for (const char* command :
+       {"\"$0\" --html - TOWNS.BBS >/dev/full", "\"$0\" TOWNS.BBS >/dev/full"}) {
+    const auto result =
+        run_program("/bin/sh", {"-c", command, MARVOL_VIEW_BINARY}, directory.path());
+    EXPECT_EQ(result.exit_status, 1) << command;
+    EXPECT_EQ(result.err, "marvol-view: standard output: write failed: No space left on device\n");
   }
 }
 
@@ -113,10 +205,30 @@ TEST(ViewProgram, BadCommandLinesExitTwoWithTheUsage) {
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_NE(result.err.find("usage: marvol-view"), std::string::npos);
   }
-  const auto help = run_view(directory, {"--help"});
-  EXPECT_EQ(help.exit_status, 0);
-  EXPECT_NE(help.out.find("--png FILE"), std::string::npos);
   EXPECT_TRUE(e2e::directory_entries(directory.path()).empty());
+}
+
+TEST(ViewProgram, HelpFitsEightyColumnsAndEndsNamingTheManualPage) {
+  ScratchDirectory directory;
+  for (const char* option : {"--help", "-h"}) {
+    const auto help = run_view(directory, {option});
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_TRUE(help.out.starts_with("usage: marvol-view"));
+    EXPECT_NE(help.out.find("--color=WHEN"), std::string::npos);
+    EXPECT_TRUE(help.out.ends_with("marvol-view(1).\n")) << help.out;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 80u) << line;  // the help is ASCII: a byte is a column
+    }
+  }
+  const auto version = run_view(directory, {"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_TRUE(version.out.starts_with("marvol-view ")) << version.out;
+  const auto bad = run_view(directory, {"--color=sometimes", "T.BBS"});
+  EXPECT_EQ(bad.exit_status, 2);
+  EXPECT_TRUE(bad.err.starts_with(
+      "marvol-view: --color takes auto, always or never, not 'sometimes'\nusage: marvol-view"))
+      << bad.err;
 }
 
 }  // namespace
