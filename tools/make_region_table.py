@@ -190,10 +190,13 @@ def geocoding_region(description):
 
 
 def read_geocoding(path):
-    """{code: set of region texts} from the area-code lines ("1303|Colorado") and, for a code
-    without one, from its exchange lines ("1201200|Jersey City, NJ")."""
+    """({code: set of region texts}, [stray exchange lines]): the regions come from the
+    area-code lines ("1303|Colorado") and, for a code without one, from its exchange lines
+    ("1201200|Jersey City, NJ"); an exchange line naming another region than its code's
+    area-code line is stray, listed but not held against the code."""
     whole = {}
     exchanges = {}
+    exchange_lines = []
     with open(path, encoding="utf-8") as file:
         for line in file:
             line = line.rstrip("\n")
@@ -210,9 +213,12 @@ def read_geocoding(path):
                 whole.setdefault(code, set()).add(region)
             elif region is not None:
                 exchanges.setdefault(code, set()).add(region)
+                exchange_lines.append((code, prefix, description, region))
+    strays = [f"{prefix} ({description})" for code, prefix, description, region in exchange_lines
+              if code in whole and region not in whole[code]]
     for code, regions in exchanges.items():
         whole.setdefault(code, regions)
-    return whole
+    return whole, strays
 
 
 def read_metadata(path):
@@ -262,7 +268,7 @@ def codes_text(codes):
 
 def build(data):
     file_date, nanpa = read_nanpa(data / "npa_report.csv")
-    geocoding = read_geocoding(data / "geocoding-en-1.txt")
+    geocoding, strays = read_geocoding(data / "geocoding-en-1.txt")
     metadata = read_metadata(data / "PhoneNumberMetadata.xml")
     commit, release_date = read_release(data / "README.md")
 
@@ -329,6 +335,7 @@ def build(data):
         "later": sorted(later),
         "later_in_table": sorted(later_in_table),
         "count": len(taken),
+        "strays": strays,
     }
     return used, facts
 
@@ -394,6 +401,9 @@ def render(rows, facts):
                        + codes_text(facts["only_nanpa"]) + "."))
     out.extend(comment("Known only to libphonenumber (so not in the table): "
                        + codes_text(facts["only_libphonenumber"]) + "."))
+    out.extend(comment("Exchange lines of libphonenumber's geocoding naming another region than "
+                       "their code's own line (the code's line stands): "
+                       + codes_text(facts["strays"]) + "."))
     out.append("")
     out.append('#include "survey/region_table.h"')
     out.append("")

@@ -34,6 +34,7 @@ REPORT = [
 GEOCODING = [
     "1303|Colorado",
     "1720|Colorado",
+    "1720555|Cheyenne, WY",  # a stray exchange line: listed, not held against 720
     "1437|Toronto, ON",
     "1257|British Colombia",
     "1902|Nova Scotia/Prince Edward Island",
@@ -92,6 +93,7 @@ class Generator(unittest.TestCase):
         _, facts = make_region_table.build(self.make_data())
         self.assertEqual(facts["only_nanpa"], [471])
         self.assertEqual(facts["only_libphonenumber"], [555, 658])  # 658: JM metadata
+        self.assertEqual(facts["strays"], ["1720555 (Cheyenne, WY)"])
 
     def test_writes_the_table_with_its_sources(self):
         result, output = self.run_generator(self.make_data())

@@ -15,6 +15,8 @@
 // Known only to NANPA (libphonenumber lacks them): 357, 436, 457, 465, 471, 483, 621, 624, 679,
 // 729, 837, 861, 924.
 // Known only to libphonenumber (so not in the table): none.
+// Exchange lines of libphonenumber's geocoding naming another region than their code's own line
+// (the code's line stands): 1201631 (New York, NY).
 
 #include "survey/region_table.h"
 
