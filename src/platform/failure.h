@@ -6,10 +6,17 @@
 namespace marvol {
 
 // The one thing any part of a run throws: a one-line reason that names the file and, where it
-// applies, the record or line. Only main() catches it, to show the error exit.
+// applies, the record or line. Only main() catches it, to show the error exit and end with its
+// exit status: 1, or 128 + the signal's number for a run stopped by a signal.
 class Failure : public std::runtime_error {
  public:
-  explicit Failure(const std::string& reason) : std::runtime_error(reason) {}
+  explicit Failure(const std::string& reason, int exit_status = 1)
+      : std::runtime_error(reason), exit_status_(exit_status) {}
+
+  int exit_status() const { return exit_status_; }
+
+ private:
+  int exit_status_;
 };
 
 }  // namespace marvol

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/failure.h"
+#include "platform/process.h"
 
 namespace marvol::platform {
 namespace {
@@ -103,12 +104,16 @@ std::chrono::sys_seconds File::modification_time() const {
 }
 
 std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t size) const {
+  stop_if_asked();
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t got = ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        stop_if_asked();
+        continue;
+      }
       throw Failure(system_error_reason(path_, "cannot read", errno));
     }
     if (got == 0) break;
@@ -118,12 +123,16 @@ std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t size) 
 }
 
 void File::write_at(std::uint64_t offset, const void* buffer, std::size_t size) {
+  stop_if_asked();
   const auto* bytes = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t put = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
     if (put < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        stop_if_asked();
+        continue;
+      }
       throw Failure(system_error_reason(path_, "cannot write", errno));
     }
     done += static_cast<std::size_t>(put);
@@ -137,6 +146,7 @@ void File::truncate(std::uint64_t length) {
 }
 
 void File::sync() {
+  stop_if_asked();
   if (::fsync(fd_) != 0) throw Failure(system_error_reason(path_, "cannot write", errno));
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/failure.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/replacing_file.h"
 
 namespace marvol::platform {
@@ -182,6 +183,8 @@ void ReplacingFile::commit() {
     throw Failure(system_error_reason(file_.path(), "cannot set permissions", errno));
   }
   file_.sync();
+  // The last moment a stop leaves the old file in place.
+  stop_if_asked();
   if (!name_is(directory_handle_, temporary_name_, handle)) {
     throw Failure(temporary_path_ + ": replaced by another program while it was written; " +
                   target_ + " is left as it was");

@@ -7,6 +7,8 @@
 
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "platform/process.h"
+#include "platform/stop_signals.h"
 #include "run/command_line.h"
 #include "run/run_sequence.h"
 
@@ -90,6 +92,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Before any file is opened: a closed standard output must not be taken by a work file.
+  marvol::platform::prepare_process();
+  const marvol::platform::StopSignals stop_signals;
   marvol::platform::Console console(
       options.quiet ? nullptr : stdout,
       !options.quiet && marvol::platform::Console::stdout_wants_ansi());
@@ -101,7 +106,7 @@ int main(int argc, char** argv) {
   } catch (const marvol::Failure& failure) {
     marvol::run::show_error_exit(console);
     std::fprintf(stderr, "marvol: %s\n", failure.what());
-    return 1;
+    return failure.exit_status();
   } catch (const std::bad_alloc&) {
     marvol::run::show_error_exit(console);
     std::fputs("marvol: out of memory\n", stderr);

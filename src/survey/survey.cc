@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -208,7 +209,10 @@ class UserReader {
 std::uint64_t tally_users(const std::string& users_directory, UsersFile& users, TallyFile& tally,
                           double excluded, const RegionTable& regions) {
   std::uint64_t counted = 0;
-  UserReader reader(users_directory, users.user_count(), excluded, regions);
+  // On the heap: its ring of chunks is half a megabyte, more than a small stack holds.
+  const auto owned_reader =
+      std::make_unique<UserReader>(users_directory, users.user_count(), excluded, regions);
+  UserReader& reader = *owned_reader;
   for (;;) {
     const Chunk& chunk = reader.next();
     for (std::size_t i = 0; i < chunk.size; ++i) {

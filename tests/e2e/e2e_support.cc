@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace marvol::e2e {
 
@@ -158,13 +159,16 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 RunResult run_in_terminal(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& directory,
                           const std::map<std::string, std::string>& environment,
-                          int timeout_seconds) {
+                          int timeout_seconds,
+                          const std::function<void(int terminal)>& while_running) {
   int terminal = -1;
   const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
   if (child < 0) throw std::runtime_error("forkpty failed");
   if (child == 0) {
     exec_in_child(program, args, directory, environment);
   }
+  std::thread meanwhile;
+  if (while_running) meanwhile = std::thread(while_running, terminal);
   RunResult result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   bool killed = false;
@@ -183,6 +187,7 @@ RunResult run_in_terminal(const std::string& program, const std::vector<std::str
       killed = true;
     }
   }
+  if (meanwhile.joinable()) meanwhile.join();
   ::close(terminal);
   int status = 0;
   ::waitpid(child, &status, 0);

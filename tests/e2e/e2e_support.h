@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,11 +74,14 @@ class RunningProgram {
 };
 
 // Runs program like run_program, but with standard output and error on a pseudo-terminal, as
-// when a sysop starts it by hand; both come back in out.
+// when a sysop starts it by hand; both come back in out. while_running, if given, is called on
+// a thread of its own once the program has started, with the terminal's controlling side (what
+// is written there is typed at the terminal), while the output is collected.
 RunResult run_in_terminal(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& directory,
                           const std::map<std::string, std::string>& environment = {},
-                          int timeout_seconds = 60);
+                          int timeout_seconds = 60,
+                          const std::function<void(int terminal)>& while_running = {});
 
 // The built marvol and make-users programs.
 std::string marvol_program();

@@ -83,15 +83,6 @@ class Tmpfs {
     if (!mount_problem().empty()) GTEST_SKIP() << mount_problem(); \
   } while (false)
 
-// n users, each of a town of its own, all counted (excluded value 0, screening 10).
-std::string users_of_towns(int towns) {
-  std::vector<UserFields> users;
-  for (int i = 0; i < towns; ++i) {
-    users.push_back({.city = "Town " + std::to_string(i), .telephone = "919-555-0100"});
-  }
-  return users_file(users);
-}
-
 // The files of a run kept apart: host/ holds the users file, work/ is the current directory with
 // MARVOL.CFG and the work files, bulletins/ holds the bulletin TOWNS.BBS. Each may become a
 // mount point before the files go in.

@@ -38,4 +38,12 @@ std::string users_file(const std::vector<UserFields>& users) {
   return bytes;
 }
 
+std::string users_of_towns(int towns) {
+  std::vector<UserFields> users;
+  for (int i = 0; i < towns; ++i) {
+    users.push_back({.city = "Town " + std::to_string(i), .telephone = "919-555-0100"});
+  }
+  return users_file(users);
+}
+
 }  // namespace marvol::e2e

@@ -25,4 +25,8 @@ std::string user_record(const UserFields& user);
 // The records of users, one after the other.
 std::string users_file(const std::vector<UserFields>& users);
 
+// "Town 0", "Town 1", ...: one user of each town, all counted (excluded value 0, screening 10),
+// in region NC.
+std::string users_of_towns(int towns);
+
 }  // namespace marvol::e2e
