@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "survey/leading_number.h"
+
 namespace marvol::survey {
 namespace {
 
@@ -78,59 +80,66 @@ TEST(RegionTable, TheCurrentTableCountsCodesPerGroup) {
   EXPECT_EQ(codes[RegionGroup::kCaribbean], 21u);
 }
 
-TEST(RegionTable, RegionOfEachTable) {
+TEST(RegionTable, RegionOfTelephoneFieldsUnderEachTable) {
   const struct {
-    int code;
+    const char* telephone;
     const char* in_1996;  // nullptr: no row
     const char* current;
   } cases[] = {
-      {303, "CO", "CO"},
-      {720, nullptr, "CO"},
-      {202, nullptr, "DC"},
-      {416, "Ontario", "Ontario"},
-      {437, nullptr, "Ontario"},
-      {647, nullptr, "Ontario"},
-      {902, "Nova Scotia", "Nova Scotia/PEI"},
-      {782, nullptr, "Nova Scotia/PEI"},
-      {867, nullptr, "Yukon/NT/Nunavut"},
-      {709, "Newfoundland", "Newfoundland"},
-      {879, nullptr, "Newfoundland"},
-      {604, "British Columbia", "British Columbia"},
-      {257, nullptr, "British Columbia"},
-      {787, nullptr, "PR"},
-      {340, nullptr, "VI"},
-      {671, nullptr, "GU"},
-      {684, nullptr, "AS"},
-      {670, nullptr, "MP"},
-      {876, nullptr, "Jamaica"},
-      {658, nullptr, "Jamaica"},
-      {809, nullptr, "Dominican Rep."},
-      {441, nullptr, "Bermuda"},
-      {212, "NY", "NY"},
-      {646, nullptr, "NY"},
-      {973, nullptr, "NJ"},
-      {826, nullptr, "VA"},
-      {945, nullptr, "TX"},
-      {471, nullptr, "MS"},     // in service from 2026-01-30
-      {465, nullptr, "NY"},     // in service from 2026-06-18
-      {273, nullptr, nullptr},  // Quebec, but only from 2027
-      {565, nullptr, nullptr},  // assigned, no in-service date
-      {800, nullptr, nullptr},  // toll-free
-      {888, nullptr, nullptr},
-      {900, nullptr, nullptr},
-      {500, nullptr, nullptr},  // personal services
-      {600, nullptr, nullptr},  // Canadian non-geographic
-      {700, nullptr, nullptr},
-      {710, nullptr, nullptr},
-      {555, nullptr, nullptr},
+      {"303-555-0100", "CO", "CO"},
+      {"720-555-0100", nullptr, "CO"},
+      {"202-555-0100", nullptr, "DC"},
+      {"416-555-0100", "Ontario", "Ontario"},
+      {"437-555-0100", nullptr, "Ontario"},
+      {"647-555-0100", nullptr, "Ontario"},
+      {"902-555-0100", "Nova Scotia", "Nova Scotia/PEI"},
+      {"782-555-0100", nullptr, "Nova Scotia/PEI"},
+      {"867-555-0100", nullptr, "Yukon/NT/Nunavut"},
+      {"709-555-0100", "Newfoundland", "Newfoundland"},
+      {"879-555-0100", nullptr, "Newfoundland"},
+      {"604-555-0100", "British Columbia", "British Columbia"},
+      {"257-555-0100", nullptr, "British Columbia"},
+      {"787-555-0100", nullptr, "PR"},
+      {"340-555-0100", nullptr, "VI"},
+      {"671-555-0100", nullptr, "GU"},
+      {"684-555-0100", nullptr, "AS"},
+      {"670-555-0100", nullptr, "MP"},
+      {"876-555-0100", nullptr, "Jamaica"},
+      {"658-555-0100", nullptr, "Jamaica"},
+      {"809-555-0100", nullptr, "Dominican Rep."},
+      {"441-555-0100", nullptr, "Bermuda"},
+      {"212-555-0100", "NY", "NY"},
+      {"646-555-0100", nullptr, "NY"},
+      {"973-555-0100", nullptr, "NJ"},
+      {"826-555-0100", nullptr, "VA"},
+      {"945-555-0100", nullptr, "TX"},
+      {"471-555-0100", nullptr, "MS"},     // in service from 2026-01-30
+      {"465-555-0100", nullptr, "NY"},     // in service from 2026-06-18
+      {"273-555-0100", nullptr, nullptr},  // Quebec, but only from 2027
+      {"565-555-0100", nullptr, nullptr},  // assigned, no in-service date
+      {"800-555-0100", nullptr, nullptr},  // toll-free
+      {"888-555-0100", nullptr, nullptr},
+      {"900-555-0100", nullptr, nullptr},
+      {"500-555-0100", nullptr, nullptr},  // personal services
+      {"600-555-0100", nullptr, nullptr},  // Canadian non-geographic
+      {"700-555-0100", nullptr, nullptr},
+      {"710-555-0100", nullptr, nullptr},
+      {"555-555-0100", nullptr, nullptr},
+      {"  720-555-0100", nullptr, "CO"},  // leading blanks are skipped
+      {"&H2D0", nullptr, "CO"},           // 720 in the whole-number notation
+      {"7 2 0/555-0100", nullptr, "CO"},  // blanks inside are passed over
+      {"720.5", nullptr, nullptr},        // a fraction matches no code
+      {"(720) 555-0100", nullptr, nullptr},
+      {"7205550100", nullptr, nullptr},
   };
   const auto text = [](const char* region) {
     return region == nullptr ? std::nullopt : std::optional<std::string_view>(region);
   };
   for (const auto& c : cases) {
-    const float code = static_cast<float>(c.code);
-    EXPECT_EQ(region_table_1996().find(code), text(c.in_1996)) << c.code;
-    EXPECT_EQ(current_region_table().find(code), text(c.current)) << c.code;
+    // As the survey reads the field: its leading number, in single precision.
+    const float code = static_cast<float>(read_leading_number(c.telephone).value);
+    EXPECT_EQ(region_table_1996().find(code), text(c.in_1996)) << c.telephone;
+    EXPECT_EQ(current_region_table().find(code), text(c.current)) << c.telephone;
   }
 }
 
