@@ -5,6 +5,7 @@
 find_program(MARVOL_GZIP gzip)
 add_subdirectory(man)
 
+# The MIT licence, in the Debian copyright file's format (LICENSE holds the same text).
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # A native Debian package keeps its change log as share/doc/<package>/changelog.gz.
@@ -24,8 +25,8 @@ endif()
 
 set(CPACK_PACKAGE_NAME marvol)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "marvol developers")
-set(CPACK_PACKAGE_CONTACT "marvol developers <marvol@localhost>")
+set(CPACK_PACKAGE_VENDOR "the marvol developers")
+set(CPACK_PACKAGE_CONTACT "the marvol developers <marvol@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ranked bulletin of the towns a bulletin-board host's callers come from")
 set(CPACK_PACKAGE_DESCRIPTION
     "marvol is a nightly batch utility for the operator (sysop) of a dial-up

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Usage: check_man_page.sh PAGE VERSION
 # Fails when groff has any warning for PAGE (all warnings on, as man --warnings would show
-# them), or when the page's title line does not carry VERSION. Exits 77 (skipped) without groff.
+# them), when the page's title line does not carry VERSION, or when it lacks the copyright line
+# and the licence. Exits 77 (skipped) without groff.
 page=$1
 version=$2
 if ! command -v groff >/dev/null 2>&1; then
@@ -21,6 +22,11 @@ fi
 if ! grep -q "^\.TH .* \"[a-z-]* $version\"" "$page"; then
   echo "$page: the .TH line does not give version $version:"
   grep '^\.TH' "$page"
+  exit 1
+fi
+if ! grep -q '^Copyright \\(co [0-9]* the marvol developers\.$' "$page" ||
+  ! grep -q 'MIT licence' "$page"; then
+  echo "$page: no copyright line of the marvol developers and the MIT licence"
   exit 1
 fi
 echo "$page: no warnings"

@@ -9,14 +9,10 @@
 #include "generator.h"
 #include "options.h"
 #include "platform/failure.h"
+#include "platform/program_location.h"
 
 #ifndef MARVOL_VERSION
 #define MARVOL_VERSION "0"
-#endif
-
-// Where the installation puts the example configuration.
-#ifndef MARVOL_EXAMPLE_CONFIGURATION
-#define MARVOL_EXAMPLE_CONFIGURATION "MARVOL.CFG"
 #endif
 
 namespace {
@@ -40,7 +36,7 @@ constexpr const char* kHelp =
     "  --version      show the version\n"
     "\n"
     "Manual page: make-users(1)\n"
-    "Example configuration: " MARVOL_EXAMPLE_CONFIGURATION "\n";
+    "Example configuration: ";
 
 }  // namespace
 
@@ -55,7 +51,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::cout << usage_text() << '\n' << kHelp;
+    std::cout << usage_text() << '\n'
+              << kHelp << marvol::platform::example_configuration_path() << '\n';
     return 0;
   }
   if (options.version) {

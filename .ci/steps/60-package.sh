@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the Release build in build/, checks what it holds, installs it
-# with dpkg, runs the installed programs and reads the installed manual page, then removes the
-# package again. Any failure exits non-zero. MARVOL_BUILD names another build directory.
+# with apt-get as the README does, runs the installed programs and reads the installed manual
+# page, then removes the package again. Any failure exits non-zero. MARVOL_BUILD names another build directory.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${MARVOL_BUILD:-build}
@@ -11,7 +11,7 @@ fail() {
   exit 1
 }
 
-[[ $(id -u) -eq 0 ]] || fail "dpkg -i needs root"
+[[ $(id -u) -eq 0 ]] || fail "apt-get install needs root"
 [[ -f $build/CPackConfig.cmake ]] || fail "no $build/CPackConfig.cmake: configure $build first"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build"/CMakeCache.txt)
 [[ -n $version ]] || fail "no project version in $build/CMakeCache.txt"
@@ -61,8 +61,11 @@ remove() {
 }
 # Whatever happens from here on, the package does not stay on the machine.
 trap remove EXIT
-echo "-- dpkg -i"
-dpkg -i --path-include='/usr/share/man/man1/*' --path-include='/usr/share/doc/marvol/*' "$deb"
+echo "-- apt-get install ./$(basename "$deb")"
+# apt-get takes a local package by a path with a slash in it; it fetches only what is missing.
+apt-get install -y -q --no-install-recommends \
+  -o DPkg::Options::=--path-include='/usr/share/man/man1/*' \
+  -o DPkg::Options::=--path-include='/usr/share/doc/marvol/*' "$(realpath "$deb")"
 
 [[ $(command -v marvol) == /usr/bin/marvol ]] || fail "marvol is not /usr/bin/marvol on PATH"
 installed_version=$(/usr/bin/marvol --version)
@@ -76,6 +79,12 @@ for page in marvol marvol-view make-users; do
   [[ -z $warnings ]] || fail "man --warnings $page: $warnings"
 done
 grep -q $'\r$' /usr/share/doc/marvol/MARVOL.CFG || fail "installed MARVOL.CFG has no CR LF line ends"
+grep -q 'MIT' /usr/share/doc/marvol/copyright || fail "the installed copyright file names no MIT licence"
+for program in marvol make-users; do
+  example=$(/usr/bin/$program --help | tail -n 1)
+  [[ $example == "Example configuration: /usr/share/doc/marvol/MARVOL.CFG" ]] ||
+    fail "the installed $program --help ends '$example'"
+done
 
 # One run of the installed programs together, in a scratch directory.
 scratch=$(mktemp -d)

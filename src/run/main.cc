@@ -8,17 +8,13 @@
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/process.h"
+#include "platform/program_location.h"
 #include "platform/stop_signals.h"
 #include "run/command_line.h"
 #include "run/run_sequence.h"
 
 #ifndef MARVOL_VERSION
 #define MARVOL_VERSION "0"
-#endif
-
-// Where the installation puts the example configuration.
-#ifndef MARVOL_EXAMPLE_CONFIGURATION
-#define MARVOL_EXAMPLE_CONFIGURATION "MARVOL.CFG"
 #endif
 
 namespace {
@@ -71,7 +67,7 @@ constexpr const char* kHelp =
     "standard error), 2 for a bad command line.\n"
     "\n"
     "Manual page: marvol(1)\n"
-    "Example configuration: " MARVOL_EXAMPLE_CONFIGURATION "\n";
+    "Example configuration: ";
 
 }  // namespace
 
@@ -84,7 +80,7 @@ int main(int argc, char** argv) {
   }
   const marvol::run::Options& options = *parsed.options;
   if (options.action == marvol::run::Options::Action::kHelp) {
-    std::fputs(kHelp, stdout);
+    std::printf("%s%s\n", kHelp, marvol::platform::example_configuration_path().c_str());
     return 0;
   }
   if (options.action == marvol::run::Options::Action::kVersion) {
