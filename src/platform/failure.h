@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace marvol {
 
@@ -18,5 +20,14 @@ class Failure : public std::runtime_error {
  private:
   int exit_status_;
 };
+
+// "FILE record N: ", the start of a reason about one record of a file.
+inline std::string record_reason(std::string_view file_name, std::uint64_t record_number) {
+  std::string reason(file_name);
+  reason += " record ";
+  reason += std::to_string(record_number);
+  reason += ": ";
+  return reason;
+}
 
 }  // namespace marvol

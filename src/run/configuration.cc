@@ -4,6 +4,7 @@
 
 #include "platform/failure.h"
 #include "platform/line_reader.h"
+#include "survey/leading_number.h"
 
 namespace marvol::run {
 namespace {
@@ -34,6 +35,15 @@ Configuration read_configuration(const std::string& path) {
   }
   reader.close();
   return Configuration{lines[0], lines[1], lines[2], lines[3], lines[4]};
+}
+
+ExcludedValue excluded_value(const Configuration& configuration) {
+  const survey::LeadingNumber number = survey::read_leading_number(configuration.excluded_value);
+  if (number.failure != nullptr) {
+    return ExcludedValue{
+        0.0, std::string(kConfigurationFileName) + " line 4 (excluded value): " + number.failure};
+  }
+  return ExcludedValue{number.value, ""};
 }
 
 }  // namespace marvol::run

@@ -15,6 +15,14 @@ struct Configuration {
   std::string reserved_last;
 };
 
+// Line 4 taken by the leading-number rule: its value, or the reason it has none, naming the
+// file and the line. The survey looks at it only when there is a user to screen.
+struct ExcludedValue {
+  double value = 0.0;
+  std::string failure;  // empty: the value holds
+};
+ExcludedValue excluded_value(const Configuration& configuration);
+
 // Reads the first five lines of the file at path by the line-reading rule; whatever follows
 // them is never read.
 Configuration read_configuration(const std::string& path = kConfigurationFileName);

@@ -81,5 +81,27 @@ INSTANTIATE_TEST_SUITE_P(
                     ": line 4 is missing: the file has 3 lines, it needs 5"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST(ExcludedValue, IsLineFourByTheLeadingNumberRuleOrTheReasonItHasNone) {
+  const struct {
+    const char* line;
+    double value;
+    const char* failure;
+  } cases[] = {
+      {"", 0.0, ""},
+      {"none", 0.0, ""},
+      {" 1E1 ", 10.0, ""},
+      {"-3.5", -3.5, ""},
+      {"1E999", 0.0,
+       "MARVOL.CFG line 4 (excluded value): value too large for a double-precision number"},
+  };
+  for (const auto& one : cases) {
+    Configuration configuration;
+    configuration.excluded_value = one.line;
+    const ExcludedValue excluded = excluded_value(configuration);
+    EXPECT_EQ(excluded.value, one.value) << one.line;
+    EXPECT_EQ(excluded.failure, one.failure) << one.line;
+  }
+}
+
 }  // namespace
 }  // namespace marvol::run

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "bulletin/ranked_list.h"
+#include "platform/cores.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
 #include "platform/run_lock.h"
@@ -86,9 +87,13 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
       read_configuration(platform::dos_name(kConfigurationFileName));
   const survey::AreaCodeTable area_codes =
       options.area_codes.value_or(survey::AreaCodeTable::k1996);
+  const ExcludedValue excluded = excluded_value(configuration);
   const survey::SurveySummary survey =
-      survey::run_survey(configuration.users_directory, configuration.excluded_value,
-                         survey::region_table(area_codes));
+      survey::run_survey(survey::SurveyInputs{.users_directory = configuration.users_directory,
+                                              .excluded_value = excluded.value,
+                                              .excluded_value_failure = excluded.failure,
+                                              .readers = platform::usable_cores(),
+                                              .area_codes = area_codes});
   for (const std::string& warning : survey_warnings(survey)) warn(warning);
   bulletin::build_ranked_list();
   const bulletin::BulletinSummary bulletin = bulletin::write_bulletin(

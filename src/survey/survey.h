@@ -1,11 +1,25 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "survey/region_table.h"
 
 namespace marvol::survey {
+
+// What the survey is given.
+struct SurveyInputs {
+  std::string users_directory;  // put directly in front of "USERS.DAT"
+  // The excluded value, or the reason it could not be taken (then the value is not used). It is
+  // looked at only when there is a first record to screen: with no users it cannot fail.
+  double excluded_value = 0.0;
+  std::string excluded_value_failure;
+  // Threads that read and take apart the users file ahead of the tally. 0, or threads that
+  // cannot be started, leave the reading to the calling thread; the tally is the same.
+  std::size_t readers = 1;
+  AreaCodeTable area_codes = AreaCodeTable::k1996;  // the region table of the run
+};
 
 // What a survey did, for the run's summary.
 struct SurveySummary {
@@ -16,10 +30,9 @@ struct SurveySummary {
   std::uint64_t towns = 0;          // tally records, one per (town, region)
 };
 
-// The caller survey: opens the users file (users_directory + "USERS.DAT") and the tally file
-// "CITY.DAT" in the current directory, tallies every counted user under the region regions give
-// his area code, and closes both.
-SurveySummary run_survey(const std::string& users_directory, const std::string& excluded_value_text,
-                         const RegionTable& regions);
+// The caller survey: opens the users file and the tally file "CITY.DAT" in the current
+// directory, tallies every counted user in record order under the region the table gives his
+// area code, and closes both.
+SurveySummary run_survey(const SurveyInputs& inputs);
 
 }  // namespace marvol::survey

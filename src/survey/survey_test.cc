@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/failure.h"
 #include "platform/testing/scratch.h"
 #include "survey/tally_record.h"
-#include "survey/users_file.h"
+#include "survey/user_record_layout.h"
 
 namespace marvol::survey {
 namespace {
@@ -40,6 +41,21 @@ std::vector<TallyRecord> tally_records() {
   return records;
 }
 
+SurveyInputs inputs(double excluded, std::size_t readers = 2) {
+  SurveyInputs given;
+  given.users_directory = "bbs/";
+  given.excluded_value = excluded;
+  given.readers = readers;
+  return given;
+}
+
+SurveyInputs failing_excluded_value() {
+  SurveyInputs given;
+  given.users_directory = "bbs/";
+  given.excluded_value_failure = "bad value";
+  return given;
+}
+
 class Survey : public testing::Test {
  protected:
   Survey() : previous_(std::filesystem::current_path()) {
@@ -61,7 +77,7 @@ TEST_F(Survey, TalliesCountedUsersByTownAndRegion) {
                                    user("Oakdale", "212-555-0100", 0, 7) +  // NY
                                    user("Oakdale", "800-555-0100", 0, 8) +  // no match
                                    std::string(1023, 'x'));
-  const SurveySummary summary = run_survey("bbs/", "1E1", region_table_1996());
+  const SurveySummary summary = run_survey(inputs(10));
   EXPECT_EQ(summary.users_read, 7u);
   EXPECT_EQ(summary.users_counted, 6u);
   EXPECT_EQ(summary.towns, 4u);
@@ -85,14 +101,16 @@ TEST_F(Survey, TalliesUnderTheRegionsOfTheTableGiven) {
                                    user("Denver", "303-555-0100", 0, 2) +
                                    user("Halifax", "902-555-0100", 0, 3));
   const struct {
-    const RegionTable& regions;
+    AreaCodeTable table;
     std::vector<std::pair<std::string, std::string>> pairs;
   } cases[] = {
-      {region_table_1996(), {{"Denver", ""}, {"Denver", "CO"}, {"Halifax", "Nova Scotia"}}},
-      {current_region_table(), {{"Denver", "CO"}, {"Halifax", "Nova Scotia/PEI"}}},
+      {AreaCodeTable::k1996, {{"Denver", ""}, {"Denver", "CO"}, {"Halifax", "Nova Scotia"}}},
+      {AreaCodeTable::kCurrent, {{"Denver", "CO"}, {"Halifax", "Nova Scotia/PEI"}}},
   };
   for (const auto& c : cases) {
-    run_survey("bbs/", "1", c.regions);
+    SurveyInputs given = inputs(1);
+    given.area_codes = c.table;
+    run_survey(given);
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const TallyRecord& record : tally_records())
       pairs.emplace_back(record.town, record.region);
@@ -103,26 +121,87 @@ TEST_F(Survey, TalliesUnderTheRegionsOfTheTableGiven) {
 TEST_F(Survey, NoUsersLeavesAnEmptyTallyFileAndNeverReadsTheExcludedValue) {
   write_bytes("bbs/USERS.DAT", std::string(1023, '\0'));
   write_bytes("CITY.DAT", user("Stale", "", 0, 1).substr(0, 128));
-  run_survey("bbs/", "1E999", region_table_1996());
+  run_survey(failing_excluded_value());
   EXPECT_EQ(read_bytes("CITY.DAT"), "");
 }
 
-TEST_F(Survey, ExcludedValueIsReadBeforeTheFirstUser) {
+TEST_F(Survey, ExcludedValueIsTakenBeforeTheFirstUser) {
   write_bytes("bbs/USERS.DAT", user("Oakdale", "919", 0, 1));
   try {
-    run_survey("bbs/", "1E999", region_table_1996());
+    run_survey(failing_excluded_value());
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(),
-                 "MARVOL.CFG line 4 (excluded value): value too large for a double-precision "
-                 "number");
+    EXPECT_STREQ(failure.what(), "bad value");
   }
   EXPECT_EQ(read_bytes("CITY.DAT"), "");
 }
 
 TEST_F(Survey, MissingUsersDirectoryFailsBeforeTheTallyFileIsCreated) {
-  EXPECT_THROW(run_survey("nowhere/", "0", region_table_1996()), Failure);
+  SurveyInputs nowhere;
+  nowhere.users_directory = "nowhere/";
+  EXPECT_THROW(run_survey(nowhere), Failure);
   EXPECT_FALSE(std::filesystem::exists("CITY.DAT"));
+}
+
+// Users over many chunks of reading, in 40 towns of five regions, some skipped, one of every
+// few with a telephone field in another shape.
+std::string many_users(int count, unsigned seed) {
+  const char* telephones[] = {"919-555-0100", "(212) 555-0100", "303 555 0100", "704.5", ""};
+  std::mt19937 random(seed);
+  std::string users;
+  for (int i = 0; i < count; ++i) {
+    const std::string town = "Town " + std::to_string(random() % 40);
+    users += user(town, telephones[random() % 5], static_cast<std::int16_t>(random() % 9 == 0),
+                  static_cast<std::int16_t>(random() % 5));
+  }
+  return users;
+}
+
+std::string failure_of_survey(const SurveyInputs& given) {
+  try {
+    run_survey(given);
+  } catch (const Failure& failure) {
+    return failure.what();
+  }
+  return "";
+}
+
+// However many threads read, the tally file is the same, and so are a failure and what the tally
+// file holds after it: the tally of the users before the failing one, as a file that ends
+// there gives. 0 readers: the calling thread reads, as when no thread can be started.
+TEST_F(Survey, AnyNumberOfReadersGivesTheSameTallyFileAndFailure) {
+  const std::string users = many_users(3000, 11);
+  struct Case {
+    const char* name;
+    std::string file;
+    std::size_t users_before;  // the users tallied
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"whole file", users, 3000, ""},
+      {"city without an end near the end",
+       users.substr(0, 2990 * 1024) + user(std::string(31, 'x'), "919", 0, 1) +
+           users.substr(2991 * 1024),
+       2990, "bbs/USERS.DAT record 2991: city field has no end (31 bytes without a NUL)"},
+      {"telephone failing first", user("A", "99999%", 0, 1) + users, 0,
+       "bbs/USERS.DAT record 1: telephone field: number before \"%\" is not a whole number from "
+       "-32768 to 32767"},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    write_bytes("bbs/USERS.DAT", users.substr(0, one.users_before * kUserRecordLength));
+    run_survey(inputs(1, 1));
+    const std::string expected = read_bytes("CITY.DAT");
+    EXPECT_EQ(expected.empty(), one.users_before == 0);
+
+    write_bytes("bbs/USERS.DAT", one.file);
+    for (const std::size_t readers : {0u, 1u, 2u, 5u}) {
+      SCOPED_TRACE(readers);
+      write_bytes("CITY.DAT", "left by an earlier run");
+      EXPECT_EQ(failure_of_survey(inputs(1, readers)), one.failure);
+      EXPECT_TRUE(read_bytes("CITY.DAT") == expected);  // not printed: 3 KiB of binary
+    }
+  }
 }
 
 }  // namespace

@@ -6,28 +6,23 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/shared_mapping.h"
+#include "survey/place_index.h"
 
 namespace marvol::survey {
 
 inline constexpr const char* kTallyFileName = "CITY.DAT";
 
-// The longest texts a tally record holds: each field keeps at least one NUL after its text.
-inline constexpr std::size_t kLongestTown = 30;
-inline constexpr std::size_t kLongestRegion = 16;
-
 // The tally file: one 128-byte record per distinct (town, region) pair, in order of first
 // appearance. Opening creates the file or empties one left by an earlier run, so no user is
 // ever counted twice.
 //
-// Records are written and changed in a shared memory mapping of the file, so each user's change
-// is in the file (the page cache) as soon as add() returns, without a system call. The file is
-// grown ahead in steps, its space allocated, and set back to its whole records when it is closed
-// or destroyed, so after a failure it holds exactly the users tallied before it. A pair's record is
-// found through an in-memory hash index of record numbers (8 bytes a slot, at most half the slots
-// in use): the keys themselves are compared against the record bytes in the mapping. Since the file
-// starts empty and no pair gets two records, this finds what a search of the records in order would
-// find.
+// The tally is kept in memory and written to the file with ordinary writes when it is closed or
+// destroyed, so after a failure the file holds exactly the users tallied before it, and no other
+// program can disturb the run by changing the file meanwhile. A pair's record is found through
+// an index from pair to place number and a table from place number to record; since the tally
+// starts empty and no pair gets two records, this finds what a search of the records in order
+// would find. The index may be asked on other threads (place_of()), so that the survey's
+// readers find the places of users ahead of the tally.
 class TallyFile {
  public:
   explicit TallyFile(const std::string& path = kTallyFileName);
@@ -36,7 +31,7 @@ class TallyFile {
   TallyFile& operator=(const TallyFile&) = delete;
 
   const std::string& path() const { return file_.path(); }
-  std::uint64_t record_count() const { return record_count_; }
+  std::uint64_t record_count() const { return record_places_.size(); }
 
   // Adds one user: 1 to users and each figure to its sum, every sum exact and checked against
   // -32768..32767 in the order users, calls, downloads, uploads, messages; a sum out of range is
@@ -46,47 +41,37 @@ class TallyFile {
   // NUL; other texts are a failure.
   void add(std::string_view town, std::string_view region, std::int16_t calls,
            std::int32_t downloads, std::int32_t uploads, std::int32_t messages) {
-    add(Key(town, region), calls, downloads, uploads, messages);
+    add(PlaceKey(town, region), calls, downloads, uploads, messages);
   }
-
-  // A pair with its hash, worked out once for prefetch_slot(), prefetch_record() and add().
-  struct Key {
-    Key(std::string_view town_text, std::string_view region_text);
-    std::string_view town;
-    std::string_view region;
-    std::uint32_t hash;
-  };
-  void add(const Key& key, std::int16_t calls, std::int32_t downloads, std::int32_t uploads,
+  void add(const PlaceKey& key, std::int16_t calls, std::int32_t downloads, std::int32_t uploads,
            std::int32_t messages);
 
-  // Hints for a caller that knows the pairs of users to come: prefetch_slot() for a user a few
-  // steps ahead, then prefetch_record() when that user is closer, so that add() finds the index
-  // slot and the record in the cache. They change nothing.
-  void prefetch_slot(const Key& key) const;
-  void prefetch_record(const Key& key) const;
+  // The same in two steps: place_of() for a key without a fault, on any thread, at the same
+  // time as anything else here but close(); then add_to_place() with it, in user order.
+  std::uint32_t place_of(const PlaceKey& key) { return places_.id_of(key); }
+  void add_to_place(std::uint32_t place, std::int16_t calls, std::int32_t downloads,
+                    std::int32_t uploads, std::int32_t messages);
 
+  // A hint for a caller that knows the places of users to come: add_to_place() then finds what
+  // it needs in the cache. It changes nothing.
+  void prefetch(std::uint32_t place) const;
+
+  // Writes the records to the file and closes it; a failure to write is a failure.
   void close();
 
  private:
-  struct Slot {
-    std::uint32_t record = 0;  // record number, 0 for an empty slot
-    std::uint32_t hash = 0;
+  struct PlaceTally {
+    std::uint32_t record = 0;  // 0: none yet
+    std::int16_t counts[5] = {};
   };
 
-  char* record_bytes(std::uint32_t record) const;
-  bool holds(std::uint32_t record, std::string_view town, std::string_view region) const;
-  void update(std::uint32_t record, std::int16_t calls, std::int32_t downloads,
-              std::int32_t uploads, std::int32_t messages);
-  std::uint32_t append(std::string_view town, std::string_view region, std::int16_t calls,
-                       std::int32_t downloads, std::int32_t uploads, std::int32_t messages);
-  void grow_index();
+  void write_records();
 
   platform::File file_;
-  platform::SharedMapping mapping_;
-  std::uint64_t record_count_ = 0;
-  std::uint64_t allocated_records_ = 0;  // room in the file, record_count_ or more
-  std::vector<Slot> slots_;
-  std::size_t used_slots_ = 0;
+  PlaceIndex places_;
+  std::vector<PlaceTally> tallies_;           // by place number
+  std::vector<std::uint32_t> record_places_;  // the place of each record, in record order
+  bool written_ = false;
 };
 
 }  // namespace marvol::survey

@@ -30,9 +30,21 @@ std::string hex(const std::string& bytes) {
   return text;
 }
 
-// The whole records of an open tally file: while it is open the file may reach further.
-std::string records_of(const TallyFile& tally) {
-  return read_bytes(tally.path()).substr(0, tally.record_count() * kTallyRecordLength);
+// The tally file a fresh tally leaves when it is destroyed after the adds (a failing add is
+// left out, as a survey would have stopped there).
+struct Add {
+  std::string town, region;
+  std::int16_t calls;
+  std::int32_t downloads, uploads, messages;
+};
+std::string file_after(const ScratchDirectory& dir, const std::vector<Add>& adds) {
+  {
+    TallyFile tally(dir / "CITY.DAT");
+    for (const Add& one : adds) {
+      tally.add(one.town, one.region, one.calls, one.downloads, one.uploads, one.messages);
+    }
+  }
+  return read_bytes(dir / "CITY.DAT");
 }
 
 TallyCounts counts_of(const std::string& file, std::size_t record) {
@@ -42,25 +54,23 @@ TallyCounts counts_of(const std::string& file, std::size_t record) {
       .counts;
 }
 
-TEST(TallyFile, OakdaleRecordByteForByteBeforeAndAfterASecondUser) {
+TEST(TallyFile, OakdaleRecordByteForByteAfterOneUserAndAfterASecond) {
   ScratchDirectory dir;
   TallyFile tally(dir / "CITY.DAT");
   tally.add("Oakdale", "NC", 12, 6, 1, 40);
-  // Read from the file while it is open: the change is there before the next user.
+  tally.close();
   std::string expected = "Oakdale" + std::string(26, '\0') + "NC" + std::string(39, '\0');
   expected += std::string("\x01\x00\x0C\x00\x06\x00\x01\x00\x28\x00", 10);
   expected += std::string(44, '\0');
   ASSERT_EQ(expected.size(), 128u);
-  EXPECT_EQ(hex(records_of(tally)), hex(expected));
+  EXPECT_EQ(hex(read_bytes(dir / "CITY.DAT")), hex(expected));
 
-  tally.add("Oakdale", "NC", 5, 3, 2, 7);
-  const std::string after = records_of(tally);
+  const std::string after =
+      file_after(dir, {{"Oakdale", "NC", 12, 6, 1, 40}, {"Oakdale", "NC", 5, 3, 2, 7}});
   ASSERT_EQ(after.size(), 128u);
   EXPECT_EQ(hex(after.substr(74, 10)), "02 00 11 00 09 00 03 00 2F 00");
   EXPECT_EQ(after.substr(0, 74), expected.substr(0, 74));
   EXPECT_EQ(after.substr(84), expected.substr(84));
-  tally.close();
-  EXPECT_EQ(read_bytes(dir / "CITY.DAT"), after);
 }
 
 TEST(TallyFile, DistinctPairsGetRecordsInOrderOfFirstAppearance) {
@@ -91,28 +101,33 @@ TEST(TallyFile, DistinctPairsGetRecordsInOrderOfFirstAppearance) {
 
 TEST(TallyFile, SumOutOfRangeFailsAndLeavesTheRecordAsItWas) {
   ScratchDirectory dir;
-  TallyFile tally(dir / "CITY.DAT");
-  tally.add("Oakdale", "NC", 32760, -5, 7, 9);
-  tally.add("Elm", "NC", 1, 1, 1, 1);
-  const std::string before = records_of(tally);
-  try {
-    tally.add("Oakdale", "NC", 8, 1, 1, 1);
-    ADD_FAILURE() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(
-        failure.what(),
-        (dir / "CITY.DAT" + " record 1: calls count 32760 + 8 leaves -32768..32767").c_str());
+  const std::vector<Add> before = {{"Oakdale", "NC", 32760, -5, 7, 9}, {"Elm", "NC", 1, 1, 1, 1}};
+  const std::string file_before = file_after(dir, before);
+  EXPECT_EQ(counts_of(file_before, 1).calls, 32760);
+  {
+    TallyFile tally(dir / "CITY.DAT");
+    for (const Add& one : before) {
+      tally.add(one.town, one.region, one.calls, one.downloads, one.uploads, one.messages);
+    }
+    try {
+      tally.add("Oakdale", "NC", 8, 1, 1, 1);
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_STREQ(
+          failure.what(),
+          (dir / "CITY.DAT" + " record 1: calls count 32760 + 8 leaves -32768..32767").c_str());
+    }
+    // Every count is checked, each in its turn; an earlier count that fits is not written
+    // either.
+    EXPECT_THROW(tally.add("Oakdale", "NC", 0, -32764, 0, 0), Failure);
+    EXPECT_THROW(tally.add("Oakdale", "NC", 0, 0, 32761, 0), Failure);
+    EXPECT_THROW(tally.add("Oakdale", "NC", 0, 0, 0, -2147483647 - 1), Failure);
   }
-  EXPECT_EQ(records_of(tally), before);
-  EXPECT_EQ(counts_of(before, 1).calls, 32760);
+  EXPECT_EQ(read_bytes(dir / "CITY.DAT"), file_before);
 
-  // Every count is checked, each in its turn; an earlier count that fits is not written either.
-  EXPECT_THROW(tally.add("Oakdale", "NC", 0, -32764, 0, 0), Failure);
-  EXPECT_THROW(tally.add("Oakdale", "NC", 0, 0, 32761, 0), Failure);
-  EXPECT_THROW(tally.add("Oakdale", "NC", 0, 0, 0, -2147483647 - 1), Failure);
-  EXPECT_EQ(records_of(tally), before);
-  tally.add("Oakdale", "NC", 7, -32763, 32760, 32758);
-  const TallyCounts counts = counts_of(records_of(tally), 1);
+  std::vector<Add> fitting = before;
+  fitting.push_back({"Oakdale", "NC", 7, -32763, 32760, 32758});
+  const TallyCounts counts = counts_of(file_after(dir, fitting), 1);
   EXPECT_EQ(counts.users, 2);
   EXPECT_EQ(counts.calls, 32767);
   EXPECT_EQ(counts.downloads, -32768);
@@ -122,17 +137,16 @@ TEST(TallyFile, SumOutOfRangeFailsAndLeavesTheRecordAsItWas) {
 
 TEST(TallyFile, The32768thUserOfATownFails) {
   ScratchDirectory dir;
-  TallyFile tally(dir / "CITY.DAT");
-  for (int i = 0; i < 32767; ++i) tally.add("Oakdale", "NC", 0, 0, 0, 0);
-  EXPECT_THROW(tally.add("Oakdale", "NC", 0, 0, 0, 0), Failure);
-  EXPECT_EQ(counts_of(records_of(tally), 1).users, 32767);
+  {
+    TallyFile tally(dir / "CITY.DAT");
+    for (int i = 0; i < 32767; ++i) tally.add("Oakdale", "NC", 0, 0, 0, 0);
+    EXPECT_THROW(tally.add("Oakdale", "NC", 0, 0, 0, 0), Failure);
+  }
+  EXPECT_EQ(counts_of(read_bytes(dir / "CITY.DAT"), 1).users, 32767);
 }
 
 TEST(TallyFile, NewRecordWithAFigureOutOfRangeFailsAndAppendsNothing) {
   ScratchDirectory dir;
-  TallyFile tally(dir / "CITY.DAT");
-  tally.add("Oakdale", "NC", 1, -30000, 0, 0);
-  const std::string before = records_of(tally);
   struct Case {
     std::int32_t downloads, uploads, messages;
     const char* reason_part;
@@ -141,39 +155,43 @@ TEST(TallyFile, NewRecordWithAFigureOutOfRangeFailsAndAppendsNothing) {
                         {0, -32769, 0, "new uploads count -32769"},
                         {0, 0, 32768, "new messages count 32768"},
                         {40000, 40000, 40000, "new downloads"}};
-  for (const Case& c : cases) {
-    try {
-      tally.add("Elm", "NC", 1, c.downloads, c.uploads, c.messages);
-      ADD_FAILURE() << c.reason_part;
-    } catch (const Failure& failure) {
-      EXPECT_NE(std::string(failure.what()).find(c.reason_part), std::string::npos)
-          << failure.what();
+  {
+    TallyFile tally(dir / "CITY.DAT");
+    tally.add("Oakdale", "NC", 1, -30000, 0, 0);
+    for (const Case& c : cases) {
+      try {
+        tally.add("Elm", "NC", 1, c.downloads, c.uploads, c.messages);
+        ADD_FAILURE() << c.reason_part;
+      } catch (const Failure& failure) {
+        EXPECT_NE(std::string(failure.what()).find(c.reason_part), std::string::npos)
+            << failure.what();
+      }
+      EXPECT_EQ(tally.record_count(), 1u);
     }
-    EXPECT_EQ(records_of(tally), before);
-    EXPECT_EQ(tally.record_count(), 1u);
+    // The sum is exact: a stored -30000 and a figure of 40000 give 10000.
+    tally.add("Oakdale", "NC", 1, 40000, 0, 0);
+    tally.close();
   }
-
-  // The sum is exact: a stored -30000 and a figure of 40000 give 10000.
-  tally.add("Oakdale", "NC", 1, 40000, 0, 0);
-  EXPECT_EQ(counts_of(records_of(tally), 1).downloads, 10000);
-  tally.close();
-  EXPECT_EQ(read_bytes(dir / "CITY.DAT").size(), 128u);
+  const std::string file = read_bytes(dir / "CITY.DAT");
+  EXPECT_EQ(file.size(), 128u);
+  EXPECT_EQ(counts_of(file, 1).downloads, 10000);
 }
 
 TEST(TallyFile, DestroyedAfterAFailureItHoldsExactlyTheUsersBefore) {
   ScratchDirectory dir;
-  std::string records;
   try {
     TallyFile tally(dir / "CITY.DAT");
     tally.add("Oakdale", "NC", 1, 0, 0, 0);
     tally.add("Elm", "NC", 1, 0, 0, 0);
     tally.add("Oakdale", "NC", 1, 0, 0, 0);
-    records = records_of(tally);
     tally.add("Ash", "NC", 1, 40000, 0, 0);
   } catch (const Failure&) {
   }
-  EXPECT_EQ(read_bytes(dir / "CITY.DAT"), records);
-  EXPECT_EQ(records.size(), 256u);
+  const std::string left = read_bytes(dir / "CITY.DAT");
+  EXPECT_EQ(left.size(), 256u);
+  EXPECT_EQ(left, file_after(dir, {{"Oakdale", "NC", 1, 0, 0, 0},
+                                   {"Elm", "NC", 1, 0, 0, 0},
+                                   {"Oakdale", "NC", 1, 0, 0, 0}}));
 }
 
 TEST(TallyFile, OpeningEmptiesATallyFileLeftByAnEarlierRun) {
@@ -205,7 +223,7 @@ TEST(TallyFile, RejectsTextsNoRecordCanHold) {
 }
 
 // The index must give what a search of the records from the first would give, also while it
-// and the file's mapping grow.
+// and the records in memory grow.
 TEST(TallyFile, IndexGivesTheSameFileAsALinearSearch) {
   ScratchDirectory dir;
   TallyFile tally(dir / "CITY.DAT");
@@ -232,7 +250,7 @@ TEST(TallyFile, IndexGivesTheSameFileAsALinearSearch) {
   }
   tally.close();
   const std::string file = read_bytes(dir / "CITY.DAT");
-  ASSERT_GT(model.size(), 4096u);  // past the first mapping of the file
+  ASSERT_GT(model.size(), 4096u);  // past the first block of records in memory
   ASSERT_EQ(file.size(), model.size() * kTallyRecordLength);
   for (std::size_t i = 0; i < model.size(); ++i) {
     const TallyRecord record = decode_tally_record(

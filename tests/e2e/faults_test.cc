@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -155,10 +156,9 @@ struct DiskFull {
 
 class DiskFullTest : public testing::TestWithParam<DiskFull> {};
 
-// Sizes in 4 KiB pages: MARVOL.CFG takes 1, the tally file is given 128 KiB (32 pages) when its
-// first record is written, and 1000 towns need 32 pages of tally file after the survey and 16
-// for each list file. So 16 pages stop the first tally record, 48 stop the first list file,
-// 56 the second, and the 1000-row bulletin (131 KB) never fits in 4.
+// Sizes in 4 KiB pages: MARVOL.CFG takes 1, and 1000 towns need 32 pages of tally file (written
+// when the survey ends) and 16 for each list file. So 16 pages stop the tally file, 48 stop the
+// first list file, 56 the second, and the 1000-row bulletin (131 KB) never fits in 4.
 TEST_P(DiskFullTest, EndsInTheErrorExitWithTheEarlierBulletinWhole) {
   SKIP_WITHOUT_MOUNTS();
   const DiskFull& fault = GetParam();
@@ -180,7 +180,7 @@ TEST_P(DiskFullTest, EndsInTheErrorExitWithTheEarlierBulletinWhole) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, DiskFullTest,
     testing::Values(
-        DiskFull{"WhileTheTallyFileGrows", false, 16 * 4096, 10, "CITY.DAT:", {"CITY.DAT"}},
+        DiskFull{"WhileTheTallyFileIsWritten", false, 16 * 4096, 1000, "CITY.DAT:", {"CITY.DAT"}},
         DiskFull{"WhileTheFirstListFileIsWritten",
                  false,
                  48 * 4096,
@@ -427,31 +427,71 @@ TEST(LargeUsersFile, RecordsPastFourGibibytesAreNumberedAndTallied) {
 // ---------------------------------------------------------------------------------------------
 // Files changed under the run by another program.
 
-// The host shortens its users file while the run walks it (2 GiB, mostly a hole, so the walk
-// takes a second or more): the records that are gone must end the run through the error exit,
-// not kill it.
+// Waits until the run has opened the users file and started the survey (CITY.DAT is created
+// then), at most a minute.
+void wait_for_the_survey(const Layout& layout) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!fs::exists(layout.work() / "CITY.DAT") && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+// The host shortens its users file while the run walks it (16 GiB, all but its first record a
+// hole, so the walk takes a while): the records that are gone must end the run through the
+// error exit naming the first of them, not kill it.
 TEST(ChangedUnderTheRun, UsersFileThatShrinksEndsInTheErrorExit) {
   Layout layout;
   layout.write_configuration();
   write_file(layout.bulletin(), kEarlierBulletin);
   write_file(layout.users(), user_record({.city = "Start", .telephone = "919-555-0100"}));
-  fs::resize_file(layout.users(), std::uintmax_t{2} << 30);
+  fs::resize_file(layout.users(), std::uintmax_t{16} << 30);
 
-  constexpr auto kShrinkAfter = std::chrono::milliseconds(300);
-  const auto started = std::chrono::steady_clock::now();
   std::thread host([&] {
-    std::this_thread::sleep_for(kShrinkAfter);
+    wait_for_the_survey(layout);
     fs::resize_file(layout.users(), 4096);
   });
   const RunResult run = layout.run(180);
-  const auto took = std::chrono::steady_clock::now() - started;
   host.join();
 
   ASSERT_LT(run.exit_status, 128) << "killed by signal " << run.exit_status - 128;
-  if (took < kShrinkAfter) GTEST_SKIP() << "the run ended before the file was shortened";
+  if (run.exit_status == 0) GTEST_SKIP() << "the run ended before the file was shortened";
   expect_error_exit(run, "USERS.DAT record ");
-  EXPECT_NE(run.err.find("cut short"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cut short (the file shrank while being read)"), std::string::npos)
+      << run.err;
+  // The file still holds records 1 to 4 whole.
+  EXPECT_EQ(run.err.find("USERS.DAT record 1:"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("USERS.DAT record 4:"), std::string::npos) << run.err;
   expect_bulletin_intact(layout);
+}
+
+// Another program empties CITY.DAT again and again while the run works: the run may end in the
+// error exit or even succeed on what it finds, but is never killed.
+TEST(ChangedUnderTheRun, TallyFileEmptiedByAnotherProgramNeverKillsTheRun) {
+  Layout layout;
+  layout.write_configuration();
+  write_file(layout.bulletin(), kEarlierBulletin);
+  std::string users;
+  for (int i = 0; i < 2000; ++i) {
+    users += user_record({.city = "Town " + std::to_string(i), .telephone = "919-555-0100"});
+  }
+  write_file(layout.users(), users);
+  fs::resize_file(layout.users(), std::uintmax_t{1} << 30);
+
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    wait_for_the_survey(layout);
+    while (!done.load()) {
+      std::error_code ignored;
+      fs::resize_file(layout.work() / "CITY.DAT", 0, ignored);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  const RunResult run = layout.run(180);
+  done.store(true);
+  other.join();
+
+  ASSERT_LT(run.exit_status, 128) << "killed by signal " << run.exit_status - 128;
+  if (run.exit_status != 0) expect_error_exit(run, "CITY.DAT");
 }
 
 // A caller's town is shown, never obeyed: bytes that would split or cut the list files, reach

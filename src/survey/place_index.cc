@@ -1,0 +1,138 @@
+#include "survey/place_index.h"
+
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "platform/failure.h"
+
+namespace marvol::survey {
+namespace {
+
+constexpr std::size_t kFirstSlots = 1024;
+
+PlaceKey::Fault text_fault(std::string_view text, std::size_t longest, PlaceKey::Fault too_long,
+                           PlaceKey::Fault nul) {
+  if (text.size() > longest) return too_long;
+  if (!text.empty() && std::memchr(text.data(), 0, text.size()) != nullptr) return nul;
+  return PlaceKey::Fault::kNone;
+}
+
+// Compared eight bytes at a time: a call to memcmp for 48 bytes costs more than this.
+bool same_bytes(const PlaceKey::Bytes& a, const PlaceKey::Bytes& b) {
+  static_assert(sizeof(PlaceKey::Bytes) % 8 == 0);
+  std::uint64_t differ = 0;
+  for (std::size_t at = 0; at < a.size(); at += 8) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a.data() + at, 8);
+    std::memcpy(&y, b.data() + at, 8);
+    differ |= x ^ y;
+  }
+  return differ == 0;
+}
+
+}  // namespace
+
+PlaceKey::PlaceKey(std::string_view town, std::string_view region) {
+  fault = text_fault(town, kLongestTown, Fault::kTownTooLong, Fault::kTownNul);
+  if (fault != Fault::kNone) {
+    fault_length = town.size();
+    return;
+  }
+  fault = text_fault(region, kLongestRegion, Fault::kRegionTooLong, Fault::kRegionNul);
+  if (fault != Fault::kNone) {
+    fault_length = region.size();
+    return;
+  }
+  if (!town.empty()) std::memcpy(bytes.data(), town.data(), town.size());
+  if (!region.empty()) std::memcpy(bytes.data() + kTownBytes, region.data(), region.size());
+  // Eight bytes at a time, each folded in by a multiply.
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  std::uint64_t mixed = 0x243F6A8885A308D3u;
+  for (std::size_t at = 0; at < bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 8);
+    mixed = (mixed ^ word) * kMultiplier;
+    mixed ^= mixed >> 29;
+  }
+  hash = static_cast<std::uint32_t>(mixed ^ (mixed >> 32));
+}
+
+PlaceIndex::Table::Table(std::size_t slot_count)
+    : mask(slot_count - 1), slots(std::make_unique<std::atomic<std::uint64_t>[]>(slot_count)) {}
+
+PlaceIndex::PlaceIndex() {
+  tables_.push_back(std::make_unique<Table>(kFirstSlots));
+  table_.store(tables_.back().get());
+}
+
+PlaceIndex::~PlaceIndex() = default;
+
+const PlaceKey::Bytes& PlaceIndex::bytes(std::uint32_t id) const {
+  const std::size_t block =
+      static_cast<std::size_t>(std::bit_width((std::uint64_t{id} >> kFirstBlockShift) + 1) - 1);
+  const std::uint64_t block_first = ((std::uint64_t{1} << block) - 1) << kFirstBlockShift;
+  return blocks_[block].load(std::memory_order_relaxed)[id - block_first];
+}
+
+std::uint32_t PlaceIndex::find(const Table& table, const PlaceKey& key) const {
+  for (std::size_t index = key.hash & table.mask;; index = (index + 1) & table.mask) {
+    const std::uint64_t slot = table.slots[index].load(std::memory_order_acquire);
+    if (slot == 0) return 0;
+    if (static_cast<std::uint32_t>(slot >> 32) == key.hash) {
+      const auto id_plus_one = static_cast<std::uint32_t>(slot);
+      if (same_bytes(bytes(id_plus_one - 1), key.bytes)) return id_plus_one;
+    }
+  }
+}
+
+void PlaceIndex::put(Table& table, std::uint32_t hash, std::uint32_t id) {
+  std::size_t index = hash & table.mask;
+  while (table.slots[index].load(std::memory_order_relaxed) != 0) index = (index + 1) & table.mask;
+  table.slots[index].store(std::uint64_t{hash} << 32 | (std::uint64_t{id} + 1),
+                           std::memory_order_release);
+}
+
+std::uint32_t PlaceIndex::id_of(const PlaceKey& key) {
+  if (const std::uint32_t found = find(*table_.load(std::memory_order_acquire), key)) {
+    return found - 1;
+  }
+  const std::lock_guard<std::mutex> lock(adding_);
+  Table* table = table_.load(std::memory_order_relaxed);
+  if (const std::uint32_t found = find(*table, key)) return found - 1;
+
+  const std::uint32_t id = size_.load(std::memory_order_relaxed);
+  if (id == std::numeric_limits<std::uint32_t>::max() - 1) {
+    throw Failure("more than 4294967294 distinct towns");
+  }
+  const std::size_t block =
+      static_cast<std::size_t>(std::bit_width((std::uint64_t{id} >> kFirstBlockShift) + 1) - 1);
+  if (blocks_[block].load(std::memory_order_relaxed) == nullptr) {
+    const std::size_t block_size = std::size_t{1} << (kFirstBlockShift + block);
+    owned_blocks_.push_back(std::make_unique_for_overwrite<PlaceKey::Bytes[]>(block_size));
+    blocks_[block].store(owned_blocks_.back().get(), std::memory_order_relaxed);
+  }
+  const std::uint64_t block_first = ((std::uint64_t{1} << block) - 1) << kFirstBlockShift;
+  blocks_[block].load(std::memory_order_relaxed)[id - block_first] = key.bytes;
+
+  if ((std::size_t{id} + 1) * 2 > table->mask + 1) {
+    // Outgrown: a table twice the size takes the place of this one, which stays for the threads
+    // that may still be looking in it.
+    auto larger = std::make_unique<Table>((table->mask + 1) * 2);
+    for (std::size_t i = 0; i <= table->mask; ++i) {
+      const std::uint64_t slot = table->slots[i].load(std::memory_order_relaxed);
+      if (slot != 0) {
+        put(*larger, static_cast<std::uint32_t>(slot >> 32), static_cast<std::uint32_t>(slot) - 1);
+      }
+    }
+    tables_.push_back(std::move(larger));
+    table = tables_.back().get();
+  }
+  put(*table, key.hash, id);
+  table_.store(table, std::memory_order_release);
+  size_.store(id + 1, std::memory_order_release);
+  return id;
+}
+
+}  // namespace marvol::survey

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+namespace marvol::survey {
+
+// The longest texts a tally record holds: each field keeps at least one NUL after its text.
+inline constexpr std::size_t kLongestTown = 30;
+inline constexpr std::size_t kLongestRegion = 16;
+
+// A (town, region) pair as the tally compares it: both texts NUL-padded to fixed lengths, with a
+// hash of them, worked out once. Texts no tally record can hold are kept as a fault, for the
+// tally to report in its turn.
+struct PlaceKey {
+  PlaceKey() = default;
+  PlaceKey(std::string_view town, std::string_view region);
+
+  static constexpr std::size_t kTownBytes = kLongestTown + 1;
+  using Bytes = std::array<char, kTownBytes + kLongestRegion + 1>;  // town, then region
+
+  enum class Fault : std::uint8_t { kNone, kTownTooLong, kTownNul, kRegionTooLong, kRegionNul };
+
+  Bytes bytes{};
+  std::uint32_t hash = 0;
+  Fault fault = Fault::kNone;
+  std::size_t fault_length = 0;  // the length of the text at fault
+};
+
+// The distinct places met so far, each with a number from 0 in the order they were first added.
+// id_of() may be called on several threads at once: a place already there is found without a
+// lock, through a hash table of 8-byte slots (at most half in use); adding one takes a lock.
+// A table outgrown is kept until the index goes, so a thread still looking in it stays safe;
+// a place it misses there is looked for again under the lock.
+class PlaceIndex {
+ public:
+  PlaceIndex();
+  ~PlaceIndex();
+  PlaceIndex(const PlaceIndex&) = delete;
+  PlaceIndex& operator=(const PlaceIndex&) = delete;
+
+  // The number of key's place (a key without a fault), added if it is new.
+  std::uint32_t id_of(const PlaceKey& key);
+
+  // The bytes of place id, one id_of() gave to this thread or to one that handed it on.
+  const PlaceKey::Bytes& bytes(std::uint32_t id) const;
+
+  // Places so far; exact only when no thread is adding one.
+  std::uint32_t size() const { return size_.load(std::memory_order_acquire); }
+
+ private:
+  struct Table {
+    explicit Table(std::size_t slots);
+    std::size_t mask;
+    std::unique_ptr<std::atomic<std::uint64_t>[]> slots;  // hash << 32 | id + 1; 0: empty
+  };
+  // Places in blocks of doubling size (4096, 8192, ...), so that none moves once added.
+  static constexpr std::size_t kFirstBlockShift = 12;
+  static constexpr std::size_t kBlocks = 21;
+
+  std::uint32_t find(const Table& table, const PlaceKey& key) const;  // id + 1, or 0
+  static void put(Table& table, std::uint32_t hash, std::uint32_t id);
+
+  std::atomic<Table*> table_;
+  std::array<std::atomic<PlaceKey::Bytes*>, kBlocks> blocks_{};
+  std::atomic<std::uint32_t> size_{0};
+  std::mutex adding_;
+  std::vector<std::unique_ptr<Table>> tables_;  // every table made, the current one last
+  std::vector<std::unique_ptr<PlaceKey::Bytes[]>> owned_blocks_;
+};
+
+}  // namespace marvol::survey

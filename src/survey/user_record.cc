@@ -1,0 +1,62 @@
+#include "survey/user_record.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/failure.h"
+#include "survey/leading_number.h"
+#include "survey/tally_record.h"
+
+namespace marvol::survey {
+
+float round_to_single(double value) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  if (std::fabs(value) <= kLargest) return static_cast<float>(value);
+  // Past the largest float, values below the midpoint to the next power of two (2^128 - 2^103)
+  // round down to it; from the midpoint on (a tie goes to the even 2^128) they overflow.
+  const float largest = std::numeric_limits<float>::max();
+  const float infinity = std::numeric_limits<float>::infinity();
+  const double midpoint = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+  const float magnitude = std::fabs(value) < midpoint ? largest : infinity;
+  return value < 0 ? -magnitude : magnitude;
+}
+
+UserReading read_user_record(const char* bytes, double excluded_value) {
+  UserReading user;
+  const LeadingNumber telephone =
+      read_leading_number(std::string_view(bytes + kTelephoneOffset, kTelephoneLength));
+  if (telephone.failure != nullptr) {
+    user.failure = UserFailure::kTelephone;
+    user.telephone_failure = telephone.failure;
+    return user;
+  }
+  user.area_code = round_to_single(telephone.value);
+
+  if (static_cast<double>(read_int16_le(bytes + kScreeningOffset)) == excluded_value) return user;
+
+  const char* city = bytes + kCityOffset;
+  const void* end = std::memchr(city, 0, kCityLength);
+  if (end == nullptr) {
+    user.failure = UserFailure::kCity;
+    return user;
+  }
+  user.counted = true;
+  user.town =
+      std::string_view(city, static_cast<std::size_t>(static_cast<const char*>(end) - city));
+  user.calls = read_int16_le(bytes + kUserCallsOffset);
+  user.downloads = read_int32_le(bytes + kUserDownloadsOffset);
+  user.uploads = read_int32_le(bytes + kUserUploadsOffset);
+  user.messages = read_int32_le(bytes + kUserMessagesOffset);
+  return user;
+}
+
+std::string user_failure_reason(const UserReading& user, std::string_view file_name,
+                                std::uint64_t record_number) {
+  if (user.failure == UserFailure::kTelephone) {
+    return record_reason(file_name, record_number) + "telephone field: " + user.telephone_failure;
+  }
+  return record_reason(file_name, record_number) + "city field has no end (31 bytes without a NUL)";
+}
+
+}  // namespace marvol::survey
