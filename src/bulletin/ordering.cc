@@ -37,7 +37,8 @@ void read_lines(const platform::RecordFile& first, char* lines, std::uint64_t co
 }  // namespace
 
 void write_ordered_list(const std::string& first_list_path, const std::string& second_list_path) {
-  platform::RecordFile first(first_list_path, kListLineBytes, platform::OpenMode::kRead);
+  platform::RecordFile first(first_list_path, kListLineBytes, platform::OpenMode::kRead,
+                             platform::Links::kRefuse);
   if (first.record_count() > std::numeric_limits<std::uint32_t>::max()) {
     throw Failure(first.path() + ": more lines than can be ordered");
   }
@@ -54,7 +55,7 @@ void write_ordered_list(const std::string& first_list_path, const std::string& s
                  : largest_first_order(lines.data() + kOrderingTextOffset, count, kListLineBytes,
                                        kOrderingTextLength);
 
-  platform::TextWriter second(second_list_path);
+  platform::TextWriter second(second_list_path, platform::Links::kRefuse);
   const auto line_at = [&lines](std::uint32_t index) {
     return lines.data() + std::size_t{index} * kListLineBytes;
   };

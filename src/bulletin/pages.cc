@@ -70,7 +70,7 @@ BulletinSummary write_bulletin_file(const std::string& bulletin_path,
                                     const std::string& second_list_path, std::uint64_t row_limit) {
   require_directory_of(bulletin_path);
   platform::ReplacingTextWriter bulletin(bulletin_path);
-  platform::LineReader list(second_list_path);
+  platform::LineReader list(second_list_path, platform::Links::kRefuse);
   // Surplus bytes after the last whole line are never read, nor lines past the limit.
   const std::uint64_t line_count = std::min(list.length() / kListLineBytes, row_limit);
   BulletinSummary summary;

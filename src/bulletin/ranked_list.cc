@@ -26,10 +26,10 @@ ListFiles list_files_in(const std::string& directory) {
 }
 
 void write_list_lines(const std::string& tally_path, const std::string& first_list_path) {
-  platform::TextWriter first(first_list_path);
+  platform::TextWriter first(first_list_path, platform::Links::kRefuse);
   // The tally file is only read here.
   const platform::RecordFile tally(tally_path, survey::kTallyRecordLength,
-                                   platform::OpenMode::kRead);
+                                   platform::OpenMode::kRead, platform::Links::kRefuse);
   const std::uint64_t count = tally.record_count();
   std::vector<char> buffer(kRecordsPerRead * survey::kTallyRecordLength);
   for (std::uint64_t next = 1; next <= count;) {

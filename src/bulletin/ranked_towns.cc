@@ -68,10 +68,12 @@ TownTotals totals_of(const platform::RecordFile& tally) {
 }  // namespace
 
 RankedTowns::RankedTowns(const std::string& tally_path, const std::string& first_list_path)
-    : tally_(tally_path, survey::kTallyRecordLength, platform::OpenMode::kRead) {
+    : tally_(tally_path, survey::kTallyRecordLength, platform::OpenMode::kRead,
+             platform::Links::kRefuse) {
   const std::uint64_t count = tally_.record_count();
   {
-    const platform::RecordFile first(first_list_path, kListLineBytes, platform::OpenMode::kRead);
+    const platform::RecordFile first(first_list_path, kListLineBytes, platform::OpenMode::kRead,
+                                     platform::Links::kRefuse);
     if (first.record_count() != count) {
       throw Failure(first.path() + " does not match " + tally_.path() + ": " +
                     counted(first.record_count(), "list line") + " for " +

@@ -44,31 +44,51 @@ std::string system_error_reason(const std::string& path, const std::string& what
   return path + ": " + what + ": " + std::strerror(error);
 }
 
-File::File(const std::string& path, OpenMode mode) : path_(path) {
+File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
+  const bool refuse_links = links == Links::kRefuse;
+  constexpr const char* kLinkRefused = ": is a symbolic link; a work file is never followed";
   // Look before opening: opening a FIFO would block, and emptying must never hit a non-file.
   struct stat before {};
-  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
-    throw Failure(path + ": " + file_kind(before.st_mode));
+  if ((refuse_links ? ::lstat(path.c_str(), &before) : ::stat(path.c_str(), &before)) == 0) {
+    if (S_ISLNK(before.st_mode)) throw Failure(path + kLinkRefused);
+    if (!S_ISREG(before.st_mode)) throw Failure(path + ": " + file_kind(before.st_mode));
   }
+  int flags = open_flags(mode) | O_CLOEXEC | O_NONBLOCK;
+  // A file of the program's own is emptied only once it is known to be one (below).
+  const bool empty_after_check = refuse_links && (flags & O_TRUNC) != 0;
+  if (refuse_links) flags = (flags & ~O_TRUNC) | O_NOFOLLOW;
   // O_NONBLOCK keeps a FIFO swapped in between the look and the open from hanging the run.
-  const int flags = open_flags(mode) | O_CLOEXEC | O_NONBLOCK;
   do {
     fd_ = ::open(path.c_str(), flags, 0666);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
+    // A link put in place between the look and the open.
+    if (refuse_links && errno == ELOOP) throw Failure(path + kLinkRefused);
     const bool writing = mode != OpenMode::kRead;
     throw Failure(
         system_error_reason(path, writing ? "cannot open for writing" : "cannot open", errno));
   }
   struct stat opened {};
-  if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-    const mode_t kind = opened.st_mode;
+  const bool examined = ::fstat(fd_, &opened) == 0;
+  std::string refusal;
+  if (!examined || !S_ISREG(opened.st_mode)) {
+    refusal = path + ": " + file_kind(opened.st_mode);
+  } else if (refuse_links && opened.st_nlink > 1) {
+    refusal = path + ": has other names (hard links); a work file is never shared";
+  }
+  if (!refusal.empty()) {
     ::close(fd_);
     fd_ = -1;
-    throw Failure(path + ": " + file_kind(kind));
+    throw Failure(refusal);
   }
   const int status = ::fcntl(fd_, F_GETFL);
   if (status >= 0) ::fcntl(fd_, F_SETFL, status & ~O_NONBLOCK);
+  if (empty_after_check && ::ftruncate(fd_, 0) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    fd_ = -1;
+    throw Failure(system_error_reason(path, "cannot empty", error));
+  }
 }
 
 File::~File() {

@@ -18,11 +18,17 @@ enum class OpenMode {
   kWriteNew,        // created; anything already at the name (a dangling link too) is a failure
 };
 
+// Whether a symbolic link at the name is followed. The run's own work files are opened with
+// kRefuse: a link in their place (whoever put it there) is refused, never followed, so its
+// target is neither read, nor created, nor emptied; so is a file that has other names (hard
+// links), which emptying would destroy.
+enum class Links { kFollow, kRefuse };
+
 // An open file descriptor with 64-bit positioned reads and writes. Every failure throws
 // marvol::Failure naming the file. Closing (explicitly or on destruction) keeps what was written.
 class File {
  public:
-  File(const std::string& path, OpenMode mode);
+  File(const std::string& path, OpenMode mode, Links links = Links::kFollow);
   // Takes over a descriptor already open on a regular file at path.
   File(std::string path, int descriptor) : path_(std::move(path)), fd_(descriptor) {}
   // No file: only for a member that is given one later.

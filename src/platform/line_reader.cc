@@ -40,7 +40,8 @@ const char* first_special(const char* begin, const char* end) {
 
 }  // namespace
 
-LineReader::LineReader(const std::string& path) : file_(path, OpenMode::kRead) {}
+LineReader::LineReader(const std::string& path, Links links)
+    : file_(path, OpenMode::kRead, links) {}
 
 int LineReader::peek_byte() {
   if (ended_) return -1;

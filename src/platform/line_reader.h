@@ -19,7 +19,7 @@ namespace marvol::platform {
 // Only the byte directly after a line-ending carriage return is looked at for its line feed.
 class LineReader {
  public:
-  explicit LineReader(const std::string& path);
+  explicit LineReader(const std::string& path, Links links = Links::kFollow);
 
   // The next line, or nothing when no byte is left to read.
   std::optional<std::string> next_line();

@@ -4,8 +4,9 @@
 
 namespace marvol::platform {
 
-RecordFile::RecordFile(const std::string& path, std::size_t record_length, OpenMode mode)
-    : file_(path, mode), record_length_(record_length) {}
+RecordFile::RecordFile(const std::string& path, std::size_t record_length, OpenMode mode,
+                       Links links)
+    : file_(path, mode, links), record_length_(record_length) {}
 
 void RecordFile::read(std::uint64_t n, std::span<char> record) const {
   const std::size_t got = file_.read_at((n - 1) * record_length_, record.data(), record_length_);

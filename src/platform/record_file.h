@@ -14,7 +14,8 @@ namespace marvol::platform {
 // 64-bit, so files over 4 GiB work.
 class RecordFile {
  public:
-  RecordFile(const std::string& path, std::size_t record_length, OpenMode mode);
+  RecordFile(const std::string& path, std::size_t record_length, OpenMode mode,
+             Links links = Links::kFollow);
 
   std::uint64_t record_count() const { return file_.length() / record_length_; }
   std::size_t record_length() const { return record_length_; }

@@ -21,8 +21,8 @@ constexpr std::size_t kLineRoom = 4 * 1024;
 
 }  // namespace
 
-TextWriter::TextWriter(const std::string& path)
-    : owned_(path, OpenMode::kWriteEmpty), file_(&owned_) {}
+TextWriter::TextWriter(const std::string& path, Links links)
+    : owned_(path, OpenMode::kWriteEmpty, links), file_(&owned_) {}
 
 TextWriter::TextWriter(File& file) : file_(&file) {}
 

@@ -16,7 +16,7 @@ namespace marvol::platform {
 // written so far.
 class TextWriter {
  public:
-  explicit TextWriter(const std::string& path);
+  explicit TextWriter(const std::string& path, Links links = Links::kFollow);
   // Writes into a file opened elsewhere, from its start; closing it is left to its owner.
   explicit TextWriter(File& file);
   ~TextWriter();

@@ -25,7 +25,8 @@ bool fits_16_bits(std::int64_t value) { return value >= -32768 && value <= 32767
 
 }  // namespace
 
-TallyFile::TallyFile(const std::string& path) : file_(path, platform::OpenMode::kReadWriteEmpty) {}
+TallyFile::TallyFile(const std::string& path)
+    : file_(path, platform::OpenMode::kReadWriteEmpty, platform::Links::kRefuse) {}
 
 TallyFile::~TallyFile() {
   if (written_) return;

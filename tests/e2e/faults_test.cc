@@ -385,6 +385,73 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------------------------
+// Something else in place of a work file: the work files are the program's own.
+
+enum class Stand { kLinkToAFile, kDanglingLink, kHardLink };
+
+struct WorkFileInPlace {
+  const char* name;
+  const char* work_file;
+  Stand stand;
+  const char* reason_part;
+};
+
+class WorkFileInPlaceTest : public testing::TestWithParam<WorkFileInPlace> {};
+
+TEST_P(WorkFileInPlaceTest, IsRefusedAndWhatItLeadsToIsUntouched) {
+  const WorkFileInPlace& c = GetParam();
+  Layout layout;
+  layout.write_all(users_of_towns(3));
+  const fs::path work_file = layout.work() / c.work_file;
+  const fs::path target = layout.host() / "precious";
+  switch (c.stand) {
+    case Stand::kLinkToAFile:
+      write_file(target, "precious");
+      fs::create_symlink(target, work_file);
+      break;
+    case Stand::kDanglingLink:
+      fs::create_symlink(target, work_file);
+      break;
+    case Stand::kHardLink:
+      write_file(target, "precious");
+      fs::create_hard_link(target, work_file);
+      break;
+  }
+
+  const RunResult run = layout.run();
+
+  expect_error_exit(run, std::string(c.work_file) + c.reason_part);
+  if (c.stand == Stand::kDanglingLink) {
+    EXPECT_FALSE(fs::exists(target)) << "created through the link";
+  } else {
+    EXPECT_EQ(read_file(target), "precious");
+  }
+  if (c.stand != Stand::kHardLink) {
+    EXPECT_TRUE(fs::is_symlink(work_file));
+  }
+  expect_bulletin_intact(layout);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WorkFileInPlaceTest,
+    testing::Values(
+        WorkFileInPlace{"TallyFileLinkToAFile", "CITY.DAT", Stand::kLinkToAFile,
+                        ": is a symbolic link"},
+        WorkFileInPlace{"TallyFileDanglingLink", "CITY.DAT", Stand::kDanglingLink,
+                        ": is a symbolic link"},
+        WorkFileInPlace{"TallyFileHardLink", "CITY.DAT", Stand::kHardLink, ": has other names"},
+        WorkFileInPlace{"FirstListLinkToAFile", "CITY1.DAT", Stand::kLinkToAFile,
+                        ": is a symbolic link"},
+        WorkFileInPlace{"FirstListDanglingLink", "CITY1.DAT", Stand::kDanglingLink,
+                        ": is a symbolic link"},
+        WorkFileInPlace{"SecondListLinkToAFile", "CITY2.DAT", Stand::kLinkToAFile,
+                        ": is a symbolic link"},
+        WorkFileInPlace{"SecondListDanglingLink", "CITY2.DAT", Stand::kDanglingLink,
+                        ": is a symbolic link"},
+        WorkFileInPlace{"SecondListHardLink", "CITY2.DAT", Stand::kHardLink, ": has other names"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// ---------------------------------------------------------------------------------------------
 // A users file over 4 GiB.
 
 // Record 4194305 starts at byte 4 GiB exactly: an offset kept in 32 bits would read record 1.
