@@ -12,7 +12,7 @@ fail() {
 build=$(mktemp -d)
 trap 'rm -rf "$build"' EXIT
 configure_log=$build/configure.log
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DMARVOL_WERROR=ON \
   >"$configure_log" 2>&1 || { cat "$configure_log" >&2; fail "configure failed without GoogleTest"; }
 grep -q 'the tests are off' "$configure_log" || { cat "$configure_log" >&2; fail "configure did not say the tests are off"; }
 cmake --build "$build" >/dev/null || fail "the build failed without GoogleTest"

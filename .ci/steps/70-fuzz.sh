@@ -8,7 +8,7 @@ repo=$(pwd)
 seconds=${MARVOL_FUZZ_SECONDS:-60}
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMARVOL_FUZZ=ON -DMARVOL_BUILD_TESTS=OFF -DMARVOL_BUILD_BENCH=OFF >/dev/null
+  -DMARVOL_FUZZ=ON -DMARVOL_BUILD_TESTS=OFF -DMARVOL_BUILD_BENCH=OFF -DMARVOL_WERROR=ON >/dev/null
 cmake --build build-fuzz --target marvol_fuzz
 
 scratch=$(mktemp -d)

@@ -44,10 +44,6 @@ bool holds_shown_otherwise(const char* text, std::size_t length) {
   return false;
 }
 
-std::string record_reason(std::string_view file_name, std::uint64_t record_number) {
-  return std::string(file_name) + " record " + std::to_string(record_number) + ": ";
-}
-
 void append_number_field(std::string& line, std::int16_t count, const char* count_name,
                          std::string_view file_name, std::uint64_t record_number) {
   const std::string digits = std::to_string(count);

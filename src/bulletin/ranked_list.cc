@@ -35,10 +35,7 @@ void write_list_lines(const std::string& tally_path, const std::string& first_li
   for (std::uint64_t next = 1; next <= count;) {
     const std::uint64_t got =
         tally.read_many(next, std::min(kRecordsPerRead, count - next + 1), buffer);
-    if (got == 0) {
-      throw Failure(tally.path() + " record " + std::to_string(next) +
-                    ": cut short at the end of the file");
-    }
+    if (got == 0) throw Failure(tally.cut_short_reason(next));
     for (std::uint64_t i = 0; i < got; ++i) {
       const std::span<const char, survey::kTallyRecordLength> bytes(
           buffer.data() + i * survey::kTallyRecordLength, survey::kTallyRecordLength);

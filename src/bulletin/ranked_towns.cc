@@ -44,10 +44,7 @@ TownTotals totals_of(const platform::RecordFile& tally) {
   for (std::uint64_t next = 1; next <= count;) {
     const std::uint64_t got =
         tally.read_many(next, std::min(kRecordsPerRead, count - next + 1), buffer);
-    if (got == 0) {
-      throw Failure(tally.path() + " record " + std::to_string(next) +
-                    ": cut short at the end of the file");
-    }
+    if (got == 0) throw Failure(tally.cut_short_reason(next));
     for (std::uint64_t i = 0; i < got; ++i) {
       const survey::TallyRecord record = survey::decode_tally_record(
           std::span<const char, survey::kTallyRecordLength>(

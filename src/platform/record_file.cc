@@ -11,8 +11,12 @@ RecordFile::RecordFile(const std::string& path, std::size_t record_length, OpenM
 void RecordFile::read(std::uint64_t n, std::span<char> record) const {
   const std::size_t got = file_.read_at((n - 1) * record_length_, record.data(), record_length_);
   if (got != record_length_) {
-    throw Failure(path() + " record " + std::to_string(n) + ": cut short at the end of the file");
+    throw Failure(cut_short_reason(n));
   }
+}
+
+std::string RecordFile::cut_short_reason(std::uint64_t n) const {
+  return record_reason(path(), n) + "cut short at the end of the file";
 }
 
 std::uint64_t RecordFile::read_many(std::uint64_t first, std::uint64_t count,

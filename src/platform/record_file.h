@@ -23,6 +23,8 @@ class RecordFile {
   // Reads record n into record (record_length bytes); a record cut short by the end of the file
   // is a failure naming the record.
   void read(std::uint64_t n, std::span<char> record) const;
+  // The reason for record n, which the file does not hold whole.
+  std::string cut_short_reason(std::uint64_t n) const;
   // Reads up to count whole records from record first into buffer; returns how many were read.
   std::uint64_t read_many(std::uint64_t first, std::uint64_t count, std::span<char> buffer) const;
   void write(std::uint64_t n, std::span<const char> record);

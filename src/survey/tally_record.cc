@@ -11,8 +11,8 @@ std::string field_text(const char* field, std::size_t length, std::string_view f
                        std::uint64_t record_number, const char* field_name) {
   const void* end = std::memchr(field, 0, length);
   if (end == nullptr) {
-    throw Failure(std::string(file_name) + " record " + std::to_string(record_number) + ": " +
-                  field_name + " field has no NUL end (not written by marvol)");
+    throw Failure(record_reason(file_name, record_number) + field_name +
+                  " field has no NUL end (not written by marvol)");
   }
   return std::string(field, static_cast<const char*>(end));
 }
