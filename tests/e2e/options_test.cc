@@ -94,14 +94,18 @@ TEST_P(Top, ListsOnlyTheLeadingTownsInPagesAsAlways) {
   EXPECT_EQ(run.out, normal_console_text(summary));
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, Top,
-                         testing::Values(TopCase{"Three", {"--top", "3"}, 3, 1},
-                                         TopCase{"One", {"--top=1"}, 1, 1},
-                                         TopCase{"OneMoreThanAPage", {"--top", "16"}, 16, 2},
-                                         TopCase{"MoreThanThereAre", {"--top", "99999"}, 20, 2},
-                                         TopCase{"WithQuiet", {"--quiet", "--top", "45"}, 20, 2},
-                                         TopCase{"QuietAfter", {"--top", "15", "-q"}, 15, 1}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Limits, Top,
+    testing::Values(TopCase{"Three", {"--top", "3"}, 3, 1}, TopCase{"One", {"--top=1"}, 1, 1},
+                    TopCase{"OneMoreThanAPage", {"--top", "16"}, 16, 2},
+                    TopCase{"MoreThanThereAre", {"--top", "99999"}, 20, 2},
+                    TopCase{"WithQuiet", {"--quiet", "--top", "45"}, 20, 2},
+                    TopCase{"QuietAfter", {"--top", "15", "-q"}, 15, 1},
+                    TopCase{"WithTheAreaCodeTable",
+                            {"--quiet", "--top", "4", "--area-codes", "current"},
+                            4,
+                            1}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace marvol::e2e
