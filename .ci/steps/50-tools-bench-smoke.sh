@@ -47,9 +47,10 @@ marvol=$(realpath "$marvol")
 [[ -s $scratch/TOWNS.BBS ]] || fail "marvol wrote no bulletin"
 
 echo "-- make-users and marvol with the current area-code table"
-"$make_users" --users 5000 --towns 400 --seed 7 --area-codes 1996 --output "$scratch/AGAIN.DAT" >/dev/null
-cmp -s "$scratch/USERS.DAT" "$scratch/AGAIN.DAT" || fail "--area-codes 1996 changed the file"
-"$make_users" --users 5000 --towns 400 --seed 7 --area-codes current --output "$scratch/USERS.DAT" >/dev/null
+"$make_users" --users 5000 --towns 400 --seed 7 --area-codes 1996 --output "$scratch/1996.DAT" >/dev/null
+cmp -s "$scratch/USERS.DAT" "$scratch/1996.DAT" || fail "--area-codes 1996 changed the file"
+"$make_users" --users 5000 --towns 400 --seed 7 --area-codes current --force \
+  --output "$scratch/USERS.DAT" >/dev/null
 (cd "$scratch" && "$marvol" --area-codes current >"$scratch/console" 2>&1) ||
   { cat "$scratch/console" >&2; fail "marvol --area-codes current failed on the generated users file"; }
 grep -q "Nova Scotia/P" "$scratch/TOWNS.BBS" || fail "the current table's regions are not in the bulletin"
