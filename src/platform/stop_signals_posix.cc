@@ -1,6 +1,7 @@
 #include "platform/stop_signals.h"
 
 #include <signal.h>
+#include <sys/select.h>
 
 #include <atomic>
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/failure.h"
+#include "platform/stop_signals_posix.h"
 
 namespace marvol::platform {
 namespace {
@@ -90,6 +92,33 @@ std::optional<StopRequest> StopSignals::requested() {
   const int signal_number = arrived.load();
   if (signal_number == 0) return std::nullopt;
   return StopRequest{128 + signal_number, name_of(signal_number)};
+}
+
+bool wait_readable_unless_stopped(int fd) {
+  // The stop signals are blocked from the check of the flag until pselect() lets them in again,
+  // so that one coming in between ends the wait instead of being noticed only after the next key.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  for (const int signal_number : kStopSignals) sigaddset(&stop_signals, signal_number);
+  sigset_t earlier_mask;
+  ::pthread_sigmask(SIG_BLOCK, &stop_signals, &earlier_mask);
+  bool readable = false;
+  while (!StopSignals::requested()) {
+    fd_set read_set;
+    FD_ZERO(&read_set);
+    FD_SET(fd, &read_set);
+    const int ready = ::pselect(fd + 1, &read_set, nullptr, nullptr, nullptr, &earlier_mask);
+    if (ready > 0) {
+      readable = true;
+      break;
+    }
+    if (ready < 0 && errno != EINTR) {
+      readable = true;  // the read that follows meets the error and says so
+      break;
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &earlier_mask, nullptr);
+  return readable;
 }
 
 StopRequest StopSignals::interrupt() { return StopRequest{128 + SIGINT, name_of(SIGINT)}; }

@@ -12,6 +12,7 @@
 
 #include "platform/failure.h"
 #include "platform/stop_signals.h"
+#include "platform/stop_signals_posix.h"
 
 namespace marvol::platform {
 namespace {
@@ -92,8 +93,9 @@ int KeyReader::read_key() {
   unsigned char key = 0;
   ssize_t got = 0;
   do {
+    if (!wait_readable_unless_stopped(fd_)) return -1;
     got = ::read(fd_, &key, 1);
-  } while (got < 0 && errno == EINTR && !StopSignals::requested());
+  } while (got < 0 && errno == EINTR);
   if (got != 1) return -1;
   // A key that sends several bytes (an arrow key) counts once: drop the rest of what is waiting.
   tcflush(fd_, TCIFLUSH);

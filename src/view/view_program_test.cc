@@ -1,5 +1,6 @@
 // Runs the built marvol-view on files made by the test.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,6 +19,7 @@ namespace {
 using e2e::read_file;
 using e2e::run_program;
 using e2e::ScratchDirectory;
+using e2e::TerminalStep;
 using e2e::write_file;
 
 e2e::RunResult run_view(const ScratchDirectory& directory, const std::vector<std::string>& args) {
@@ -136,6 +138,132 @@ TEST(ViewProgram, AStandardOutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(result.exit_status, 1) << command;
     EXPECT_EQ(result.err, "marvol-view: standard output: write failed: No space left on device\n");
   }
+}
+
+// The environment of a terminal session: an xterm without a word on 24-bit colour.
+const std::map<std::string, std::string> kXterm = {
+    {"NO_COLOR", ""}, {"TERM", "xterm"}, {"COLORTERM", ""}};
+
+std::map<std::string, std::string> xterm_with(const std::string& name, const std::string& value) {
+  auto environment = kXterm;
+  environment[name] = value;
+  return environment;
+}
+
+TEST(ViewProgram, OnATerminalColourFollowsTheOptionAndTheEnvironment) {
+  ScratchDirectory directory;
+  write_file(directory / "TOWNS.BBS", testing::example_bulletin());
+  const std::string cyan_16 = "\x1b[0;96;44m Tulsa, OK";
+  const std::string cyan_24 = "\x1b[0;38;2;85;255;255;48;2;0;0;170m Tulsa, OK";
+  const struct {
+    std::vector<std::string> options;
+    std::map<std::string, std::string> environment;
+    std::string sequence;  // "" for no escape sequence at all
+  } cases[] = {
+      {{}, kXterm, cyan_16},
+      {{}, xterm_with("COLORTERM", "truecolor"), cyan_24},
+      {{}, xterm_with("COLORTERM", "24bit"), cyan_24},
+      {{}, xterm_with("NO_COLOR", "1"), ""},
+      {{}, xterm_with("TERM", "dumb"), ""},
+      {{"--color=never"}, xterm_with("COLORTERM", "truecolor"), ""},
+      {{"--color=always"}, xterm_with("NO_COLOR", "1"), cyan_16},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--no-pause", "TOWNS.BBS"});
+    const auto run = e2e::converse_in_terminal(MARVOL_VIEW_BINARY, args, directory.path(),
+                                               c.environment, 80, {});
+    EXPECT_EQ(run.result.exit_status, 0) << run.result.out;
+    if (c.sequence.empty()) {
+      EXPECT_EQ(run.result.out.find('\x1b'), std::string::npos) << run.result.out;
+      EXPECT_NE(run.result.out.find(" Tulsa, OK"), std::string::npos);
+    } else {
+      EXPECT_NE(run.result.out.find(c.sequence), std::string::npos) << run.result.out;
+    }
+    if (c.sequence == cyan_16) {
+      EXPECT_EQ(run.result.out.find("38;2;"), std::string::npos);
+    }
+  }
+}
+
+TEST(ViewProgram, ATerminalNarrowerThanTheBulletinGetsAWarningFirst) {
+  ScratchDirectory directory;
+  write_file(directory / "TOWNS.BBS", testing::example_bulletin());
+  const std::string warning =
+      "marvol-view: warning: the terminal is 60 columns wide, the bulletin 80: its lines will "
+      "wrap\r\n";
+  auto run = e2e::converse_in_terminal(MARVOL_VIEW_BINARY, {"--no-pause", "TOWNS.BBS"},
+                                       directory.path(), kXterm, 60, {});
+  EXPECT_EQ(run.result.exit_status, 0);
+  EXPECT_TRUE(run.result.out.starts_with(warning)) << run.result.out;
+  EXPECT_NE(run.result.out.find("Tulsa, OK"), std::string::npos);
+
+  // Paging, the first screen would clear the warning away: a key first.
+  run = e2e::converse_in_terminal(MARVOL_VIEW_BINARY, {"TOWNS.BBS"}, directory.path(), kXterm, 60,
+                                  {{"-- More --", 0, " "}});
+  EXPECT_EQ(run.result.exit_status, 0);
+  EXPECT_TRUE(run.steps_done);
+  EXPECT_TRUE(run.result.out.starts_with(warning)) << run.result.out;
+  EXPECT_LT(run.result.out.find("-- More --"), run.result.out.find("\x1b[2J"));
+  EXPECT_NE(run.result.out.find("Tulsa, OK"), std::string::npos);
+
+  for (const unsigned short columns : {std::uint16_t{80}, std::uint16_t{132}}) {
+    run = e2e::converse_in_terminal(MARVOL_VIEW_BINARY, {"--no-pause", "TOWNS.BBS"},
+                                    directory.path(), kXterm, columns, {});
+    EXPECT_EQ(run.result.out.find("warning"), std::string::npos) << columns;
+  }
+}
+
+TEST(ViewProgram, StoppedAtAMorePromptTheTerminalComesBack) {
+  ScratchDirectory directory;
+  write_file(directory / "TWO.BBS", "@CLS@@X1Fone\r\n@MORE@@CLS@two\r\n");
+  const struct {
+    TerminalStep step;
+    int exit_status;
+    const char* message;  // "" for none
+  } cases[] = {
+      {{"-- More --", 0, "q"}, 0, ""},
+      {{"-- More --", 0, "\x03"}, 130, "marvol-view: stopped by SIGINT"},
+      {{"-- More --", 0, "", SIGTERM}, 143, "marvol-view: stopped by SIGTERM"},
+      {{"-- More --", 0, "", SIGHUP}, 129, "marvol-view: stopped by SIGHUP"},
+  };
+  for (const auto& c : cases) {
+    const auto run = e2e::converse_in_terminal(MARVOL_VIEW_BINARY, {"TWO.BBS"}, directory.path(),
+                                               kXterm, 80, {c.step});
+    EXPECT_TRUE(run.steps_done) << c.message;
+    EXPECT_EQ(run.result.exit_status, c.exit_status) << run.result.out;
+    EXPECT_TRUE(run.settings_restored) << c.message;
+    EXPECT_EQ(run.result.out.find("two"), std::string::npos) << c.message;
+    if (*c.message == 0) {
+      EXPECT_EQ(run.result.out.find("stopped"), std::string::npos);
+    } else {
+      EXPECT_NE(run.result.out.find(c.message), std::string::npos) << run.result.out;
+    }
+  }
+}
+
+TEST(ViewProgram, CtrlCInTheMiddleOfALongDisplayStopsItAndPutsTheColoursBack) {
+  ScratchDirectory directory;
+  std::string bulletin = "@CLS@";
+  for (int row = 1; row <= 30000; ++row) {
+    bulletin += "@X1Brow " + std::to_string(row) + " @X4Eof a long bulletin\r\n";
+  }
+  write_file(directory / "LONG.BBS", bulletin);
+  // The output is left unread until the program waits in a write, then Ctrl-C is typed.
+  const auto run =
+      e2e::converse_in_terminal(MARVOL_VIEW_BINARY, {"--no-pause", "LONG.BBS"}, directory.path(),
+                                kXterm, 80, {{"row 1 ", 300, "\x03"}});
+  EXPECT_TRUE(run.steps_done);
+  EXPECT_EQ(run.result.exit_status, 130);
+  EXPECT_TRUE(run.settings_restored);
+  const std::string& out = run.result.out;
+  EXPECT_EQ(out.find("row 30000 "), std::string::npos) << "not stopped";
+  const std::size_t message = out.find("marvol-view: stopped by SIGINT\r\n");
+  ASSERT_NE(message, std::string::npos);
+  // The last sequence before the message puts the terminal's own colours back.
+  const std::size_t last_sequence = out.rfind('\x1b', message);
+  ASSERT_NE(last_sequence, std::string::npos);
+  EXPECT_EQ(out.substr(last_sequence, message - last_sequence), "\x1b[0m\r\n");
 }
 
 TEST(ViewProgram, WritesTheAnsiFile) {

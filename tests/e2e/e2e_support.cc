@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,23 +157,44 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   return running.finish(timeout_seconds);
 }
 
-RunResult run_in_terminal(const std::string& program, const std::vector<std::string>& args,
-                          const std::filesystem::path& directory,
-                          const std::map<std::string, std::string>& environment,
-                          int timeout_seconds,
-                          const std::function<void(int terminal)>& while_running) {
+namespace {
+
+TerminalRun run_terminal_session(const std::string& program, const std::vector<std::string>& args,
+                                 const std::filesystem::path& directory,
+                                 const std::map<std::string, std::string>& environment,
+                                 unsigned short columns, const std::vector<TerminalStep>& steps,
+                                 int timeout_seconds,
+                                 const std::function<void(int terminal)>& while_running) {
   int terminal = -1;
-  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  winsize size{};
+  size.ws_col = columns;
+  size.ws_row = 25;
+  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, &size);
   if (child < 0) throw std::runtime_error("forkpty failed");
   if (child == 0) {
     exec_in_child(program, args, directory, environment);
   }
   std::thread meanwhile;
   if (while_running) meanwhile = std::thread(while_running, terminal);
-  RunResult result;
+  TerminalRun run;
+  RunResult& result = run.result;
+  std::size_t step = 0;
+  std::size_t seen = 0;  // where the next step's wait_for is looked for
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   bool killed = false;
   for (;;) {
+    while (step < steps.size()) {
+      const std::size_t at = result.out.find(steps[step].wait_for, seen);
+      if (at == std::string::npos) break;
+      seen = at + steps[step].wait_for.size();
+      if (steps[step].hold_milliseconds > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(steps[step].hold_milliseconds));
+      }
+      const std::string& keys = steps[step].keys;
+      if (!keys.empty() && ::write(terminal, keys.data(), keys.size()) < 0) break;
+      if (steps[step].signal != 0) ::kill(child, steps[step].signal);
+      ++step;
+    }
     pollfd fds[1] = {{terminal, POLLIN, 0}};
     const int ready = ::poll(fds, 1, 100);
     if (ready < 0 && errno != EINTR) break;
@@ -188,11 +210,37 @@ RunResult run_in_terminal(const std::string& program, const std::vector<std::str
     }
   }
   if (meanwhile.joinable()) meanwhile.join();
+  run.steps_done = step == steps.size();
+  termios settings{};
+  const tcflag_t needed = ECHO | ICANON | ISIG;
+  run.settings_restored =
+      ::tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & needed) == needed;
   ::close(terminal);
   int status = 0;
   ::waitpid(child, &status, 0);
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  return run;
+}
+
+}  // namespace
+
+RunResult run_in_terminal(const std::string& program, const std::vector<std::string>& args,
+                          const std::filesystem::path& directory,
+                          const std::map<std::string, std::string>& environment,
+                          int timeout_seconds,
+                          const std::function<void(int terminal)>& while_running) {
+  return run_terminal_session(program, args, directory, environment, 80, {}, timeout_seconds,
+                              while_running)
+      .result;
+}
+
+TerminalRun converse_in_terminal(const std::string& program, const std::vector<std::string>& args,
+                                 const std::filesystem::path& directory,
+                                 const std::map<std::string, std::string>& environment,
+                                 unsigned short columns, const std::vector<TerminalStep>& steps,
+                                 int timeout_seconds) {
+  return run_terminal_session(program, args, directory, environment, columns, steps,
+                              timeout_seconds, {});
 }
 
 std::string marvol_program() { return MARVOL_BINARY; }

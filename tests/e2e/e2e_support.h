@@ -83,6 +83,32 @@ RunResult run_in_terminal(const std::string& program, const std::vector<std::str
                           int timeout_seconds = 60,
                           const std::function<void(int terminal)>& while_running = {});
 
+// One step of a conversation with a program on a terminal: once the output holds wait_for
+// (after what the steps before waited for), the output is left unread for hold_milliseconds (so
+// that a program writing much is stopped in a write), then keys are typed and, if signal is not
+// 0, the signal is sent to the program.
+struct TerminalStep {
+  std::string wait_for;
+  int hold_milliseconds = 0;
+  std::string keys;
+  int signal = 0;
+};
+
+struct TerminalRun {
+  RunResult result;         // standard output and error both in result.out
+  bool steps_done = false;  // every step's wait_for came
+  // Once the program ended, the terminal echoed, edited lines and turned Ctrl-C into a signal
+  // again, as it did before the program ran.
+  bool settings_restored = false;
+};
+
+// Runs program like run_in_terminal on a terminal columns wide, taking the steps in order.
+TerminalRun converse_in_terminal(const std::string& program, const std::vector<std::string>& args,
+                                 const std::filesystem::path& directory,
+                                 const std::map<std::string, std::string>& environment,
+                                 unsigned short columns, const std::vector<TerminalStep>& steps,
+                                 int timeout_seconds = 60);
+
 // The built marvol and make-users programs.
 std::string marvol_program();
 std::string make_users_program();
