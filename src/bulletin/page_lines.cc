@@ -86,7 +86,8 @@ std::string_view piece(std::string_view line, std::size_t offset, std::size_t co
   return line.substr(offset, count);
 }
 
-// The three blocks that open every boxed line, and the three that close it.
+}  // namespace
+
 const std::string& left_edge() {
   static const std::string edge =
       "@X0F" + run(kFullBlock, 1) + "@X07" + kFullBlock + "@X11" + kFullBlock;
@@ -98,17 +99,21 @@ const std::string& right_edge() {
   return edge;
 }
 
-}  // namespace
-
 const std::string& page_header_line() {
   static const std::string line = "@X0F@MOREON@@BREAKON@@CLS@";
   return line;
 }
 
+std::string title_bar_of(std::string_view title) {
+  // The blocks at both ends and the blanks around the title take four of the 77 columns.
+  const std::size_t halves = kBarWidth - 4 - std::min(title.size(), kBarWidth - 4);
+  return "@X0F" + run(kFullBlock, 1) + "@X7F" + run(kUpperHalfBlock, halves / 2) + "@X71 " +
+         std::string(title) + " @X7F" + run(kUpperHalfBlock, halves - halves / 2) + "@X08" +
+         kFullBlock;
+}
+
 const std::string& title_bar() {
-  static const std::string line = "@X0F" + run(kFullBlock, 1) + "@X7F" + run(kUpperHalfBlock, 29) +
-                                  "@X71 Marvollenroster @X7F" + run(kUpperHalfBlock, 29) + "@X08" +
-                                  kFullBlock;
+  static const std::string line = title_bar_of("Marvollenroster");
   return line;
 }
 

@@ -15,8 +15,17 @@ inline constexpr std::string_view kTelephoneNumber = "(303)555-0100";
 
 inline constexpr std::size_t kRowsPerPage = 15;
 
+// Every line from the title bar to the credit bar is this many columns wide.
+inline constexpr std::size_t kBarWidth = 77;
+
 const std::string& page_header_line();
 const std::string& title_bar();
+// A title bar in the same colours around another title, upper half blocks filling both sides.
+std::string title_bar_of(std::string_view title);
+// The three blocks that open the lines between the title bar and the credit bar, and the three
+// that close them.
+const std::string& left_edge();
+const std::string& right_edge();
 const std::string& column_heading_line();
 const std::string& bottom_border();
 const std::string& credit_bar();

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <span>
 
 #include "bulletin/list_line.h"
 #include "bulletin/ranking.h"
+#include "bulletin/tally_records.h"
 #include "platform/failure.h"
 
 namespace marvol::bulletin {
@@ -37,28 +37,16 @@ std::vector<char> ordering_texts(const platform::RecordFile& first, std::uint64_
   return texts;
 }
 
-TownTotals totals_of(const platform::RecordFile& tally) {
+TownTotals totals_of(const std::string& tally_path) {
   TownTotals totals;
-  const std::uint64_t count = tally.record_count();
-  std::vector<char> buffer(kRecordsPerRead * survey::kTallyRecordLength);
-  for (std::uint64_t next = 1; next <= count;) {
-    const std::uint64_t got =
-        tally.read_many(next, std::min(kRecordsPerRead, count - next + 1), buffer);
-    if (got == 0) throw Failure(tally.cut_short_reason(next));
-    for (std::uint64_t i = 0; i < got; ++i) {
-      const survey::TallyRecord record = survey::decode_tally_record(
-          std::span<const char, survey::kTallyRecordLength>(
-              buffer.data() + i * survey::kTallyRecordLength, survey::kTallyRecordLength),
-          tally.path(), next + i);
-      totals.users += record.counts.users;
-      totals.calls += record.counts.calls;
-      totals.messages += record.counts.messages;
-      totals.uploads += record.counts.uploads;
-      totals.downloads += record.counts.downloads;
-    }
-    next += got;
-  }
-  totals.towns = count;
+  for_each_tally_record(tally_path, [&totals](const survey::TallyRecord& record) {
+    ++totals.towns;
+    totals.users += record.counts.users;
+    totals.calls += record.counts.calls;
+    totals.messages += record.counts.messages;
+    totals.uploads += record.counts.uploads;
+    totals.downloads += record.counts.downloads;
+  });
   return totals;
 }
 
@@ -85,7 +73,7 @@ RankedTowns::RankedTowns(const std::string& tally_path, const std::string& first
                                    kOrderingTextLength, kOrderingTextLength);
     }
   }
-  totals_ = totals_of(tally_);
+  totals_ = totals_of(tally_.path());
 }
 
 survey::TallyRecord RankedTowns::town(std::uint64_t rank) const {

@@ -84,6 +84,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
       if (!options.area_codes) {
         return wrong("'--area-codes' takes 1996 or current, not " + quoted(*text));
       }
+    } else if (name == "--map") {
+      if (options.map_base_name) return wrong("'--map' is given twice");
+      const std::optional<std::string_view> base_name = take_value();
+      if (!base_name || base_name->empty()) return wrong("'--map' needs a file name");
+      options.map_base_name = std::string(*base_name);
     } else if (name == "--export") {
       const std::optional<std::string_view> path = take_value();
       if (!path || path->empty()) return wrong("'--export' needs a file name");

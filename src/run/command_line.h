@@ -26,6 +26,8 @@ struct Options {
   std::optional<std::uint32_t> top;  // the bulletin lists only this many leading towns
   // The region table of the survey; a run without --area-codes keeps the 1996 one.
   std::optional<survey::AreaCodeTable> area_codes;
+  // The base name of the map bulletin, written after the bulletin (".BBS" is appended).
+  std::optional<std::string> map_base_name;
   std::vector<ExportTarget> exports;  // in the order given, no path twice
 };
 

@@ -45,6 +45,24 @@ TEST(CommandLine, GoodLines) {
   }
 }
 
+TEST(CommandLine, MapBaseName) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::optional<std::string> map_base_name;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{"--map", "gen/MAP"}, "gen/MAP"},
+      {{"--top", "5", "--map=MAP", "-q"}, "MAP"},
+      // Taken as it stands, even when it looks like an option.
+      {{"--map", "--top"}, "--top"},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = parse_command_line(c.args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->map_base_name, c.map_base_name);
+  }
+}
+
 TEST(CommandLine, ExportFiles) {
   using Format = ExportTarget::Format;
   const struct {
@@ -102,6 +120,10 @@ TEST(CommandLine, BadLinesSayWhy) {
       {{"--area-codes", "current", "--area-codes", "current"}, "'--area-codes' is given twice"},
       {{"--area-codes=1996", "--area-codes", "current"}, "'--area-codes' is given twice"},
       {{"--area-codes", "--help"}, "'--area-codes' takes 1996 or current, not '--help'"},
+      {{"--map"}, "'--map' needs a file name"},
+      {{"--map="}, "'--map' needs a file name"},
+      {{"-q", "--map", "A", "--map=B"}, "'--map' is given twice"},
+      {{"--mapping"}, "unexpected argument '--mapping'"},
       {{"--export"}, "'--export' needs a file name"},
       {{"--export", "towns.txt"},
        "'--export' needs a name ending in .csv or .json, not 'towns.txt'"},

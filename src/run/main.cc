@@ -21,13 +21,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: marvol [--quiet] [--top N] [--area-codes TABLE]\n"
-    "              [--export FILE.csv|FILE.json]...\n"
+    "              [--map FILE] [--export FILE.csv|FILE.json]...\n"
     "       marvol --help | --version\n";
 
 // Every line fits an 80-column terminal.
 constexpr const char* kHelp =
     "usage: marvol [--quiet] [--top N] [--area-codes TABLE]\n"
-    "              [--export FILE.csv|FILE.json]...\n"
+    "              [--map FILE] [--export FILE.csv|FILE.json]...\n"
     "       marvol --help | --version\n"
     "\n"
     "Reads the host's users file, tallies callers, calls, messages, uploads and\n"
@@ -56,6 +56,8 @@ constexpr const char* kHelp =
     "               default, 153 codes of the mid-1990s) or current (every\n"
     "               geographic code of the US, Canada and the Caribbean in\n"
     "               service by the end of 2026)\n"
+    "  --map FILE   also write a map of the users per state and province, a\n"
+    "               second bulletin, to FILE (.BBS is appended)\n"
     "  --export FILE.csv, --export FILE.json\n"
     "               also write every town of the ranked list, whole texts in\n"
     "               UTF-8, as comma-separated values or JSON (more than once for\n"

@@ -3,8 +3,10 @@
 #include <chrono>
 
 #include "bulletin/ranked_list.h"
+#include "bulletin/region_map.h"
 #include "platform/cores.h"
 #include "platform/dos_name.h"
+#include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/run_lock.h"
 #include "run/configuration.h"
@@ -85,6 +87,12 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
   // MARVOL.CFG.
   const Configuration configuration =
       read_configuration(platform::dos_name(kConfigurationFileName));
+  // Before any file is touched: the map written over the bulletin would leave no bulletin.
+  if (options.map_base_name == configuration.bulletin_base_name) {
+    throw Failure("--map " + *options.map_base_name + ": names the bulletin of " +
+                  kConfigurationFileName + " line 3 (" + configuration.bulletin_base_name +
+                  ".BBS); the map needs a file of its own");
+  }
   const survey::AreaCodeTable area_codes =
       options.area_codes.value_or(survey::AreaCodeTable::k1996);
   const ExcludedValue excluded = excluded_value(configuration);
@@ -98,6 +106,10 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
   bulletin::build_ranked_list();
   const bulletin::BulletinSummary bulletin = bulletin::write_bulletin(
       configuration.bulletin_base_name, options.top.value_or(bulletin::kAllRows));
+  // After the bulletin: a map that cannot be written leaves the bulletin complete.
+  if (options.map_base_name) {
+    bulletin::write_map_bulletin(*options.map_base_name + ".BBS", survey::kTallyFileName);
+  }
   write_exports(
       options.exports, bulletin::list_files_in(""),
       bulletin::RunFacts{run_time, std::string(survey::area_code_table_name(area_codes))});
