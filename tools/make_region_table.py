@@ -445,6 +445,9 @@ def main():
         print(f"make_region_table: {error}", file=sys.stderr)
         return 1
     arguments.output.write_text(render(rows, facts), encoding="utf-8")
+    print(f"make_region_table: {facts['count']} codes in {len(rows)} rows to {arguments.output}; "
+          f"known only to NANPA: {codes_text(facts['only_nanpa'])}; known only to "
+          f"libphonenumber: {codes_text(facts['only_libphonenumber'])}")
     return 0
 
 
