@@ -24,7 +24,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 // A name from a directory as it may appear in a reason: control bytes and byte 127 escaped, so
 // a hostile name cannot send sequences to the terminal that shows the reason.
-std::string printable(std::string_view name) {
+std::string quoted(std::string_view name) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string text = "'";
   for (const char c : name) {
@@ -78,7 +78,7 @@ std::string dos_name(const std::string& path) {
   std::string names;
   for (const std::string& match : matches) {
     if (!names.empty()) names += ", ";
-    names += printable(match);
+    names += quoted(match);
   }
   throw Failure(path + ": not found under that name, and " + std::to_string(matches.size()) +
                 " names in its directory differ from it only in case: " + names +

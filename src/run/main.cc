@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "platform/printable.h"
 #include "platform/process.h"
 #include "platform/program_location.h"
 #include "platform/stop_signals.h"
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const marvol::run::ParsedCommandLine parsed = marvol::run::parse_command_line(args);
   if (!parsed.options) {
-    std::fprintf(stderr, "marvol: %s\n%s", parsed.error.c_str(), kUsage);
+    std::fprintf(stderr, "marvol: %s\n%s", marvol::platform::printable(parsed.error).c_str(),
+                 kUsage);
     return 2;
   }
   const marvol::run::Options& options = *parsed.options;
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
       !options.quiet && marvol::platform::Console::stdout_wants_ansi());
   try {
     marvol::run::run_all(console, options, [](const std::string& warning) {
-      std::fprintf(stderr, "marvol: warning: %s\n", warning.c_str());
+      std::fprintf(stderr, "marvol: warning: %s\n", marvol::platform::printable(warning).c_str());
     });
     return 0;
   } catch (const marvol::Failure& failure) {
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const std::exception& unexpected) {
     marvol::run::show_error_exit(console);
-    std::fprintf(stderr, "marvol: %s\n", unexpected.what());
+    std::fprintf(stderr, "marvol: %s\n", marvol::platform::printable(unexpected.what()).c_str());
     return 1;
   }
 }

@@ -452,6 +452,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------------------------
+// Names from the configuration in a reason: always one printable line of readable length.
+
+TEST(HostileConfiguration, NamesInTheReasonAreEscapedAndCut) {
+  const struct {
+    const char* name;
+    std::string users_directory;
+    std::string bulletin_base_name;
+    std::string reason_part;
+  } cases[] = {
+      {"ControlBytesInTheBulletinName", "", "gone\x1b]0;owned\x07/TOWNS\nmarvol: forged",
+       "gone\\x1b]0;owned\\x07/TOWNS\\nmarvol: forged.BBS: cannot create"},
+      {"TenMegabyteUsersDirectory", std::string(10'000'000, 'D') + "/", "TOWNS",
+       "File name too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Layout layout;
+    write_file(layout.work() / "MARVOL.CFG",
+               configuration_text(c.users_directory, c.bulletin_base_name, "0"));
+    write_file(layout.work() / "USERS.DAT", users_of_towns(1));
+
+    const RunResult run = layout.run();
+
+    expect_error_exit(run, c.reason_part);
+    EXPECT_LT(run.err.size(), 600u);
+    for (const char byte : run.err.substr(0, run.err.size() - 1)) {
+      EXPECT_TRUE(byte >= 32 && byte < 127) << "byte " << int(byte) << " in " << run.err;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // A users file over 4 GiB.
 
 // Record 4194305 starts at byte 4 GiB exactly: an offset kept in 32 bits would read record 1.
