@@ -116,7 +116,7 @@ std::uint32_t PlaceIndex::id_of(const PlaceKey& key) {
   const std::uint64_t block_first = ((std::uint64_t{1} << block) - 1) << kFirstBlockShift;
   blocks_[block].load(std::memory_order_relaxed)[id - block_first] = key.bytes;
 
-  if ((std::size_t{id} + 1) * 2 > table->mask + 1) {
+  if ((std::size_t{id} + 1) * 4 > (table->mask + 1) * 3) {
     // Outgrown: a table twice the size takes the place of this one, which stays for the threads
     // that may still be looking in it.
     auto larger = std::make_unique<Table>((table->mask + 1) * 2);

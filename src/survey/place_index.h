@@ -35,7 +35,8 @@ struct PlaceKey {
 
 // The distinct places met so far, each with a number from 0 in the order they were first added.
 // id_of() may be called on several threads at once: a place already there is found without a
-// lock, through a hash table of 8-byte slots (at most half in use); adding one takes a lock.
+// lock, through a hash table of 8-byte slots (at most three in four in use); adding one takes a
+// lock.
 // A table outgrown is kept until the index goes, so a thread still looking in it stays safe;
 // a place it misses there is looked for again under the lock.
 class PlaceIndex {

@@ -31,11 +31,11 @@ std::string_view region_of(const RegionTable& regions, float area_code) {
 // failure is raised when the tally reaches it, after every user before it is tallied and
 // before any after it. Nothing of the tally is touched on a reading thread.
 constexpr std::size_t kChunkUsers = 512;
-constexpr std::size_t kReadUsers = 128;  // 128 KiB a read
+constexpr std::size_t kReadUsers = 64;  // 64 KiB a read
 constexpr std::size_t kRingChunksPerReader = 2;
 // How long the tally looks for the next chunk before it sleeps until it comes: a chunk is
 // usually there within microseconds, and waking a sleeping thread costs more.
-constexpr int kSpinsBeforeSleep = 4000;
+constexpr int kSpinsBeforeSleep = 1000;
 // How many users ahead the tally asks for a user's place tally.
 constexpr std::size_t kPrefetchAhead = 8;
 

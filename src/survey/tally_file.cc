@@ -55,15 +55,15 @@ void TallyFile::add(const PlaceKey& key, std::int16_t calls, std::int32_t downlo
 }
 
 void TallyFile::prefetch(std::uint32_t place) const {
-  if (place < tallies_.size()) platform::prefetch_for_write(&tallies_[place]);
+  if ((place >> kBlockShift) < tallies_.size()) platform::prefetch_for_write(&tally_of(place));
 }
 
 void TallyFile::add_to_place(std::uint32_t place, std::int16_t calls, std::int32_t downloads,
                              std::int32_t uploads, std::int32_t messages) {
-  if (place >= tallies_.size()) {
-    tallies_.resize(std::max<std::size_t>(std::size_t{place} + 1, tallies_.size() * 2));
+  while ((place >> kBlockShift) >= tallies_.size()) {
+    tallies_.push_back(std::make_unique<PlaceTally[]>(std::size_t{1} << kBlockShift));
   }
-  PlaceTally& tally = tallies_[place];
+  PlaceTally& tally = tally_of(place);
   const std::int64_t figures[5] = {1, calls, downloads, uploads, messages};
   if (tally.record == 0) {
     const std::uint64_t number = record_places_.size() + 1;
@@ -115,7 +115,7 @@ void TallyFile::write_records() {
       std::memcpy(record + kRegionFieldOffset, bytes.data() + PlaceKey::kTownBytes,
                   bytes.size() - PlaceKey::kTownBytes);
       for (std::size_t c = 0; c < 5; ++c) {
-        write_int16_le(record + kCountOffsets[c], tallies_[place].counts[c]);
+        write_int16_le(record + kCountOffsets[c], tally_of(place).counts[c]);
       }
     }
     file_.write_at(first * kTallyRecordLength, buffer.data(), records * kTallyRecordLength);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,11 +66,17 @@ class TallyFile {
     std::int16_t counts[5] = {};
   };
 
+  // By place number, in blocks of 4096, so that growing copies nothing.
+  static constexpr std::size_t kBlockShift = 12;
+  PlaceTally& tally_of(std::uint32_t place) const {
+    return tallies_[place >> kBlockShift][place & ((std::uint32_t{1} << kBlockShift) - 1)];
+  }
+
   void write_records();
 
   platform::File file_;
   PlaceIndex places_;
-  std::vector<PlaceTally> tallies_;           // by place number
+  std::vector<std::unique_ptr<PlaceTally[]>> tallies_;
   std::vector<std::uint32_t> record_places_;  // the place of each record, in record order
   bool written_ = false;
 };
