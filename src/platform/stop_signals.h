@@ -29,8 +29,9 @@ class StopSignals {
   // The first request that came since the living one was made, if any; none when none lives.
   static std::optional<StopRequest> requested();
 
-  // The request Ctrl-C stands for, where the terminal gives it to the program as a key.
-  static StopRequest interrupt();
+  // Records the request Ctrl-C stands for (unless one came before), where the terminal gives
+  // Ctrl-C to the program as a key instead of as a signal.
+  static void request_interrupt();
 };
 
 }  // namespace marvol::platform

@@ -121,6 +121,9 @@ bool wait_readable_unless_stopped(int fd) {
   return readable;
 }
 
-StopRequest StopSignals::interrupt() { return StopRequest{128 + SIGINT, name_of(SIGINT)}; }
+void StopSignals::request_interrupt() {
+  int none = 0;
+  arrived.compare_exchange_strong(none, SIGINT);
+}
 
 }  // namespace marvol::platform

@@ -25,7 +25,18 @@ TEST(StopSignals, EachStopSignalIsKeptWithItsExitStatusAndName) {
     ASSERT_TRUE(StopSignals::requested()) << c.request.name;
     EXPECT_EQ(*StopSignals::requested(), c.request);
   }
-  EXPECT_EQ(StopSignals::interrupt(), (StopRequest{130, "SIGINT"}));
+}
+
+TEST(StopSignals, CtrlCTypedAsAKeyIsTheSameRequestAsItsSignal) {
+  {
+    const StopSignals stop_signals;
+    StopSignals::request_interrupt();
+    EXPECT_EQ(StopSignals::requested(), (StopRequest{130, "SIGINT"}));
+  }
+  const StopSignals stop_signals;
+  ::raise(SIGHUP);
+  StopSignals::request_interrupt();
+  EXPECT_EQ(StopSignals::requested(), (StopRequest{129, "SIGHUP"})) << "the first one counts";
 }
 
 TEST(StopSignals, TheFirstRequestIsTheOneKept) {

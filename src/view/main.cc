@@ -8,6 +8,7 @@
 
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "platform/process.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "platform/text_writer.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-using marvol::platform::StopRequest;
 using marvol::platform::StopSignals;
 
 constexpr const char* kUsage =
@@ -72,23 +72,17 @@ Bulletin read_bulletin(const std::string& path) {
   return bulletin;
 }
 
-int stopped(const StopRequest& request) {
-  std::fprintf(stderr, "marvol-view: stopped by %s\n", request.name);
-  return request.exit_status;
-}
-
-// Writes one output, to standard output for "-". Returns false, with an output file left as it
-// was, when a stop request came first.
-bool write_output(const std::string& path, const std::string& bytes) {
-  if (StopSignals::requested()) return false;
+// Writes one output, to standard output for "-". A stop request that comes first ends the run
+// through a failure, with an output file left as it was.
+void write_output(const std::string& path, const std::string& bytes) {
+  marvol::platform::stop_if_asked();
   if (path == marvol::view::kStandardOutputName) {
-    return marvol::platform::write_standard_output(bytes);
+    if (!marvol::platform::write_standard_output(bytes)) marvol::platform::stop_if_asked();
+    return;
   }
   marvol::platform::ReplacingTextWriter writer(path);
   writer.write(bytes);
-  if (StopSignals::requested()) return false;
   writer.commit();
-  return true;
 }
 
 std::string file_name_of(const std::string& path) {
@@ -96,9 +90,9 @@ std::string file_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int show_on_terminal(const std::vector<marvol::view::Event>& events,
-                     const marvol::view::Glyphs& glyphs,
-                     const marvol::view::CommandLine& command_line) {
+void show_on_terminal(const std::vector<marvol::view::Event>& events,
+                      const marvol::view::Glyphs& glyphs,
+                      const marvol::view::CommandLine& command_line) {
   namespace platform = marvol::platform;
   namespace view = marvol::view;
   const bool on_terminal = platform::is_terminal(stdout);
@@ -124,18 +118,18 @@ int show_on_terminal(const std::vector<marvol::view::Event>& events,
     return key != -1 && key != 'q' && key != 'Q' && key != 3;
   };
   const auto write = [](std::string_view bytes) { return platform::write_standard_output(bytes); };
-  view::write_terminal(events, glyphs, options, write, wait_for_key);
-  if (const auto request = StopSignals::requested()) {
+  const bool whole = view::write_terminal(events, glyphs, options, write, wait_for_key);
+  if (!whole && StopSignals::requested()) {
     // Stopped part way: the colours back to the terminal's own, the shell's prompt on a line of
     // its own.
     const std::string reset = options.colour == view::ColourDepth::kNone
                                   ? "\n"
                                   : std::string(view::kTerminalReset) + "\n";
     platform::write_standard_output(reset, platform::OnStop::kFinish);
-    return stopped(*request);
   }
-  if (interrupted) return stopped(StopSignals::interrupt());
-  return 0;
+  keys.reset();  // the terminal's own settings back before the reason is shown
+  if (interrupted) StopSignals::request_interrupt();  // the same request as the signal
+  platform::stop_if_asked();
 }
 
 int run(const marvol::view::CommandLine& command_line) {
@@ -144,18 +138,16 @@ int run(const marvol::view::CommandLine& command_line) {
   const Bulletin bulletin = read_bulletin(command_line.bulletin);
   const auto events = view::parse_display_codes(bulletin.bytes);
   const view::Glyphs glyphs;
-  if (!command_line.converts()) return show_on_terminal(events, glyphs, command_line);
-
-  if (command_line.ansi_file && !write_output(*command_line.ansi_file, view::ansi_file(events))) {
-    return stopped(*StopSignals::requested());
+  if (!command_line.converts()) {
+    show_on_terminal(events, glyphs, command_line);
+    return 0;
   }
+  if (command_line.ansi_file) write_output(*command_line.ansi_file, view::ansi_file(events));
   if (command_line.html_file || command_line.png_file) {
     const auto screens = view::build_screens(events);
     if (command_line.html_file) {
       const view::PageHeading heading{file_name_of(command_line.bulletin), bulletin.written};
-      if (!write_output(*command_line.html_file, view::html_page(screens, glyphs, heading))) {
-        return stopped(*StopSignals::requested());
-      }
+      write_output(*command_line.html_file, view::html_page(screens, glyphs, heading));
     }
     if (command_line.png_file) {
       const auto page = static_cast<std::size_t>(command_line.page);
@@ -163,12 +155,10 @@ int run(const marvol::view::CommandLine& command_line) {
         throw marvol::Failure(command_line.bulletin + ": has " + std::to_string(screens.size()) +
                               " screen(s), no screen " + std::to_string(page) + " to draw");
       }
-      if (!write_output(*command_line.png_file, view::png_picture(screens[page - 1]))) {
-        return stopped(*StopSignals::requested());
-      }
+      write_output(*command_line.png_file, view::png_picture(screens[page - 1]));
     }
   }
-  if (const auto request = StopSignals::requested()) return stopped(*request);
+  marvol::platform::stop_if_asked();
   return 0;
 }
 
@@ -202,7 +192,7 @@ int main(int argc, char** argv) {
     return run(command_line);
   } catch (const marvol::Failure& failure) {
     std::fprintf(stderr, "marvol-view: %s\n", failure.what());
-    return 1;
+    return failure.exit_status();
   } catch (const std::bad_alloc&) {
     std::fputs("marvol-view: out of memory\n", stderr);
     return 1;

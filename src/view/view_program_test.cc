@@ -223,9 +223,9 @@ TEST(ViewProgram, StoppedAtAMorePromptTheTerminalComesBack) {
     const char* message;  // "" for none
   } cases[] = {
       {{"-- More --", 0, "q"}, 0, ""},
-      {{"-- More --", 0, "\x03"}, 130, "marvol-view: stopped by SIGINT"},
-      {{"-- More --", 0, "", SIGTERM}, 143, "marvol-view: stopped by SIGTERM"},
-      {{"-- More --", 0, "", SIGHUP}, 129, "marvol-view: stopped by SIGHUP"},
+      {{"-- More --", 0, "\x03"}, 130, "marvol-view: stopped by SIGINT (signal 2)"},
+      {{"-- More --", 0, "", SIGTERM}, 143, "marvol-view: stopped by SIGTERM (signal 15)"},
+      {{"-- More --", 0, "", SIGHUP}, 129, "marvol-view: stopped by SIGHUP (signal 1)"},
   };
   for (const auto& c : cases) {
     const auto run = e2e::converse_in_terminal(MARVOL_VIEW_BINARY, {"TWO.BBS"}, directory.path(),
@@ -258,7 +258,7 @@ TEST(ViewProgram, CtrlCInTheMiddleOfALongDisplayStopsItAndPutsTheColoursBack) {
   EXPECT_TRUE(run.settings_restored);
   const std::string& out = run.result.out;
   EXPECT_EQ(out.find("row 30000 "), std::string::npos) << "not stopped";
-  const std::size_t message = out.find("marvol-view: stopped by SIGINT\r\n");
+  const std::size_t message = out.find("marvol-view: stopped by SIGINT (signal 2)\r\n");
   ASSERT_NE(message, std::string::npos);
   // The last sequence before the message puts the terminal's own colours back.
   const std::size_t last_sequence = out.rfind('\x1b', message);
