@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 namespace marvol::platform {
 
@@ -8,7 +9,10 @@ namespace marvol::platform {
 struct StopRequest {
   int exit_status = 0;    // what the program exits with to report it (130 for Ctrl-C)
   const char* name = "";  // the signal's name, "SIGINT"
-  bool operator==(const StopRequest&) const = default;
+  // By the name's text: the same literal may stand at different addresses in different files.
+  friend bool operator==(const StopRequest& a, const StopRequest& b) {
+    return a.exit_status == b.exit_status && std::string_view(a.name) == b.name;
+  }
 };
 
 // While a StopSignals lives, a request to stop (SIGINT, SIGTERM, SIGHUP) no longer ends the
