@@ -115,7 +115,12 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
       bulletin::RunFacts{run_time, std::string(survey::area_code_table_name(area_codes))});
   delete_work_files();
   show_closing_message(console);
-  console.write_line(summary_line(survey, bulletin, configuration.bulletin_base_name + ".BBS"));
+  std::string summary = summary_line(survey, bulletin, configuration.bulletin_base_name + ".BBS");
+  if (options.map_base_name) summary += "; map written to " + *options.map_base_name + ".BBS";
+  for (std::size_t i = 0; i < options.exports.size(); ++i) {
+    summary += (i == 0 ? "; towns exported to " : ", ") + options.exports[i].path;
+  }
+  console.write_line(summary);
 }
 
 void show_error_exit(platform::Console& console) {

@@ -95,6 +95,8 @@ class Map : public ::testing::Test {
 TEST_F(Map, WrittenBesideTheBulletinAsOneScreen) {
   const RunResult result = run({"--area-codes", "current", "--map", "MAP"});
   ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_NE(result.out.find("written to TOWNS.BBS; map written to MAP.BBS\n"), std::string::npos)
+      << result.out;
   EXPECT_EQ(directory_entries(dir_.path()),
             (std::vector<std::string>{"MAP.BBS", "MARVOL.CFG", "TOWNS.BBS", "USERS.DAT"}));
   const std::string map = read_file(dir_ / "MAP.BBS");
@@ -165,6 +167,16 @@ TEST_F(Map, ThatCannotBeWrittenIsTheErrorExitWithTheBulletinInPlace) {
   EXPECT_TRUE(bulletin.starts_with(bulletin::page_header_line()));
   EXPECT_TRUE(bulletin.ends_with(bulletin::credit_bar() + "\r\n"));
   EXPECT_TRUE(fs::exists(dir_ / "CITY.DAT"));
+}
+
+TEST_F(Map, ReplacesAnEarlierMapKeepingItsPermissionBits) {
+  write_file(dir_ / "MAP.BBS", "an earlier map\r\n");
+  fs::permissions(dir_ / "MAP.BBS",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(run({"--map=MAP"}).exit_status, 0);
+  EXPECT_TRUE(read_file(dir_ / "MAP.BBS").starts_with(bulletin::page_header_line()));
+  EXPECT_EQ(fs::status(dir_ / "MAP.BBS").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(Map, NamingTheBulletinItselfIsRefusedBeforeAnyFileIsTouched) {
