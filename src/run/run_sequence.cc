@@ -8,6 +8,7 @@
 #include "platform/dos_name.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
+#include "platform/printable.h"
 #include "platform/run_lock.h"
 #include "run/configuration.h"
 #include "run/exports.h"
@@ -60,7 +61,8 @@ std::string summary_line(const survey::SurveySummary& survey,
                          const std::string& bulletin_path) {
   return count_of(survey.users_read, "user") + " read, " + std::to_string(survey.users_counted) +
          " counted, " + count_of(survey.towns, "town") + "; " + count_of(bulletin.rows, "row") +
-         " in " + count_of(bulletin.pages, "page") + " written to " + bulletin_path;
+         " in " + count_of(bulletin.pages, "page") + " written to " +
+         platform::printable(bulletin_path);
 }
 
 std::vector<std::string> survey_warnings(const survey::SurveySummary& survey) {

@@ -31,7 +31,7 @@ void run_all(
 std::vector<std::string> survey_warnings(const survey::SurveySummary& survey);
 
 // The one line that says what a normal run did, e.g. "2000 users read, 1987 counted, 150 towns;
-// 150 rows in 10 pages written to TOWNS.BBS".
+// 150 rows in 10 pages written to TOWNS.BBS"; the path is made safe to print.
 std::string summary_line(const survey::SurveySummary& survey,
                          const bulletin::BulletinSummary& bulletin,
                          const std::string& bulletin_path);

@@ -168,5 +168,16 @@ TEST(FileNameCase, BulletinIsWrittenUnderTheExactNameConfigured) {
   EXPECT_NE(read_file(dir / "towns.BBS").find("Oakdale, NC"), std::string::npos);
 }
 
+TEST(Summary, BulletinNameWithAControlByteIsShownEscaped) {
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", configuration_text("", "T\x1b[2J", "0"));
+  write_file(dir / "USERS.DAT", users_file({kOakdale}));
+  const RunResult run = run_marvol(dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, normal_console_text("1 user read, 1 counted, 1 town; 1 row in 1 page written "
+                                         "to T\\x1b[2J.BBS"));
+  EXPECT_NE(read_file(dir / "T\x1b[2J.BBS").find("Oakdale, NC"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace marvol::e2e
