@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,13 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const std::string page = html_page(screens, glyphs, "fuzz");
+  const std::string page = html_page(screens, glyphs, PageHeading{"fuzz", std::nullopt});
   if (page.empty()) fail("an empty HTML page");
   const std::string ansi = ansi_file(events);
   (void)ansi;
   std::size_t written = 0;
   write_terminal(
-      events, glyphs, TerminalOptions{true, false},
-      [&](std::string_view s) { written += s.size(); }, [] { return true; });
+      events, glyphs, TerminalOptions{ColourDepth::kTrue24, false},
+      [&](std::string_view s) {
+        written += s.size();
+        return true;
+      },
+      [] { return true; });
   return 0;
 }
