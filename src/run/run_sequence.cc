@@ -118,9 +118,12 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
   delete_work_files();
   show_closing_message(console);
   std::string summary = summary_line(survey, bulletin, configuration.bulletin_base_name + ".BBS");
-  if (options.map_base_name) summary += "; map written to " + *options.map_base_name + ".BBS";
+  if (options.map_base_name) {
+    summary += "; map written to " + platform::printable(*options.map_base_name + ".BBS");
+  }
   for (std::size_t i = 0; i < options.exports.size(); ++i) {
-    summary += (i == 0 ? "; towns exported to " : ", ") + options.exports[i].path;
+    summary +=
+        (i == 0 ? "; towns exported to " : ", ") + platform::printable(options.exports[i].path);
   }
   console.write_line(summary);
 }

@@ -167,6 +167,14 @@ TEST_F(Export, HoldsEveryTownWhateverTheBulletinShows) {
   EXPECT_EQ(bulletin_figures(read_file(dir_ / "TOWNS.BBS")).size(), 2u);
 }
 
+TEST_F(Export, NameWithAControlByteIsEscapedInTheSummary) {
+  const RunResult run = run_program(marvol_program(), {"--export", "t\x1b[2J.csv"}, dir_.path());
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(dir_ / "t\x1b[2J.csv"));
+  EXPECT_NE(run.out.find("; towns exported to t\\x1b[2J.csv\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+}
+
 TEST_F(Export, FileThatCannotBeWrittenIsTheErrorExitAfterTheBulletin) {
   write_file(dir_ / "towns.csv", "an earlier export\r\n");
   const RunResult run = run_program(
