@@ -14,7 +14,18 @@ inline constexpr std::string_view kTemporaryPrefix = ".marvol-";
 inline constexpr std::size_t kTemporarySuffixLength = 6;
 
 // Whether a name in a directory (no directory part) is one a replacement gives its temporary file.
-bool is_temporary_name(std::string_view file_name);
+inline bool is_temporary_name(std::string_view file_name) {
+  if (file_name.size() != kTemporaryPrefix.size() + kTemporarySuffixLength ||
+      !file_name.starts_with(kTemporaryPrefix)) {
+    return false;
+  }
+  for (const char c : file_name.substr(kTemporaryPrefix.size())) {
+    const bool letter_or_digit =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!letter_or_digit) return false;
+  }
+  return true;
+}
 
 // A file that replaces another only when complete. The new contents go to a temporary file
 // created exclusively in the target's directory (readable by the owner alone while it is
