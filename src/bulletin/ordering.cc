@@ -10,6 +10,7 @@
 #include "bulletin/ranking.h"
 #include "platform/failure.h"
 #include "platform/large_buffer.h"
+#include "platform/processor_hints.h"
 #include "platform/record_file.h"
 #include "platform/text_writer.h"
 
@@ -64,8 +65,8 @@ void write_ordered_list(const std::string& first_list_path, const std::string& s
     // hides most of the wait for memory.
     if (n + kLookAhead < count) {
       const char* ahead = line_at(order[n + kLookAhead]);
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + kListLineBytes - 1);
+      platform::prefetch_for_read(ahead);
+      platform::prefetch_for_read(ahead + kListLineBytes - 1);
     }
     second.write(std::string_view(line_at(order[n]), kListLineBytes));
   }

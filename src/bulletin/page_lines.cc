@@ -1,12 +1,10 @@
 #include "bulletin/page_lines.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstring>
 
 #include "bulletin/four_columns.h"
-#include "bulletin/list_line.h"
 
 namespace marvol::bulletin {
 namespace {
@@ -26,7 +24,6 @@ constexpr std::size_t kUsersAt = 32;
 constexpr std::size_t kCallsAt = 38;
 constexpr std::size_t kMessagesAt = 44;
 constexpr std::size_t kUploadsAt = 50;
-constexpr std::size_t kDownloadsAt = kListLineLength - kCountWidth;
 constexpr std::size_t kRankWidth = 4;
 // "%" and the 20 digits of the largest rank.
 constexpr std::size_t kRankRoom = 21;
@@ -40,28 +37,10 @@ constexpr std::string_view kTownToUsers = " @X19\xB3@X10\xB3@X1B ";
 constexpr std::string_view kCountGap = "   ";
 constexpr std::string_view kRowEnd = " @X19\xB3@X11\xDB@X07\xDB@X08\xDB\r\n";
 
-// Where each cell stands after the rank field when every piece has its full width.
-constexpr std::size_t kTownCellAt = kTownLead.size();
-constexpr std::size_t kUsersCellAt = kTownCellAt + kTownCellWidth + kTownToUsers.size();
-constexpr std::size_t kCallsCellAt = kUsersCellAt + kCountWidth + kCountGap.size();
-constexpr std::size_t kMessagesCellAt = kCallsCellAt + kCountWidth + kCountGap.size();
-constexpr std::size_t kUploadsCellAt = kMessagesCellAt + kCountWidth + kCountGap.size();
-constexpr std::size_t kDownloadsCellAt = kUploadsCellAt + kCountWidth + kCountGap.size();
-constexpr std::size_t kRowTailLength = kDownloadsCellAt + kCountWidth + kRowEnd.size();
-static_assert(kRowStart.size() + kRankRoom + kRowTailLength <= kRowLineRoom);
-
-// Everything after the rank field, with blanks where the cells go.
-constexpr std::array<char, kRowTailLength> kRowTail = [] {
-  std::array<char, kRowTailLength> tail{};
-  for (char& byte : tail) byte = ' ';
-  const auto put_at = [&tail](std::size_t at, std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) tail[at + i] = text[i];
-  };
-  put_at(0, kTownLead);
-  put_at(kTownCellAt + kTownCellWidth, kTownToUsers);
-  put_at(kDownloadsCellAt + kCountWidth, kRowEnd);
-  return tail;
-}();
+// Room for the longest row line: the rank field and every piece at its full width.
+static_assert(kRowStart.size() + kRankRoom + kTownLead.size() + kTownCellWidth +
+                  kTownToUsers.size() + 5 * kCountWidth + 4 * kCountGap.size() + kRowEnd.size() <=
+              kRowLineRoom);
 
 char* put(char* at, std::string_view text) {
   if (!text.empty()) std::memcpy(at, text.data(), text.size());
@@ -152,25 +131,9 @@ const std::string& second_page_break_line() {
   return line;
 }
 
-std::string rank_field(std::uint64_t rank) {
-  char field[kRankRoom];
-  return std::string(field, put_rank(field, rank));
-}
-
 std::size_t write_row_line(char* out, std::uint64_t rank, std::string_view list_line) {
   char* at = put(out, kRowStart);
   at = put_rank(at, rank);
-  if (list_line.size() == kListLineLength) {
-    // The usual line: every piece has its full width, so the row is a fixed pattern to fill.
-    std::memcpy(at, kRowTail.data(), kRowTail.size());
-    std::memcpy(at + kTownCellAt, list_line.data(), kTownCellWidth);
-    std::memcpy(at + kUsersCellAt, list_line.data() + kUsersAt, kCountWidth);
-    std::memcpy(at + kCallsCellAt, list_line.data() + kCallsAt, kCountWidth);
-    std::memcpy(at + kMessagesCellAt, list_line.data() + kMessagesAt, kCountWidth);
-    std::memcpy(at + kUploadsCellAt, list_line.data() + kUploadsAt, kCountWidth);
-    std::memcpy(at + kDownloadsCellAt, list_line.data() + kDownloadsAt, kCountWidth);
-    return static_cast<std::size_t>(at - out) + kRowTail.size();
-  }
   const std::size_t downloads_length = std::min(kCountWidth, list_line.size());
   at = put(at, kTownLead);
   at = put(at, piece(list_line, 0, kTownCellWidth));
@@ -186,12 +149,6 @@ std::size_t write_row_line(char* out, std::uint64_t rank, std::string_view list_
   at = put(at, list_line.substr(list_line.size() - downloads_length));
   at = put(at, kRowEnd);
   return static_cast<std::size_t>(at - out);
-}
-
-std::string row_line(std::uint64_t rank, std::string_view list_line) {
-  char line[kRowLineRoom];
-  const std::size_t length = write_row_line(line, rank, list_line);
-  return std::string(line, length - 2);
 }
 
 }  // namespace marvol::bulletin

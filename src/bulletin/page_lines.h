@@ -32,17 +32,12 @@ const std::string& credit_bar();
 const std::string& first_page_break_line();
 const std::string& second_page_break_line();
 
-// The rank right-aligned in four columns; from 10000 on, "%" and all its digits.
-std::string rank_field(std::uint64_t rank);
-
-// The row line of rank with the pieces of list_line: its first 22 characters as the town cell,
-// users from characters 33 to 37, calls 39 to 43, messages 45 to 49, uploads 51 to 55, and
-// downloads as its last five characters. A line shorter than 61 characters gives each piece as
-// far as it reaches (shorter or empty); the row line is then shorter by as much.
-std::string row_line(std::uint64_t rank, std::string_view list_line);
-
-// The same row line followed by CR LF, written at out, which must have room for kRowLineRoom
-// bytes; returns its length.
+// The row line of rank, followed by CR LF, written at out, which must have room for
+// kRowLineRoom bytes; returns its length. The rank is right-aligned in four columns, from 10000
+// on "%" and all its digits; then come the pieces of list_line: its first 22 characters as the
+// town cell, users from characters 33 to 37, calls 39 to 43, messages 45 to 49, uploads 51 to 55,
+// and downloads as its last five characters. A line shorter than 61 characters gives each piece
+// as far as it reaches (shorter or empty); the row line is then shorter by as much.
 inline constexpr std::size_t kRowLineRoom = 160;
 std::size_t write_row_line(char* out, std::uint64_t rank, std::string_view list_line);
 

@@ -28,6 +28,21 @@ std::string expected_row(const std::string& rank, const std::string& town, const
 
 const std::string kTulsa = "Tulsa, OK" + std::string(23, ' ') + "   12   340  1021    15   200";
 
+// The row line as write_row_line() writes it, without its CR LF.
+std::string row_line(std::uint64_t rank, std::string_view list_line) {
+  char line[kRowLineRoom];
+  const std::size_t length = write_row_line(line, rank, list_line);
+  EXPECT_EQ(std::string_view(line + length - 2, 2), "\r\n");
+  return std::string(line, length - 2);
+}
+
+// The rank field of a row line: what stands between its "@X13" and the town cell's "@X1B ".
+std::string rank_field(std::uint64_t rank) {
+  const std::string row = row_line(rank, kTulsa);
+  const std::size_t start = row.find("@X13") + 4;
+  return row.substr(start, row.find("@X1B ", start) - start);
+}
+
 struct RowCase {
   const char* name;
   std::string list_line;
@@ -79,8 +94,8 @@ TEST(RankField, RightAlignedInFourColumnsThenPercentAndAllDigits) {
   EXPECT_EQ(row_line(10000, kTulsa).size() + 2, 133u);
 }
 
-// A whole list line is laid out from a fixed pattern; each piece must still come from its own
-// columns, whatever the bytes, and after a rank field of any width.
+// A whole list line: each piece must come from its own columns, whatever the bytes, and after a
+// rank field of any width.
 TEST(RowLine, WholeLinesOfAnyBytesWithAnyRank) {
   std::mt19937 random(3);
   std::uniform_int_distribution<int> any_byte(0, 255);

@@ -159,12 +159,6 @@ void File::write_at(std::uint64_t offset, const void* buffer, std::size_t size) 
   }
 }
 
-void File::truncate(std::uint64_t length) {
-  if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
-    throw Failure(system_error_reason(path_, "cannot set the file length", errno));
-  }
-}
-
 void File::sync() {
   stop_if_asked();
   if (::fsync(fd_) != 0) throw Failure(system_error_reason(path_, "cannot write", errno));

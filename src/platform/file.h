@@ -48,7 +48,6 @@ class File {
   std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t size) const;
   // Writes all size bytes at offset.
   void write_at(std::uint64_t offset, const void* buffer, std::size_t size);
-  void truncate(std::uint64_t length);
   void sync();
   void close();
 

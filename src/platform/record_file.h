@@ -18,7 +18,6 @@ class RecordFile {
              Links links = Links::kFollow);
 
   std::uint64_t record_count() const { return file_.length() / record_length_; }
-  std::size_t record_length() const { return record_length_; }
 
   // Reads record n into record (record_length bytes); a record cut short by the end of the file
   // is a failure naming the record.
