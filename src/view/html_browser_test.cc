@@ -208,37 +208,77 @@ TEST(HtmlInBrowser, BlocksMeetWithoutSeams) {
   BrowserPage browser;
   if (!browser.browser_available()) GTEST_SKIP() << kSkipReason;
   if (!testing::png_decoder_available()) GTEST_SKIP() << "built without libgd: cannot decode";
-  const auto shot = browser.screenshot(1280, 400);
-  ASSERT_TRUE(shot);
-  const auto grid = find_grid(*shot);
-  ASSERT_TRUE(grid) << "no blue boxes in the screenshot";
-  // The pixels in an area of cells that are not the palette colour: columns counted from 1, the
-  // area's top and bottom in rows from the screen's top (row 2 is from 1 to 2, its upper half
-  // from 1 to 1.5); one pixel in from each edge, where a colour may legitimately change.
-  const auto off_colour = [&](double top, double bottom, int first_column, int last_column,
-                              int palette) {
-    const int x0 = static_cast<int>(grid->left + (first_column - 1) * grid->column_width) + 1;
-    const int x1 = static_cast<int>(grid->left + last_column * grid->column_width) - 1;
-    const int y0 = static_cast<int>(grid->top + top * grid->row_height) + 1;
-    const int y1 = static_cast<int>(grid->top + bottom * grid->row_height) - 1;
-    int off = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        if (!near(shot->at(x, y), kPalette[static_cast<std::size_t>(palette)], 8)) ++off;
+  for (const int width : {785, 1280}) {
+    const auto shot = browser.screenshot(width, 400);
+    ASSERT_TRUE(shot);
+    const auto grid = find_grid(*shot);
+    ASSERT_TRUE(grid) << "no blue boxes in the screenshot";
+    // The pixels in an area of cells that are not the palette colour: columns counted from 1, the
+    // area's top and bottom in rows from the screen's top (row 2 is from 1 to 2, its upper half
+    // from 1 to 1.5); one pixel in from each edge, where a colour may legitimately change.
+    const auto off_colour = [&](double top, double bottom, int first_column, int last_column,
+                                int palette) {
+      const int x0 = static_cast<int>(grid->left + (first_column - 1) * grid->column_width) + 1;
+      const int x1 = static_cast<int>(grid->left + last_column * grid->column_width) - 1;
+      const int y0 = static_cast<int>(grid->top + top * grid->row_height) + 1;
+      const int y1 = static_cast<int>(grid->top + bottom * grid->row_height) - 1;
+      int off = 0;
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          if (!near(shot->at(x, y), kPalette[static_cast<std::size_t>(palette)], 8)) ++off;
+        }
       }
+      return off;
+    };
+    // Column 1 is a full white block on rows 2 to 7: one white bar, no line between the rows.
+    EXPECT_EQ(off_colour(1, 7, 1, 1, 15), 0) << width;
+    // Row 2 starts with 29 upper half blocks, white over grey; row 7 with 15 lower half blocks,
+    // grey over dark grey: no line between the cells.
+    EXPECT_EQ(off_colour(1, 1.5, 2, 30, 15), 0) << width;
+    EXPECT_EQ(off_colour(1.5, 2, 2, 30, 7), 0) << width;
+    EXPECT_EQ(off_colour(6, 6.5, 2, 16, 7), 0) << width;
+    EXPECT_EQ(off_colour(6.5, 7, 2, 16, 8), 0) << width;
+    // Column 3 is blue on rows 3 to 6, blocks and the blank around the boxes alike.
+    EXPECT_EQ(off_colour(2, 6, 3, 3, 1), 0) << width;
+    // The left line of the second box (column 34, black) runs on from row 3 to row 6.
+    const int x0 = static_cast<int>(grid->left + 33 * grid->column_width);
+    const int x1 = static_cast<int>(grid->left + 34 * grid->column_width);
+    int broken = 0;
+    for (int y = static_cast<int>(grid->top + 2.5 * grid->row_height);
+         y < static_cast<int>(grid->top + 5.5 * grid->row_height); ++y) {
+      bool line = false;
+      for (int x = x0; x < x1; ++x) line = line || near(shot->at(x, y), kPalette[0], 40);
+      if (!line) ++broken;
     }
-    return off;
-  };
-  // Column 1 is a full white block on rows 2 to 7: one white bar, no line between the rows.
-  EXPECT_EQ(off_colour(1, 7, 1, 1, 15), 0);
-  // Row 2 starts with 29 upper half blocks, white over grey; row 7 with 15 lower half blocks,
-  // grey over dark grey: no line between the cells.
-  EXPECT_EQ(off_colour(1, 1.5, 2, 30, 15), 0);
-  EXPECT_EQ(off_colour(1.5, 2, 2, 30, 7), 0);
-  EXPECT_EQ(off_colour(6, 6.5, 2, 16, 7), 0);
-  EXPECT_EQ(off_colour(6.5, 7, 2, 16, 8), 0);
-  // Column 3 is blue on rows 3 to 6, blocks and the blank around the boxes alike.
-  EXPECT_EQ(off_colour(2, 6, 3, 3, 1), 0);
+    EXPECT_EQ(broken, 0) << width;
+  }
+}
+
+TEST(HtmlInBrowser, AColumnsEdgeIsAtTheSamePixelInEveryRow) {
+  BrowserPage browser;
+  if (!browser.browser_available()) GTEST_SKIP() << kSkipReason;
+  if (!testing::png_decoder_available()) GTEST_SKIP() << "built without libgd: cannot decode";
+  // Rows 3 to 6 end in the same blue, grey and dark grey blocks after runs of other lengths (a
+  // heading, town rows, the bottom frame). At each of these widths a cell is a fraction of a
+  // pixel wide; at 700, 785 and 960 the runs' widths added up put the edge a pixel off in some
+  // rows when the runs were laid out one after the other.
+  for (const int width : {700, 785, 800, 960, 1280}) {
+    const auto shot = browser.screenshot(width, 400);
+    ASSERT_TRUE(shot);
+    const auto grid = find_grid(*shot);
+    ASSERT_TRUE(grid) << width;
+    const int edge = static_cast<int>(grid->left + 75 * grid->column_width);
+    std::vector<int> last_blue;
+    for (int row = 3; row <= 6; ++row) {
+      const int y = static_cast<int>(grid->top + (row - 0.5) * grid->row_height);
+      int last = -1;
+      for (int x = edge - 4; x <= edge + 4; ++x) {
+        if (shot->at(x, y) == kPalette[1]) last = x;
+      }
+      last_blue.push_back(last);
+    }
+    EXPECT_EQ(last_blue, std::vector<int>(4, last_blue[0])) << width << " pixels";
+  }
 }
 
 TEST(HtmlInBrowser, NoHorizontalScrollbarAtCommonWidths) {

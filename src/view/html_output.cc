@@ -10,7 +10,9 @@ namespace {
 
 // The screen's font size follows the width of the page's content (container units), so the 80
 // columns (48.2 em in the usual monospace fonts) fit beside any scroll bar; the first size is for
-// browsers without container units.
+// browsers without container units. Each run of cells is placed at its column (--c) and is as
+// wide as its cells (--n), so that a column's edge is at the same pixel in every row whatever
+// the runs before it; one pixel more, covered by the run after it, leaves no gap between them.
 constexpr const char* kStyle = R"(
 html { background: #202020; color: #d0d0d0; }
 body { margin: 0; padding: 8px; font-family: sans-serif; }
@@ -30,8 +32,21 @@ main { container-type: inline-size; }
   overflow-x: auto;
   overflow-y: hidden;
 }
-.screen > div { white-space: pre; height: 1.16em; }
-.screen span { display: inline-block; height: 1.16em; vertical-align: top; }
+.screen > div {
+  position: relative;
+  width: 80ch;
+  height: 1.16em;
+  height: round(1.16em, 1px);
+  overflow: hidden;
+}
+.screen span {
+  position: absolute;
+  top: 0;
+  left: calc(var(--c) * 1ch);
+  width: calc(var(--n) * 1ch + 1px);
+  height: 100%;
+  white-space: pre;
+}
 .screen .w { color: transparent; background: var(--f); }
 .screen .u { color: transparent; background: linear-gradient(var(--f) 50%, var(--b) 50%); }
 .screen .d { color: transparent; background: linear-gradient(var(--b) 50%, var(--f) 50%); }
@@ -134,13 +149,19 @@ void append_escaped(std::string& out, std::string_view text) {
   }
 }
 
-void append_span_start(std::string& out, Attribute attribute, CellKind kind) {
+// A run of cells starting at column (counted from 0), cells long.
+void append_span_start(std::string& out, Attribute attribute, CellKind kind, std::size_t column,
+                       std::size_t cells) {
   out += "<span class=\"f";
   out += std::to_string(attribute.foreground());
   out += " b";
   out += std::to_string(attribute.background());
   out += class_of(kind);
   if (attribute.blink()) out += " k";
+  out += "\" style=\"--c:";
+  out += std::to_string(column);
+  out += ";--n:";
+  out += std::to_string(cells);
   out += '"';
   if (kind != CellKind::kText) out += " aria-hidden=\"true\"";
   out += '>';
@@ -158,11 +179,13 @@ void append_row(std::string& out, const std::vector<Cell>& row, const Glyphs& gl
     const Attribute attribute = row[i].attribute;
     const CellKind kind = kind_of(row[i].character);
     const std::size_t start = i;
-    append_span_start(out, attribute, kind);
-    for (; i < row.size() && row[i].attribute == attribute && kind_of(row[i].character) == kind;
-         ++i) {
-      append_escaped(out, glyphs[row[i].character]);
+    std::size_t end = start;
+    while (end < row.size() && row[end].attribute == attribute &&
+           kind_of(row[end].character) == kind) {
+      ++end;
     }
+    append_span_start(out, attribute, kind, start, end - start);
+    for (; i < end; ++i) append_escaped(out, glyphs[row[i].character]);
     out += "</span>";
     // A frame between two words ("Users|Calls") would join them for a screen reader: it hears a
     // space there instead.

@@ -64,7 +64,8 @@ TEST(HtmlOutput, TheExampleBulletinIsOneBlockOfItsDrawnRows) {
   EXPECT_EQ(count(page, "class=\"screen\""), 1u);
   EXPECT_EQ(row_texts(page), testing::example_screen());
   EXPECT_NE(page.find("<title>TOWNS.BBS</title>"), std::string::npos);
-  EXPECT_NE(page.find("<span class=\"f1 b7\"> Marvollenroster </span>"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"f1 b7\" style=\"--c:30;--n:17\"> Marvollenroster </span>"),
+            std::string::npos);
   EXPECT_NE(page.find(".f11 { --f: #55FFFF; color: var(--f); }"), std::string::npos);
   EXPECT_NE(page.find(".b1 { --b: #0000AA; background: var(--b); }"), std::string::npos);
   EXPECT_NE(page.find("name=\"viewport\""), std::string::npos);
@@ -98,18 +99,18 @@ TEST(HtmlOutput, BlockCharactersArePaintedAsTheirCellsBackgrounds) {
     const char* bytes;
     const char* span;
   } cases[] = {
-      {"@X1E\xDB\xDB", "<span class=\"f14 b1 w\" aria-hidden=\"true\">██</span>"},
-      {"@X1E\xDF", "<span class=\"f14 b1 u\" aria-hidden=\"true\">▀</span>"},
-      {"@X1E\xDC", "<span class=\"f14 b1 d\" aria-hidden=\"true\">▄</span>"},
-      {"@X1E\xDD", "<span class=\"f14 b1 l\" aria-hidden=\"true\">▌</span>"},
-      {"@X1E\xDE", "<span class=\"f14 b1 r\" aria-hidden=\"true\">▐</span>"},
-      {"@X9E\xDB", "<span class=\"f14 b1 w k\" aria-hidden=\"true\">█</span>"},
-      {"@X1E\xB0\xC4", "<span class=\"f14 b1\" aria-hidden=\"true\">░─</span>"},
+      {"@X1E\xDB\xDB", "<span class=\"f14 b1 w\" style=\"--c:0;--n:2\" aria-hidden=\"true\">██"},
+      {"@X1E\xDF", "<span class=\"f14 b1 u\" style=\"--c:0;--n:1\" aria-hidden=\"true\">▀"},
+      {"@X1E\xDC", "<span class=\"f14 b1 d\" style=\"--c:0;--n:1\" aria-hidden=\"true\">▄"},
+      {"@X1E\xDD", "<span class=\"f14 b1 l\" style=\"--c:0;--n:1\" aria-hidden=\"true\">▌"},
+      {"@X1E\xDE", "<span class=\"f14 b1 r\" style=\"--c:0;--n:1\" aria-hidden=\"true\">▐"},
+      {"@X9E\xDB", "<span class=\"f14 b1 w k\" style=\"--c:0;--n:1\" aria-hidden=\"true\">█"},
+      {"@X1E\xB0\xC4", "<span class=\"f14 b1\" style=\"--c:0;--n:2\" aria-hidden=\"true\">░─"},
       {"@X1E\xDB\xDF"
        "a",
-       "<span class=\"f14 b1 w\" aria-hidden=\"true\">█</span>"
-       "<span class=\"f14 b1 u\" aria-hidden=\"true\">▀</span>"
-       "<span class=\"f14 b1\">a</span>"},
+       "<span class=\"f14 b1 w\" style=\"--c:0;--n:1\" aria-hidden=\"true\">█</span>"
+       "<span class=\"f14 b1 u\" style=\"--c:1;--n:1\" aria-hidden=\"true\">▀</span>"
+       "<span class=\"f14 b1\" style=\"--c:2;--n:1\">a</span>"},
   };
   for (const auto& c : cases) {
     EXPECT_NE(page_of(c.bytes).find(std::string("<div>") + c.span), std::string::npos) << c.span;
@@ -144,7 +145,8 @@ TEST(HtmlOutput, ThePageFetchesNothing) {
 TEST(HtmlOutput, EachScreenIsABlockAndBlinkingTextBlinks) {
   const std::string page = page_of("@CLS@one\r\n@MORE@@CLS@@X8Eblink");
   EXPECT_EQ(count(page, "class=\"screen\""), 2u);
-  EXPECT_NE(page.find("<span class=\"f14 b0 k\">blink</span>"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"f14 b0 k\" style=\"--c:0;--n:5\">blink</span>"),
+            std::string::npos);
   EXPECT_NE(page.find("@keyframes blink"), std::string::npos);
 }
 
