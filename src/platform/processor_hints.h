@@ -22,14 +22,4 @@ inline void prefetch_for_write(const void* address) {
 #endif
 }
 
-// Tells the processor this thread is waiting in a loop for another one, so it yields the core's
-// shared resources meanwhile.
-inline void spin_pause() {
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-  __builtin_ia32_pause();
-#elif (defined(__GNUC__) || defined(__clang__)) && defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
-
 }  // namespace marvol::platform

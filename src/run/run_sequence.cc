@@ -54,6 +54,13 @@ void delete_work_files() {
   platform::delete_file(survey::kTallyFileName);
 }
 
+// As many reading threads as the process has cores; with one core the calling thread reads
+// between its tallies, where a thread of its own would only wait its turn on the same core.
+std::size_t survey_readers() {
+  const std::size_t cores = platform::usable_cores();
+  return cores > 1 ? cores : 0;
+}
+
 }  // namespace
 
 std::string summary_line(const survey::SurveySummary& survey,
@@ -102,7 +109,7 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
       survey::run_survey(survey::SurveyInputs{.users_directory = configuration.users_directory,
                                               .excluded_value = excluded.value,
                                               .excluded_value_failure = excluded.failure,
-                                              .readers = platform::usable_cores(),
+                                              .readers = survey_readers(),
                                               .area_codes = area_codes});
   for (const std::string& warning : survey_warnings(survey)) warn(warning);
   bulletin::build_ranked_list();

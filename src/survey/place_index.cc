@@ -5,11 +5,12 @@
 #include <limits>
 
 #include "platform/failure.h"
+#include "platform/processor_hints.h"
 
 namespace marvol::survey {
 namespace {
 
-constexpr std::size_t kFirstSlots = 1024;
+constexpr std::size_t kFirstSlots = 64;  // in each shard
 
 PlaceKey::Fault text_fault(std::string_view text, std::size_t longest, PlaceKey::Fault too_long,
                            PlaceKey::Fault nul) {
@@ -63,17 +64,52 @@ PlaceIndex::Table::Table(std::size_t slot_count)
     : mask(slot_count - 1), slots(std::make_unique<std::atomic<std::uint64_t>[]>(slot_count)) {}
 
 PlaceIndex::PlaceIndex() {
-  tables_.push_back(std::make_unique<Table>(kFirstSlots));
-  table_.store(tables_.back().get());
+  for (Shard& shard : shards_) {
+    shard.tables.push_back(std::make_unique<Table>(kFirstSlots));
+    shard.table.store(shard.tables.back().get());
+  }
 }
 
-PlaceIndex::~PlaceIndex() = default;
+PlaceIndex::~PlaceIndex() {
+  for (std::atomic<PlaceKey::Bytes*>& block : blocks_) delete[] block.load();
+}
 
 const PlaceKey::Bytes& PlaceIndex::bytes(std::uint32_t id) const {
   const std::size_t block =
       static_cast<std::size_t>(std::bit_width((std::uint64_t{id} >> kFirstBlockShift) + 1) - 1);
   const std::uint64_t block_first = ((std::uint64_t{1} << block) - 1) << kFirstBlockShift;
-  return blocks_[block].load(std::memory_order_relaxed)[id - block_first];
+  return blocks_[block].load(std::memory_order_acquire)[id - block_first];
+}
+
+PlaceKey::Bytes& PlaceIndex::place(std::uint32_t id) {
+  const std::size_t block =
+      static_cast<std::size_t>(std::bit_width((std::uint64_t{id} >> kFirstBlockShift) + 1) - 1);
+  PlaceKey::Bytes* places = blocks_[block].load(std::memory_order_acquire);
+  if (places == nullptr) {
+    // Shards add places at once: the first to put a block in its place wins.
+    auto made = std::make_unique_for_overwrite<PlaceKey::Bytes[]>(std::size_t{1}
+                                                                  << (kFirstBlockShift + block));
+    if (blocks_[block].compare_exchange_strong(places, made.get(), std::memory_order_acq_rel)) {
+      places = made.release();
+    }
+  }
+  const std::uint64_t block_first = ((std::uint64_t{1} << block) - 1) << kFirstBlockShift;
+  return places[id - block_first];
+}
+
+void PlaceIndex::prefetch_slot(const PlaceKey& key) const {
+  const Table& table =
+      *shards_[key.hash >> (32 - kShardBits)].table.load(std::memory_order_acquire);
+  platform::prefetch_for_read(&table.slots[key.hash & table.mask]);
+}
+
+void PlaceIndex::prefetch_place(const PlaceKey& key) const {
+  const Table& table =
+      *shards_[key.hash >> (32 - kShardBits)].table.load(std::memory_order_acquire);
+  const std::uint64_t slot = table.slots[key.hash & table.mask].load(std::memory_order_acquire);
+  if (slot != 0 && static_cast<std::uint32_t>(slot >> 32) == key.hash) {
+    platform::prefetch_for_read(&bytes(static_cast<std::uint32_t>(slot) - 1));
+  }
 }
 
 std::uint32_t PlaceIndex::find(const Table& table, const PlaceKey& key) const {
@@ -95,28 +131,21 @@ void PlaceIndex::put(Table& table, std::uint32_t hash, std::uint32_t id) {
 }
 
 std::uint32_t PlaceIndex::id_of(const PlaceKey& key) {
-  if (const std::uint32_t found = find(*table_.load(std::memory_order_acquire), key)) {
+  // The shard from the hash's top bits; the slot within its table from its low bits.
+  Shard& shard = shards_[key.hash >> (32 - kShardBits)];
+  if (const std::uint32_t found = find(*shard.table.load(std::memory_order_acquire), key)) {
     return found - 1;
   }
-  const std::lock_guard<std::mutex> lock(adding_);
-  Table* table = table_.load(std::memory_order_relaxed);
+  const std::lock_guard<std::mutex> lock(shard.adding);
+  Table* table = shard.table.load(std::memory_order_relaxed);
   if (const std::uint32_t found = find(*table, key)) return found - 1;
 
-  const std::uint32_t id = size_.load(std::memory_order_relaxed);
+  const std::uint32_t id = size_.fetch_add(1, std::memory_order_acq_rel);
   if (id == std::numeric_limits<std::uint32_t>::max() - 1) {
     throw Failure("more than 4294967294 distinct towns");
   }
-  const std::size_t block =
-      static_cast<std::size_t>(std::bit_width((std::uint64_t{id} >> kFirstBlockShift) + 1) - 1);
-  if (blocks_[block].load(std::memory_order_relaxed) == nullptr) {
-    const std::size_t block_size = std::size_t{1} << (kFirstBlockShift + block);
-    owned_blocks_.push_back(std::make_unique_for_overwrite<PlaceKey::Bytes[]>(block_size));
-    blocks_[block].store(owned_blocks_.back().get(), std::memory_order_relaxed);
-  }
-  const std::uint64_t block_first = ((std::uint64_t{1} << block) - 1) << kFirstBlockShift;
-  blocks_[block].load(std::memory_order_relaxed)[id - block_first] = key.bytes;
-
-  if ((std::size_t{id} + 1) * 4 > (table->mask + 1) * 3) {
+  place(id) = key.bytes;
+  if ((shard.used + 1) * 4 > (table->mask + 1) * 3) {
     // Outgrown: a table twice the size takes the place of this one, which stays for the threads
     // that may still be looking in it.
     auto larger = std::make_unique<Table>((table->mask + 1) * 2);
@@ -126,12 +155,12 @@ std::uint32_t PlaceIndex::id_of(const PlaceKey& key) {
         put(*larger, static_cast<std::uint32_t>(slot >> 32), static_cast<std::uint32_t>(slot) - 1);
       }
     }
-    tables_.push_back(std::move(larger));
-    table = tables_.back().get();
+    shard.tables.push_back(std::move(larger));
+    table = shard.tables.back().get();
   }
   put(*table, key.hash, id);
-  table_.store(table, std::memory_order_release);
-  size_.store(id + 1, std::memory_order_release);
+  ++shard.used;
+  shard.table.store(table, std::memory_order_release);
   return id;
 }
 

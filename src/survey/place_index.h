@@ -33,12 +33,12 @@ struct PlaceKey {
   std::size_t fault_length = 0;  // the length of the text at fault
 };
 
-// The distinct places met so far, each with a number from 0 in the order they were first added.
-// id_of() may be called on several threads at once: a place already there is found without a
-// lock, through a hash table of 8-byte slots (at most three in four in use); adding one takes a
-// lock.
-// A table outgrown is kept until the index goes, so a thread still looking in it stays safe;
-// a place it misses there is looked for again under the lock.
+// The distinct places met so far, each with a number from 0, given in the order they were added.
+// id_of() may be called on several threads at once. The places are spread by hash over shards,
+// each with a lock and a hash table of 8-byte slots (at most three in four in use): a place
+// already there is found without a lock, adding one takes its shard's lock only. A table outgrown
+// is kept until the index goes, so a thread still looking in it stays safe; a place it misses
+// there is looked for again under the lock.
 class PlaceIndex {
  public:
   PlaceIndex();
@@ -52,6 +52,12 @@ class PlaceIndex {
   // The bytes of place id, one id_of() gave to this thread or to one that handed it on.
   const PlaceKey::Bytes& bytes(std::uint32_t id) const;
 
+  // Hints for a thread that knows the keys to come: prefetch_slot() for a key some steps ahead,
+  // then prefetch_place() when it is closer (its slot in the cache by then), so that id_of()
+  // finds the slot and the place's bytes in the cache. They change nothing.
+  void prefetch_slot(const PlaceKey& key) const;
+  void prefetch_place(const PlaceKey& key) const;
+
   // Places so far; exact only when no thread is adding one.
   std::uint32_t size() const { return size_.load(std::memory_order_acquire); }
 
@@ -61,19 +67,24 @@ class PlaceIndex {
     std::size_t mask;
     std::unique_ptr<std::atomic<std::uint64_t>[]> slots;  // hash << 32 | id + 1; 0: empty
   };
+  struct Shard {
+    std::atomic<Table*> table{nullptr};
+    std::size_t used = 0;  // under the lock
+    std::mutex adding;
+    std::vector<std::unique_ptr<Table>> tables;  // every table made, the current one last
+  };
+  static constexpr std::size_t kShardBits = 6;
   // Places in blocks of doubling size (4096, 8192, ...), so that none moves once added.
   static constexpr std::size_t kFirstBlockShift = 12;
   static constexpr std::size_t kBlocks = 21;
 
   std::uint32_t find(const Table& table, const PlaceKey& key) const;  // id + 1, or 0
   static void put(Table& table, std::uint32_t hash, std::uint32_t id);
+  PlaceKey::Bytes& place(std::uint32_t id);  // making its block if it is the first there
 
-  std::atomic<Table*> table_;
+  std::array<Shard, std::size_t{1} << kShardBits> shards_;
   std::array<std::atomic<PlaceKey::Bytes*>, kBlocks> blocks_{};
   std::atomic<std::uint32_t> size_{0};
-  std::mutex adding_;
-  std::vector<std::unique_ptr<Table>> tables_;  // every table made, the current one last
-  std::vector<std::unique_ptr<PlaceKey::Bytes[]>> owned_blocks_;
 };
 
 }  // namespace marvol::survey

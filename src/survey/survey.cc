@@ -1,6 +1,7 @@
 #include "survey/survey.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/processor_hints.h"
 #include "survey/region_table.h"
 #include "survey/tally_file.h"
 #include "survey/user_record.h"
@@ -33,11 +33,19 @@ std::string_view region_of(const RegionTable& regions, float area_code) {
 constexpr std::size_t kChunkUsers = 512;
 constexpr std::size_t kReadUsers = 64;  // 64 KiB a read
 constexpr std::size_t kRingChunksPerReader = 2;
-// How long the tally looks for the next chunk before it sleeps until it comes: a chunk is
-// usually there within microseconds, and waking a sleeping thread costs more.
-constexpr int kSpinsBeforeSleep = 1000;
-// How many users ahead the tally asks for a user's place tally.
+// How many users ahead the tally asks for a user's place tally, and a reader for the index slot
+// and then the bytes of a user's place.
 constexpr std::size_t kPrefetchAhead = 8;
+constexpr std::size_t kSlotAhead = 16;
+constexpr std::size_t kPlaceAhead = 8;
+
+// A reader's own memory: the records of one read, the keys of the counted users among them and
+// where those users stand.
+struct Workspace {
+  std::vector<char> records = std::vector<char>(kReadUsers * kUserRecordLength);
+  std::array<PlaceKey, kReadUsers> keys;
+  std::array<std::uint16_t, kReadUsers> counted;
+};
 
 // What the tally needs of a user, its place found by the reader.
 struct ReadUser {
@@ -79,17 +87,18 @@ class UserReader {
         ring_size_(std::max<std::size_t>(readers, 1) * kRingChunksPerReader),
         ring_(std::make_unique<Chunk[]>(ring_size_)) {
     for (std::size_t i = 0; i < ring_size_; ++i) ring_[i].turn.store(static_cast<std::uint32_t>(i));
-    buffers_.reserve(readers);
-    for (std::size_t r = 0; r < readers; ++r) buffers_.emplace_back(kReadUsers * kUserRecordLength);
+    workspaces_.reserve(readers);
+    for (std::size_t r = 0; r < readers; ++r) workspaces_.push_back(std::make_unique<Workspace>());
     threads_.reserve(readers);
     for (std::size_t r = 0; r < readers; ++r) {
       try {
-        threads_.emplace_back([this, r] { read_all(buffers_[r]); });
+        threads_.emplace_back([this, r] { read_all(*workspaces_[r]); });
       } catch (const std::system_error&) {
         break;  // the survey goes on with the readers already started, or on this thread
       }
     }
-    if (threads_.empty()) buffers_.resize(1, std::vector<char>(kReadUsers * kUserRecordLength));
+    if (threads_.empty() && workspaces_.empty())
+      workspaces_.push_back(std::make_unique<Workspace>());
   }
   ~UserReader() { stop(); }
   UserReader(const UserReader&) = delete;
@@ -99,14 +108,10 @@ class UserReader {
   const Chunk& next() {
     Chunk& chunk = ring_[taken_ % ring_size_];
     if (threads_.empty()) {
-      fill(chunk, taken_, buffers_[0]);
+      fill(chunk, taken_, *workspaces_[0]);
       return chunk;
     }
     const auto expected = static_cast<std::uint32_t>(taken_ + 1);
-    for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
-      if (chunk.filled.load(std::memory_order_acquire) == expected) return chunk;
-      platform::spin_pause();
-    }
     for (std::uint32_t now = chunk.filled.load(); now != expected; now = chunk.filled.load()) {
       chunk.filled.wait(now);
     }
@@ -129,7 +134,7 @@ class UserReader {
     threads_.clear();  // joins them
   }
 
-  void read_all(std::vector<char>& buffer) {
+  void read_all(Workspace& workspace) {
     for (;;) {
       const std::uint64_t n = claimed_.fetch_add(1);
       if (n * kChunkUsers >= count_) return;  // past the last record
@@ -141,13 +146,13 @@ class UserReader {
         chunk.turn.wait(now);
       }
       if (stopping_.load()) return;
-      fill(chunk, n, buffer);
+      fill(chunk, n, workspace);
       chunk.filled.store(static_cast<std::uint32_t>(n + 1));
       chunk.filled.notify_all();
     }
   }
 
-  void fill(Chunk& chunk, std::uint64_t n, std::vector<char>& buffer) const {
+  void fill(Chunk& chunk, std::uint64_t n, Workspace& workspace) const {
     chunk.first = n * kChunkUsers + 1;
     chunk.size = 0;
     chunk.last = false;
@@ -159,27 +164,38 @@ class UserReader {
     try {
       for (std::size_t done = 0; done < wanted; done += kReadUsers) {
         const std::size_t asked = std::min(kReadUsers, wanted - done);
-        const std::size_t got = users_.read(chunk.first + done, asked, buffer.data());
+        const std::size_t got = users_.read(chunk.first + done, asked, workspace.records.data());
+        ReadUser* const users = chunk.users.get() + done;
+        // The records taken apart, the keys of the counted users kept.
+        std::size_t counted = 0;
         for (std::size_t i = 0; i < got; ++i) {
           const UserReading user =
-              read_user_record(buffer.data() + i * kUserRecordLength, excluded_);
+              read_user_record(workspace.records.data() + i * kUserRecordLength, excluded_);
           chunk.size = done + i + 1;
-          ReadUser& one = chunk.users[done + i];
-          one.counted = user.counted;
+          users[i].counted = user.counted;
           if (user.failure == UserFailure::kNone && !user.counted) continue;
-          const PlaceKey key = user.failure == UserFailure::kNone
-                                   ? PlaceKey(user.town, region_of(regions_, user.area_code))
-                                   : PlaceKey();
+          PlaceKey& key = workspace.keys[counted];
+          key = user.failure == UserFailure::kNone
+                    ? PlaceKey(user.town, region_of(regions_, user.area_code))
+                    : PlaceKey();
           if (user.failure != UserFailure::kNone || key.fault != PlaceKey::Fault::kNone) {
             chunk.ends_in_fault = true;
             chunk.fault = user;
             chunk.fault_key = key;
             chunk.last = true;
-            return;
+            break;
           }
-          one = ReadUser{tally_.place_of(key), user.calls,   true,
-                         user.downloads,       user.uploads, user.messages};
+          users[i] = ReadUser{0, user.calls, true, user.downloads, user.uploads, user.messages};
+          workspace.counted[counted++] = static_cast<std::uint16_t>(i);
         }
+        // Then their places, asking memory early for those of users ahead: each is a wait.
+        PlaceIndex& places = tally_.places();
+        for (std::size_t k = 0; k < counted; ++k) {
+          if (k + kSlotAhead < counted) places.prefetch_slot(workspace.keys[k + kSlotAhead]);
+          if (k + kPlaceAhead < counted) places.prefetch_place(workspace.keys[k + kPlaceAhead]);
+          users[workspace.counted[k]].place = places.id_of(workspace.keys[k]);
+        }
+        if (chunk.ends_in_fault) return;
         // The file was cut short under the run: the users from the first record gone are not
         // tallied.
         if (got < asked) throw Failure(users_.cut_short_reason(chunk.first + done + got));
@@ -191,14 +207,14 @@ class UserReader {
   }
 
   const UsersFile& users_;
-  TallyFile& tally_;  // only its place_of() is used here
+  TallyFile& tally_;  // only its places() are used here
   const std::uint64_t count_;
   const double excluded_;
   const RegionTable& regions_;
   const std::size_t ring_size_;
   std::unique_ptr<Chunk[]> ring_;
-  std::vector<std::vector<char>> buffers_;  // one for each reader
-  std::atomic<std::uint64_t> claimed_{0};   // chunks taken by the readers so far
+  std::vector<std::unique_ptr<Workspace>> workspaces_;  // one for each reader
+  std::atomic<std::uint64_t> claimed_{0};               // chunks taken by the readers so far
   std::atomic<bool> stopping_{false};
   std::uint64_t taken_ = 0;            // the tally's side only: chunks done with
   std::vector<std::jthread> threads_;  // last: started when the rest is ready, joined first

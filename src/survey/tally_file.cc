@@ -51,7 +51,7 @@ void TallyFile::add(const PlaceKey& key, std::int16_t calls, std::int32_t downlo
                   " characters (at most " + std::to_string(town ? kLongestTown : kLongestRegion) +
                   ")");
   }
-  add_to_place(place_of(key), calls, downloads, uploads, messages);
+  add_to_place(places_.id_of(key), calls, downloads, uploads, messages);
 }
 
 void TallyFile::prefetch(std::uint32_t place) const {

@@ -47,9 +47,10 @@ class TallyFile {
   void add(const PlaceKey& key, std::int16_t calls, std::int32_t downloads, std::int32_t uploads,
            std::int32_t messages);
 
-  // The same in two steps: place_of() for a key without a fault, on any thread, at the same
-  // time as anything else here but close(); then add_to_place() with it, in user order.
-  std::uint32_t place_of(const PlaceKey& key) { return places_.id_of(key); }
+  // The same in two steps: the place of a key without a fault from places(), which may be used
+  // on any thread at the same time as anything else here but close(); then add_to_place() with
+  // it, in user order.
+  PlaceIndex& places() { return places_; }
   void add_to_place(std::uint32_t place, std::int16_t calls, std::int32_t downloads,
                     std::int32_t uploads, std::int32_t messages);
 
