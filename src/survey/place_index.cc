@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "platform/failure.h"
 #include "platform/processor_hints.h"
@@ -61,7 +62,9 @@ PlaceKey::PlaceKey(std::string_view town, std::string_view region) {
 }
 
 PlaceIndex::Table::Table(std::size_t slot_count)
-    : mask(slot_count - 1), slots(std::make_unique<std::atomic<std::uint64_t>[]>(slot_count)) {}
+    : mask(slot_count - 1),
+      memory(slot_count * sizeof(std::atomic<std::uint64_t>)),
+      slots(new (memory.data()) std::atomic<std::uint64_t>[slot_count]()) {}
 
 PlaceIndex::PlaceIndex() {
   for (Shard& shard : shards_) {
@@ -71,30 +74,31 @@ PlaceIndex::PlaceIndex() {
 }
 
 PlaceIndex::~PlaceIndex() {
-  for (std::atomic<PlaceKey::Bytes*>& block : blocks_) delete[] block.load();
+  for (std::atomic<platform::LargeBuffer*>& block : blocks_) delete block.load();
 }
 
 const PlaceKey::Bytes& PlaceIndex::bytes(std::uint32_t id) const {
   const std::size_t block =
       static_cast<std::size_t>(std::bit_width((std::uint64_t{id} >> kFirstBlockShift) + 1) - 1);
   const std::uint64_t block_first = ((std::uint64_t{1} << block) - 1) << kFirstBlockShift;
-  return blocks_[block].load(std::memory_order_acquire)[id - block_first];
+  const platform::LargeBuffer* places = blocks_[block].load(std::memory_order_acquire);
+  return reinterpret_cast<const PlaceKey::Bytes*>(places->data())[id - block_first];
 }
 
 PlaceKey::Bytes& PlaceIndex::place(std::uint32_t id) {
   const std::size_t block =
       static_cast<std::size_t>(std::bit_width((std::uint64_t{id} >> kFirstBlockShift) + 1) - 1);
-  PlaceKey::Bytes* places = blocks_[block].load(std::memory_order_acquire);
+  platform::LargeBuffer* places = blocks_[block].load(std::memory_order_acquire);
   if (places == nullptr) {
     // Shards add places at once: the first to put a block in its place wins.
-    auto made = std::make_unique_for_overwrite<PlaceKey::Bytes[]>(std::size_t{1}
-                                                                  << (kFirstBlockShift + block));
+    auto made = std::make_unique<platform::LargeBuffer>(sizeof(PlaceKey::Bytes)
+                                                        << (kFirstBlockShift + block));
     if (blocks_[block].compare_exchange_strong(places, made.get(), std::memory_order_acq_rel)) {
       places = made.release();
     }
   }
   const std::uint64_t block_first = ((std::uint64_t{1} << block) - 1) << kFirstBlockShift;
-  return places[id - block_first];
+  return reinterpret_cast<PlaceKey::Bytes*>(places->data())[id - block_first];
 }
 
 void PlaceIndex::prefetch_slot(const PlaceKey& key) const {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_buffer.h"
+
 namespace marvol::survey {
 
 // The longest texts a tally record holds: each field keeps at least one NUL after its text.
@@ -62,10 +64,13 @@ class PlaceIndex {
   std::uint32_t size() const { return size_.load(std::memory_order_acquire); }
 
  private:
+  // The tables and places are taken from the system directly, so that the memory goes back to
+  // it with the index, before the steps after the survey need theirs.
   struct Table {
     explicit Table(std::size_t slots);
     std::size_t mask;
-    std::unique_ptr<std::atomic<std::uint64_t>[]> slots;  // hash << 32 | id + 1; 0: empty
+    platform::LargeBuffer memory;
+    std::atomic<std::uint64_t>* slots;  // hash << 32 | id + 1; 0: empty
   };
   struct Shard {
     std::atomic<Table*> table{nullptr};
@@ -83,7 +88,7 @@ class PlaceIndex {
   PlaceKey::Bytes& place(std::uint32_t id);  // making its block if it is the first there
 
   std::array<Shard, std::size_t{1} << kShardBits> shards_;
-  std::array<std::atomic<PlaceKey::Bytes*>, kBlocks> blocks_{};
+  std::array<std::atomic<platform::LargeBuffer*>, kBlocks> blocks_{};
   std::atomic<std::uint32_t> size_{0};
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "platform/failure.h"
 #include "platform/processor_hints.h"
@@ -24,6 +25,10 @@ std::string count_reason(const std::string& path, std::uint64_t record, const ch
 bool fits_16_bits(std::int64_t value) { return value >= -32768 && value <= 32767; }
 
 }  // namespace
+
+TallyFile::Block::Block()
+    : memory(sizeof(PlaceTally) << kBlockShift),
+      tallies(new (memory.data()) PlaceTally[std::size_t{1} << kBlockShift]()) {}
 
 TallyFile::TallyFile(const std::string& path)
     : file_(path, platform::OpenMode::kReadWriteEmpty, platform::Links::kRefuse) {}
@@ -61,11 +66,11 @@ void TallyFile::prefetch(std::uint32_t place) const {
 void TallyFile::add_to_place(std::uint32_t place, std::int16_t calls, std::int32_t downloads,
                              std::int32_t uploads, std::int32_t messages) {
   while ((place >> kBlockShift) >= tallies_.size()) {
-    tallies_.push_back(std::make_unique<PlaceTally[]>(std::size_t{1} << kBlockShift));
+    tallies_.push_back(std::make_unique<Block>());
   }
   PlaceTally& tally = tally_of(place);
   const std::int64_t figures[5] = {1, calls, downloads, uploads, messages};
-  if (tally.record == 0) {
+  if (tally.counts[0] == 0) {
     const std::uint64_t number = record_places_.size() + 1;
     constexpr const char* kNewNames[5] = {"", "", "downloads", "uploads", "messages"};
     for (int i = 2; i < 5; ++i) {
@@ -75,7 +80,6 @@ void TallyFile::add_to_place(std::uint32_t place, std::int16_t calls, std::int32
       }
     }
     record_places_.push_back(place);
-    tally.record = static_cast<std::uint32_t>(number);
     for (int i = 0; i < 5; ++i) tally.counts[i] = static_cast<std::int16_t>(figures[i]);
     return;
   }
@@ -90,7 +94,11 @@ void TallyFile::add_to_place(std::uint32_t place, std::int16_t calls, std::int32
     constexpr const char* kNames[5] = {"users", "calls", "downloads", "uploads", "messages"};
     for (int i = 0; i < 5; ++i) {
       if (!fits_16_bits(sums[i])) {
-        throw Failure(count_reason(path(), tally.record, kNames[i], tally.counts[i], figures[i]));
+        // Only a failure looks for the place's record number.
+        const auto record =
+            std::find(record_places_.begin(), record_places_.end(), place) - record_places_.begin();
+        throw Failure(count_reason(path(), static_cast<std::uint64_t>(record) + 1, kNames[i],
+                                   tally.counts[i], figures[i]));
       }
     }
   }

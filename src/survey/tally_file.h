@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/large_buffer.h"
 #include "survey/place_index.h"
 
 namespace marvol::survey {
@@ -62,23 +64,30 @@ class TallyFile {
   void close();
 
  private:
+  // The five counts of a place; a place without a record yet has 0 users, one with a record
+  // at least 1.
   struct PlaceTally {
-    std::uint32_t record = 0;  // 0: none yet
     std::int16_t counts[5] = {};
   };
 
-  // By place number, in blocks of 4096, so that growing copies nothing.
-  static constexpr std::size_t kBlockShift = 12;
+  // By place number, in blocks of 16384 (160 KiB) taken from the system directly, so that
+  // growing copies nothing and the memory goes back to the system with the tally.
+  static constexpr std::size_t kBlockShift = 14;
+  struct Block {
+    Block();
+    platform::LargeBuffer memory;
+    PlaceTally* tallies;
+  };
   PlaceTally& tally_of(std::uint32_t place) const {
-    return tallies_[place >> kBlockShift][place & ((std::uint32_t{1} << kBlockShift) - 1)];
+    return tallies_[place >> kBlockShift]->tallies[place & ((std::uint32_t{1} << kBlockShift) - 1)];
   }
 
   void write_records();
 
   platform::File file_;
   PlaceIndex places_;
-  std::vector<std::unique_ptr<PlaceTally[]>> tallies_;
-  std::vector<std::uint32_t> record_places_;  // the place of each record, in record order
+  std::vector<std::unique_ptr<Block>> tallies_;
+  std::deque<std::uint32_t> record_places_;  // the place of each record, in record order
   bool written_ = false;
 };
 
