@@ -159,6 +159,16 @@ void File::write_at(std::uint64_t offset, const void* buffer, std::size_t size) 
   }
 }
 
+void File::start_writeback(std::uint64_t offset, std::uint64_t size) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size),
+                    SYNC_FILE_RANGE_WRITE);
+#else
+  (void)offset;
+  (void)size;
+#endif
+}
+
 void File::sync() {
   stop_if_asked();
   if (::fsync(fd_) != 0) throw Failure(system_error_reason(path_, "cannot write", errno));

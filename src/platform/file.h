@@ -49,6 +49,10 @@ class File {
   // Writes all size bytes at offset.
   void write_at(std::uint64_t offset, const void* buffer, std::size_t size);
   void sync();
+  // Asks the system to start writing size bytes from offset to the disk now, without waiting
+  // for it, so that a later sync() has less left to wait for. Only a hint: it changes nothing
+  // the file holds, and where the system has no such call it does nothing.
+  void start_writeback(std::uint64_t offset, std::uint64_t size);
   void close();
 
   int descriptor() const { return fd_; }

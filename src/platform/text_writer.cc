@@ -62,6 +62,10 @@ void TextWriter::flush() {
   const std::size_t size = std::exchange(used_, 0);
   file_->write_at(offset_, buffer_.data(), size);
   offset_ += size;
+  if (writeback_step_ != 0 && offset_ - written_back_ >= writeback_step_) {
+    file_->start_writeback(written_back_, offset_ - written_back_);
+    written_back_ = offset_;
+  }
 }
 
 void TextWriter::close() {

@@ -40,12 +40,17 @@ class TextWriter {
 
   const std::string& path() const { return file_->path(); }
 
+  // For a file that will be made safe on disk when complete: each mebibyte written is sent on
+  // its way to the disk at once, so that the sync at the end waits for little.
+  void start_writeback_as_written() { writeback_step_ = kWritebackStep; }
+
  protected:
   void flush();
 
  private:
   // Pending text goes to the file once this much has gathered.
   static constexpr std::size_t kFlushAt = 64 * 1024;
+  static constexpr std::uint64_t kWritebackStep = 1024 * 1024;
 
   // The end of the pending text, with room for size more bytes.
   char* room_for(std::size_t size);
@@ -55,6 +60,8 @@ class TextWriter {
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   std::uint64_t offset_ = 0;
+  std::uint64_t writeback_step_ = 0;  // 0: none started
+  std::uint64_t written_back_ = 0;    // bytes sent to the disk so far
 };
 
 // A text file that replaces another only when complete, the way ReplacingFile says; destroyed
@@ -62,7 +69,9 @@ class TextWriter {
 class ReplacingTextWriter {
  public:
   explicit ReplacingTextWriter(const std::string& target)
-      : replacing_(target), writer_(replacing_.file()) {}
+      : replacing_(target), writer_(replacing_.file()) {
+    writer_.start_writeback_as_written();
+  }
   ReplacingTextWriter(const ReplacingTextWriter&) = delete;
   ReplacingTextWriter& operator=(const ReplacingTextWriter&) = delete;
 
