@@ -30,7 +30,7 @@ std::string_view region_of(const RegionTable& regions, float area_code) {
 // chunk's place in the ring. Reading a chunk stops at a record that cannot be read, and its
 // failure is raised when the tally reaches it, after every user before it is tallied and
 // before any after it. Nothing of the tally is touched on a reading thread.
-constexpr std::size_t kChunkUsers = 512;
+constexpr std::size_t kChunkUsers = 2048;
 constexpr std::size_t kReadUsers = 64;  // 64 KiB a read
 constexpr std::size_t kRingChunksPerReader = 2;
 // How many users ahead the tally asks for a user's place tally, and a reader for the index slot

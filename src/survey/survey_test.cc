@@ -170,7 +170,8 @@ std::string failure_of_survey(const SurveyInputs& given) {
 // file holds after it: the tally of the users before the failing one, as a file that ends
 // there gives. 0 readers: the calling thread reads, as when no thread can be started.
 TEST_F(Survey, AnyNumberOfReadersGivesTheSameTallyFileAndFailure) {
-  const std::string users = many_users(3000, 11);
+  // Five chunks of reading, so that five readers each have one.
+  const std::string users = many_users(9000, 11);
   struct Case {
     const char* name;
     std::string file;
@@ -178,11 +179,11 @@ TEST_F(Survey, AnyNumberOfReadersGivesTheSameTallyFileAndFailure) {
     std::string failure;
   };
   const Case cases[] = {
-      {"whole file", users, 3000, ""},
+      {"whole file", users, 9000, ""},
       {"city without an end near the end",
-       users.substr(0, 2990 * 1024) + user(std::string(31, 'x'), "919", 0, 1) +
-           users.substr(2991 * 1024),
-       2990, "bbs/USERS.DAT record 2991: city field has no end (31 bytes without a NUL)"},
+       users.substr(0, 8990 * 1024) + user(std::string(31, 'x'), "919", 0, 1) +
+           users.substr(8991 * 1024),
+       8990, "bbs/USERS.DAT record 8991: city field has no end (31 bytes without a NUL)"},
       {"telephone failing first", user("A", "99999%", 0, 1) + users, 0,
        "bbs/USERS.DAT record 1: telephone field: number before \"%\" is not a whole number from "
        "-32768 to 32767"},
