@@ -27,6 +27,10 @@ inline bool is_temporary_name(std::string_view file_name) {
   return true;
 }
 
+// Removes from the directory of path the temporary files that replacements of killed runs left
+// there (see ReplacingFile); a directory that cannot be read is left alone.
+void remove_left_temporaries_beside(const std::string& path);
+
 // A file that replaces another only when complete. The new contents go to a temporary file
 // created exclusively in the target's directory (readable by the owner alone while it is
 // written). commit() gives it, through its open descriptor and never by name, the permission bits

@@ -104,6 +104,15 @@ void remove_left_temporaries(int directory) {
 
 }  // namespace
 
+void remove_left_temporaries_beside(const std::string& path) {
+  const std::string directory = directory_of(path);
+  const int handle =
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return;
+  remove_left_temporaries(handle);
+  ::close(handle);
+}
+
 ReplacingFile::ReplacingFile(const std::string& target)
     : target_(resolve_target(target)), directory_(directory_of(target_)) {
   directory_handle_ =

@@ -9,6 +9,7 @@
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/printable.h"
+#include "platform/replacing_file.h"
 #include "platform/run_lock.h"
 #include "run/configuration.h"
 #include "run/exports.h"
@@ -102,6 +103,9 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
                   kConfigurationFileName + " line 3 (" + configuration.bulletin_base_name +
                   ".BBS); the map needs a file of its own");
   }
+  // A run that was killed while it wrote the bulletin left its temporary file; this run holds
+  // the lock, so no run of this directory is writing one now.
+  platform::remove_left_temporaries_beside(configuration.bulletin_base_name + ".BBS");
   const survey::AreaCodeTable area_codes =
       options.area_codes.value_or(survey::AreaCodeTable::k1996);
   const ExcludedValue excluded = excluded_value(configuration);

@@ -76,20 +76,27 @@ TEST(Replacement, LongestLegalBulletinNameWorks) {
             (std::vector<std::string>{base + ".BBS", "MARVOL.CFG", "USERS.DAT"}));
 }
 
-// A run killed outright (SIGKILL) cannot remove its temporary file; the next run does, and leaves
-// the sysop's files that only look alike.
+// A run killed outright (SIGKILL) cannot remove its temporary file; the next run does, even one
+// that fails before its bulletin, and leaves the sysop's files that only look alike.
 TEST(Replacement, NextRunRemovesATemporaryFileOfAKilledRun) {
-  ScratchDirectory dir;
-  fs::create_directory(dir / "gen");
-  set_up(dir, "gen/TOWNS");
-  write_file(dir / "gen/.marvol-Kx81qZ", std::string(100000, 'x'));
-  write_file(dir / "gen/TOWNS.BBS.backup", "the sysop's copy");
+  for (const bool next_run_fails : {false, true}) {
+    SCOPED_TRACE(next_run_fails ? "the next run fails in the survey" : "the next run succeeds");
+    ScratchDirectory dir;
+    fs::create_directory(dir / "gen");
+    set_up(dir, "gen/TOWNS");
+    if (next_run_fails) {
+      write_file(dir / "USERS.DAT", users_file({{.city = std::string(31, 'X'), .telephone = "1"}}));
+    }
+    write_file(dir / "gen/.marvol-Kx81qZ", std::string(100000, 'x'));
+    write_file(dir / "gen/TOWNS.BBS.backup", "the sysop's copy");
 
-  const RunResult run = run_marvol(dir.path());
+    const RunResult run = run_marvol(dir.path());
 
-  ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(directory_entries(dir / "gen"),
-            (std::vector<std::string>{"TOWNS.BBS", "TOWNS.BBS.backup"}));
+    ASSERT_EQ(run.exit_status, next_run_fails ? 1 : 0) << run.err;
+    std::vector<std::string> expected = {"TOWNS.BBS", "TOWNS.BBS.backup"};
+    if (next_run_fails) expected = {"TOWNS.BBS.backup"};
+    EXPECT_EQ(directory_entries(dir / "gen"), expected);
+  }
 }
 
 }  // namespace
