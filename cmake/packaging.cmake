@@ -2,6 +2,11 @@
 # go with the programs (each program's own CMakeLists.txt installs the program into bin/), and
 # the Debian package that `cpack -G DEB` builds from the same install rules.
 
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging_windows.cmake)
+  return()
+endif()
+
 find_program(MARVOL_GZIP gzip)
 add_subdirectory(man)
 

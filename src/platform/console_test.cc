@@ -5,23 +5,24 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/testing/scratch.h"
+
 namespace marvol::platform {
 namespace {
 
-// Runs draw against a console writing to a memory buffer and returns what it wrote.
+// Runs draw against a console writing to a file and returns what it wrote.
 template <typename Draw>
 std::string console_output(bool ansi, Draw draw) {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* memory = ::open_memstream(&data, &size);
+  testing::ScratchDirectory dir;
+  const std::string path = dir / "console";
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return "cannot open " + path;
   {
-    Console console(memory, ansi);
+    Console console(out, ansi);
     draw(console);
   }
-  std::fclose(memory);
-  std::string text(data, size);
-  std::free(data);
-  return text;
+  std::fclose(out);
+  return testing::read_bytes(path);
 }
 
 struct ColourCase {

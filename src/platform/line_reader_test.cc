@@ -100,6 +100,7 @@ TEST(LineReader, RandomBytesReadAsThePlainRuleReadsThem) {
   std::mt19937 random(9);
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
   std::uniform_int_distribution<int> ordinary_run(0, 40);
+  testing::ScratchDirectory dir;
   for (int round = 0; round < 3000; ++round) {
     std::string bytes;
     while (bytes.size() < 200) {
@@ -108,7 +109,6 @@ TEST(LineReader, RandomBytesReadAsThePlainRuleReadsThem) {
       const char c = alphabet[pick(random)];
       if (c != '\x1a' || random() % 8 == 0) bytes.push_back(c);
     }
-    testing::ScratchDirectory dir;
     testing::write_bytes(dir / "lines", bytes);
     LineReader reader(dir / "lines");
     std::vector<std::string> lines;

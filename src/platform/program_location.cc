@@ -15,6 +15,8 @@ namespace marvol::platform {
 std::string installed_file(std::string_view bin_directory, std::string_view relative_path,
                            std::string fallback) {
   const std::string directory = program_directory();
+  // Installed into the top of its directory (a Windows zip): the file lies beside the program.
+  if (bin_directory == "." && !directory.empty()) return directory + std::string(relative_path);
   const std::string bin = "/" + std::string(bin_directory) + "/";
   if (!directory.ends_with(bin)) return fallback;
   return directory.substr(0, directory.size() - bin.size() + 1) + std::string(relative_path);

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -13,9 +11,16 @@ namespace marvol::platform::testing {
 // A fresh directory under the temporary directory, removed with its contents.
 class ScratchDirectory {
  public:
+  // A new name each time: create_directory says whether this call made the directory.
   ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "marvol-unit-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      auto candidate = base / ("marvol-unit-" + std::to_string(random()));
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) path_ = std::move(candidate);
+    }
   }
   ~ScratchDirectory() {
     std::error_code ignored;

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The Windows programs: cross-builds them with MinGW-w64 (the README's command), runs the unit
+# tests under Wine, checks the programs end to end under Wine against the Linux Release build in
+# build/ (tests/wine/e2e.sh), and builds the zip with cpack, checking what it holds. Any failure
+# exits non-zero. MARVOL_BUILD names another Linux build.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+linux=${MARVOL_BUILD:-build}
+windows=build-win64
+
+fail() {
+  echo "80-windows: $*" >&2
+  exit 1
+}
+
+# A Wine prefix of the build's own, set up once here (a few seconds), and one Wine server for the
+# whole step instead of one for every program. Both start with their output away from this
+# step's: Wine's background services live on and would keep a test runner's pipes open.
+export WINEPREFIX=$PWD/$windows/wine-prefix WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+/usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1
+trap '/usr/lib/wine/wineserver64 -k 2>/dev/null || true' EXIT
+cmake/wine-run.sh wineboot --init </dev/null >/dev/null 2>&1
+
+echo "-- cross-build"
+SECONDS=0
+cmake -S . -B "$windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# For now only what builds without the replacing writer and the users-file reading, which have
+# no Windows version yet: the unit tests of the rest, the end-to-end runs of marvol.exe and the
+# zip wait for them.
+complete=false
+built_targets=(make-users platform_test run_test view_test make_users_test)
+cmake --build "$windows" --target "${built_targets[@]}"
+echo "-- built in ${SECONDS}s"
+
+for program in make-users.exe; do
+  found=$(find "$windows/src" "$windows/tools" -name "$program")
+  [[ -n $found ]] || fail "no $program"
+  # Self-contained: the only DLLs it loads are Windows' own.
+  dlls=$(x86_64-w64-mingw32-objdump -p "$found" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
+  extra=$(grep -v -x -e kernel32.dll -e msvcrt.dll -e 'api-ms-win-.*' -e user32.dll \
+    -e advapi32.dll <<<"$dlls" || true)
+  [[ -z $extra ]] || fail "$program needs DLLs beside it: $extra"
+done
+
+echo "-- unit tests under Wine"
+SECONDS=0
+ctest --test-dir "$windows" --output-on-failure -j "$(nproc)" -R "^($(IFS='|'; echo "${built_targets[*]:1}"))\$"
+echo "-- unit tests in ${SECONDS}s"
+
+echo "-- end to end under Wine"
+SECONDS=0
+tests/wine/e2e.sh "$linux" "$windows" $($complete || echo make-users-only)
+echo "-- end to end in ${SECONDS}s"
+$complete || exit 0
+
+echo "-- cpack -G ZIP"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows"/CMakeCache.txt)
+rm -f "$windows"/marvol-*-win64.zip
+(cd "$windows" && cpack -G ZIP)
+zip=$windows/marvol-$version-win64.zip
+[[ -f $zip ]] || fail "cpack made no $zip"
+python3 - "$zip" "marvol-$version-win64" <<'PYTHON'
+import sys, zipfile
+path, top = sys.argv[1], sys.argv[2]
+names = zipfile.ZipFile(path).namelist()
+print("\n".join(names))
+wanted = ["marvol.exe", "marvol-view.exe", "make-users.exe", "README.md", "LICENSE.txt",
+          "MARVOL.CFG"]
+missing = [name for name in wanted if f"{top}/{name}" not in names]
+if missing:
+    sys.exit(f"80-windows: {path} lacks {missing}")
+config = zipfile.ZipFile(path).read(f"{top}/MARVOL.CFG")
+lines = config.split(b"\r\n")
+if b"\n" in b"".join(lines) or lines[-1] != b"" or len(lines) != 6:
+    sys.exit(f"80-windows: MARVOL.CFG is not five lines ended by CR LF: {config!r}")
+if lines[1] != b"C:\\BBS\\" or lines[2] != b"C:\\BBS\\GEN\\TOWNS":
+    sys.exit(f"80-windows: MARVOL.CFG lines 2 and 3 are not the DOS example: {config!r}")
+PYTHON
+echo "-- Windows step passed"

@@ -1,0 +1,67 @@
+#include "platform/failure.h"
+#include "platform/file_system.h"
+#include "platform/win32_support.h"
+
+namespace marvol::platform {
+namespace {
+
+// The errors that say only that nothing stands at the name.
+bool is_missing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH || error == ERROR_BAD_NET_NAME ||
+         error == ERROR_INVALID_DRIVE;
+}
+
+// The attributes of what a link at name points to.
+DWORD attributes_through_link(const std::wstring& name, const std::string& path) {
+  HANDLE handle =
+      CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (is_missing(error)) return INVALID_FILE_ATTRIBUTES;
+    throw Failure(windows_error_reason(path, "cannot examine", error));
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = GetFileInformationByHandle(handle, &information);
+  const DWORD error = GetLastError();
+  CloseHandle(handle);
+  if (!known) throw Failure(windows_error_reason(path, "cannot examine", error));
+  return information.dwFileAttributes;
+}
+
+}  // namespace
+
+PathKind path_kind(const std::string& path) {
+  const std::wstring name = wide_name(path);
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // As on any system: only a name that is not there is missing; an error that leaves it
+    // unknown (access denied on the way) is a failure, not an empty users file.
+    const DWORD error = GetLastError();
+    if (is_missing(error)) return PathKind::kMissing;
+    throw Failure(windows_error_reason(path, "cannot examine", error));
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    attributes = attributes_through_link(name, path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return PathKind::kDirectory;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return PathKind::kOther;
+  return PathKind::kRegularFile;
+}
+
+std::string directory_of(const std::string& path) {
+  // "C:\BBS\GEN\TOWNS" and "C:/BBS/TOWNS" as well as "C:TOWNS" (the drive's current directory).
+  const auto separator = path.find_last_of("\\/:");
+  if (separator == std::string::npos) return "";
+  return path.substr(0, separator + 1);
+}
+
+void delete_file(const std::string& path) {
+  if (!DeleteFileW(wide_name(path).c_str())) {
+    throw Failure(windows_error_reason(path, "cannot delete", GetLastError()));
+  }
+}
+
+}  // namespace marvol::platform

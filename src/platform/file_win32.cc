@@ -1,0 +1,214 @@
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/failure.h"
+#include "platform/file.h"
+#include "platform/process.h"
+#include "platform/win32_support.h"
+
+namespace marvol::platform {
+namespace {
+
+struct Disposition {
+  DWORD access;
+  DWORD creation;
+  bool empty;
+};
+
+Disposition disposition_of(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead:
+      return {GENERIC_READ, OPEN_EXISTING, false};
+    case OpenMode::kReadWriteKeep:
+      return {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, false};
+    case OpenMode::kReadWriteEmpty:
+      return {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, true};
+    case OpenMode::kWriteEmpty:
+      return {GENERIC_WRITE, OPEN_ALWAYS, true};
+    case OpenMode::kWriteNew:
+      return {GENERIC_WRITE, CREATE_NEW, false};
+  }
+  return {GENERIC_READ, OPEN_EXISTING, false};
+}
+
+const char* file_kind(DWORD type) {
+  if (type == FILE_TYPE_PIPE) return "is a pipe, not a regular file";
+  if (type == FILE_TYPE_CHAR) return "is a device, not a regular file";
+  return "is not a regular file";
+}
+
+// Offsets of more than 32 bits go in two halves; the handle's own position is never used.
+OVERLAPPED at_offset(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+// One call moves at most this much, well inside a DWORD.
+constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+
+void set_length(HANDLE handle, std::uint64_t length, const std::string& path) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+  if (!SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end)) {
+    throw Failure(windows_error_reason(path, "cannot set the file length", GetLastError()));
+  }
+}
+
+}  // namespace
+
+std::string system_error_reason(const std::string& path, const std::string& what, int error) {
+  return path + ": " + what + ": " + std::strerror(error);
+}
+
+File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
+  const bool refuse_links = links == Links::kRefuse;
+  constexpr const char* kLinkRefused = ": is a symbolic link; a work file is never followed";
+  const std::wstring name = wide_name(path);
+  // Look before opening: emptying must never hit a directory, nor a work file a link.
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (refuse_links && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      throw Failure(path + kLinkRefused);
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      throw Failure(path + ": is a directory, not a file");
+    }
+  }
+  const Disposition how = disposition_of(mode);
+  // Others may go on reading and writing the file, as the host does with its users file. A work
+  // file's link (a reparse point put in place after the look) is opened itself, not followed.
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | (refuse_links ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  HANDLE handle =
+      CreateFileW(name.c_str(), how.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, how.creation, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const bool writing = mode != OpenMode::kRead;
+    throw Failure(windows_error_reason(path, writing ? "cannot open for writing" : "cannot open",
+                                       GetLastError()));
+  }
+  std::string refusal;
+  const DWORD type = GetFileType(handle);
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (type != FILE_TYPE_DISK) {
+    refusal = path + ": " + file_kind(type);
+  } else if (refuse_links && GetFileInformationByHandle(handle, &information)) {
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      refusal = path + kLinkRefused;
+    } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      refusal = path + ": is a directory, not a file";
+    } else if (information.nNumberOfLinks > 1) {
+      refusal = path + ": has other names (hard links); a work file is never shared";
+    }
+  }
+  try {
+    if (!refusal.empty()) throw Failure(refusal);
+    if (how.empty) set_length(handle, 0, path);
+  } catch (const Failure&) {
+    CloseHandle(handle);
+    throw;
+  }
+  // The handle is kept as a C runtime descriptor, which closing gives back to the system.
+  fd_ =
+      _open_osfhandle(reinterpret_cast<intptr_t>(handle), mode == OpenMode::kRead ? _O_RDONLY : 0);
+  if (fd_ < 0) {
+    CloseHandle(handle);
+    throw Failure(system_error_reason(path, "cannot open", errno));
+  }
+}
+
+File::~File() {
+  if (fd_ >= 0) _close(fd_);
+}
+
+File::File(File&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) _close(fd_);
+    path_ = std::move(other.path_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+std::uint64_t File::length() const {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle_of(fd_), &size)) {
+    throw Failure(windows_error_reason(path_, "cannot take the file length", GetLastError()));
+  }
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::chrono::sys_seconds File::modification_time() const {
+  FILETIME written{};
+  if (!GetFileTime(handle_of(fd_), nullptr, nullptr, &written)) {
+    throw Failure(windows_error_reason(path_, "cannot take the modification time", GetLastError()));
+  }
+  // A file time counts 100-nanosecond steps from 1601; the system clock seconds from 1970.
+  constexpr std::int64_t kStepsASecond = 10'000'000;
+  constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+  const auto steps = static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) |
+                                               written.dwLowDateTime);
+  return std::chrono::sys_seconds(
+      std::chrono::seconds(steps / kStepsASecond - kSecondsFrom1601To1970));
+}
+
+std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t size) const {
+  stop_if_asked();
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    OVERLAPPED at = at_offset(offset + done);
+    const auto wanted = static_cast<DWORD>(std::min(size - done, kMostAtOnce));
+    DWORD got = 0;
+    if (!ReadFile(handle_of(fd_), bytes + done, wanted, &got, &at)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      throw Failure(windows_error_reason(path_, "cannot read", error));
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+void File::write_at(std::uint64_t offset, const void* buffer, std::size_t size) {
+  stop_if_asked();
+  const auto* bytes = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    OVERLAPPED at = at_offset(offset + done);
+    const auto wanted = static_cast<DWORD>(std::min(size - done, kMostAtOnce));
+    DWORD put = 0;
+    if (!WriteFile(handle_of(fd_), bytes + done, wanted, &put, &at)) {
+      throw Failure(windows_error_reason(path_, "cannot write", GetLastError()));
+    }
+    if (put == 0) throw Failure(path_ + ": cannot write: nothing was written");
+    done += put;
+  }
+}
+
+void File::truncate(std::uint64_t length) { set_length(handle_of(fd_), length, path_); }
+
+void File::sync() {
+  stop_if_asked();
+  if (!FlushFileBuffers(handle_of(fd_))) {
+    throw Failure(windows_error_reason(path_, "cannot write", GetLastError()));
+  }
+}
+
+void File::close() {
+  if (fd_ < 0) return;
+  const int fd = std::exchange(fd_, -1);
+  if (_close(fd) != 0) throw Failure(system_error_reason(path_, "cannot close", errno));
+}
+
+}  // namespace marvol::platform

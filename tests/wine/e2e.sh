@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# End-to-end check of the Windows programs under Wine, each against the Linux build on the same
+# input. usage: tests/wine/e2e.sh LINUX_BUILD WINDOWS_BUILD [make-users-only]
+# WINEPREFIX should name a prefix of its own (the CI step makes one in the Windows build).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+linux=$(cd "$1" && pwd)
+windows=$(cd "$2" && pwd)
+wine=$root/cmake/wine-run.sh
+only=${3:-}
+
+fail() {
+  echo "wine e2e: $*" >&2
+  exit 1
+}
+
+programs=("$linux/tools/make-users" "$windows/tools/make-users.exe")
+[[ $only == make-users-only ]] ||
+  programs+=("$linux/src/run/marvol" "$windows/src/run/marvol.exe" "$windows/src/platform/hold.exe")
+for program in "${programs[@]}"; do
+  [[ -f $program ]] || fail "no $program: build both first"
+done
+scratch=$(mktemp -d)
+holder=
+cleanup() {
+  [[ -z $holder ]] || kill "$holder" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# The DOS name Wine gives a directory of this machine (drive Z: is the root).
+dos_name() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Runs marvol.exe in directory $1; its status, standard output and standard error are left in
+# $1/status, $1/console and $1/reason.
+run_windows_marvol() {
+  local status=0
+  (cd "$1" && "$wine" "$windows/src/run/marvol.exe" >console 2>reason) || status=$?
+  echo "$status" >"$1/status"
+}
+
+echo "-- make-users.exe writes the bytes make-users writes"
+mkdir "$scratch/linux" "$scratch/windows"
+users=(--users 3000 --towns 250 --seed 15 --excluded 0)
+"$linux/tools/make-users" "${users[@]}" --output "$scratch/linux/USERS.DAT" >/dev/null
+(cd "$scratch/windows" && "$wine" "$windows/tools/make-users.exe" "${users[@]}" --output USERS.DAT \
+  >/dev/null)
+cmp "$scratch/linux/USERS.DAT" "$scratch/windows/USERS.DAT" || fail "the users files differ"
+if [[ $only == make-users-only ]]; then
+  echo "-- wine e2e passed (make-users only)"
+  exit 0
+fi
+
+echo "-- marvol.exe on the demo configuration writes the Linux bulletin, byte for byte"
+cp "$root/demo/MARVOL.CFG" "$scratch/linux/"
+cp "$root/demo/MARVOL.CFG" "$scratch/windows/"
+(cd "$scratch/linux" && NO_COLOR=1 "$linux/src/run/marvol" >console) || fail "marvol failed"
+run_windows_marvol "$scratch/windows"
+[[ $(<"$scratch/windows/status") == 0 ]] ||
+  fail "marvol.exe exited $(<"$scratch/windows/status"): $(<"$scratch/windows/reason")"
+cmp "$scratch/linux/TOWNS.BBS" "$scratch/windows/TOWNS.BBS" || fail "the bulletins differ"
+pages=$(grep -c '@CLS@' "$scratch/windows/TOWNS.BBS" || true)
+((pages >= 3)) || fail "the bulletin has $pages pages; the check wants several"
+grep -q 'Done\.\.\.' "$scratch/windows/console" || fail "no closing message: $(<"$scratch/windows/console")"
+! grep -q $'\x1b' "$scratch/windows/console" || fail "escape sequences on a redirected output"
+ls "$scratch/windows"/CITY*.DAT 2>/dev/null && fail "marvol.exe left its work files"
+
+echo "-- the DOS form of lines 2 and 3 (C:\\BBS\\ and C:\\BBS\\GEN\\TOWNS) and a CP437 directory name"
+# Byte 0x82 is e-acute in code page 437: the directory is made under its Unicode name.
+bbs=$scratch/bbs/G$'\u00e9'n
+mkdir -p "$bbs/GEN" "$scratch/dos"
+cp "$scratch/windows/USERS.DAT" "$bbs/"
+printf 'dos form\r\n%s\\\r\n%s\\GEN\\TOWNS\r\n0\r\n\r\n' "$(dos_name "$scratch/bbs/G")"$'\x82'n \
+  "$(dos_name "$scratch/bbs/G")"$'\x82'n >"$scratch/dos/MARVOL.CFG"
+run_windows_marvol "$scratch/dos"
+[[ $(<"$scratch/dos/status") == 0 ]] ||
+  fail "marvol.exe exited $(<"$scratch/dos/status"): $(<"$scratch/dos/reason")"
+cmp "$scratch/linux/TOWNS.BBS" "$bbs/GEN/TOWNS.BBS" || fail "the DOS-form bulletin differs"
+
+echo "-- a missing users directory: the error exit, status 1 and its reason"
+mkdir "$scratch/missing"
+printf 'missing\r\n%s\\\r\nTOWNS\r\n0\r\n\r\n' "$(dos_name "$scratch/NOPE")" >"$scratch/missing/MARVOL.CFG"
+run_windows_marvol "$scratch/missing"
+[[ $(<"$scratch/missing/status") == 1 ]] || fail "status $(<"$scratch/missing/status"), not 1"
+grep -q 'Error!' "$scratch/missing/console" || fail "no error exit: $(<"$scratch/missing/console")"
+grep -q '^marvol: .*NOPE' "$scratch/missing/reason" || fail "reason: $(<"$scratch/missing/reason")"
+[[ ! -e $scratch/missing/TOWNS.BBS ]] || fail "a bulletin was written"
+
+# hold.exe keeps a lock or an open file until its standard input ends; it says "held" first.
+hold() {
+  mkfifo "$scratch/hold-in"
+  "$wine" "$windows/src/platform/hold.exe" "$@" <"$scratch/hold-in" >"$scratch/hold-out" &
+  holder=$!
+  exec 7>"$scratch/hold-in"
+  for _ in $(seq 100); do
+    grep -q held "$scratch/hold-out" 2>/dev/null && return
+    sleep 0.1
+  done
+  fail "hold.exe $* did not take hold: $(cat "$scratch/hold-out")"
+}
+release() {
+  exec 7>&-
+  wait "$holder" || fail "hold.exe failed"
+  holder=
+  rm -f "$scratch/hold-in" "$scratch/hold-out"
+}
+
+echo "-- a second run while another holds the work directory: status 1, no file touched"
+before=$(cd "$scratch/windows" && ls -l --time-style=full-iso)
+hold lock "$(dos_name "$scratch/windows")"
+run_windows_marvol "$scratch/windows"
+release
+[[ $(<"$scratch/windows/status") == 1 ]] || fail "status $(<"$scratch/windows/status"), not 1"
+grep -q 'another run' "$scratch/windows/reason" || fail "reason: $(<"$scratch/windows/reason")"
+after=$(cd "$scratch/windows" && ls -l --time-style=full-iso | grep -v -e ' status$' -e ' console$' -e ' reason$')
+[[ $after == "$(grep -v -e ' status$' -e ' console$' -e ' reason$' <<<"$before")" ]] ||
+  fail "the refused run changed the directory: $before => $after"
+
+echo "-- a bulletin that cannot be replaced (a caller is reading it): the old one stays, no temporary file"
+cp "$scratch/windows/TOWNS.BBS" "$scratch/earlier.BBS"
+hold open "$(dos_name "$scratch/windows/TOWNS.BBS")"
+run_windows_marvol "$scratch/windows"
+release
+[[ $(<"$scratch/windows/status") == 1 ]] || fail "status $(<"$scratch/windows/status"), not 1"
+grep -q 'TOWNS.BBS' "$scratch/windows/reason" || fail "reason: $(<"$scratch/windows/reason")"
+cmp "$scratch/earlier.BBS" "$scratch/windows/TOWNS.BBS" || fail "the earlier bulletin changed"
+left=$(cd "$scratch/windows" && ls | grep -v -x -e MARVOL.CFG -e USERS.DAT -e TOWNS.BBS \
+  -e 'CITY[12]\?.DAT' -e status -e console -e reason || true)
+[[ -z $left ]] || fail "files left beside the bulletin: $left"
+
+echo "-- wine e2e passed"
