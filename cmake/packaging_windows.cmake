@@ -1,9 +1,9 @@
 # The Windows package that `cpack -G ZIP` builds from the cross-build: marvol-VERSION-win64.zip,
-# one directory holding the three programs, the README, the licence statement and an example
+# one directory holding the three programs, the README, the licence and an example
 # MARVOL.CFG in the DOS form a Windows sysop writes, with CR LF line ends (-text in
 # .gitattributes keeps them).
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION . RENAME LICENSE.txt)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/MARVOL.CFG DESTINATION .)
 
 set(CPACK_PACKAGE_NAME marvol)

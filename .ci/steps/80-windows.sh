@@ -18,22 +18,19 @@ fail() {
 # step's: Wine's background services live on and would keep a test runner's pipes open.
 export WINEPREFIX=$PWD/$windows/wine-prefix WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
-/usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1
+# (-p fails when a server of this prefix runs already, which serves as well.)
+/usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 || true
 trap '/usr/lib/wine/wineserver64 -k 2>/dev/null || true' EXIT
 cmake/wine-run.sh wineboot --init </dev/null >/dev/null 2>&1
 
 echo "-- cross-build"
 SECONDS=0
-cmake -S . -B "$windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-# For now only what builds without the replacing writer and the users-file reading, which have
-# no Windows version yet: the unit tests of the rest, the end-to-end runs of marvol.exe and the
-# zip wait for them.
-complete=false
-built_targets=(make-users platform_test run_test view_test make_users_test)
-cmake --build "$windows" --target "${built_targets[@]}"
+cmake -S . -B "$windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DMARVOL_WERROR=ON
+cmake --build "$windows"
 echo "-- built in ${SECONDS}s"
 
-for program in make-users.exe; do
+for program in marvol.exe marvol-view.exe make-users.exe; do
   found=$(find "$windows/src" "$windows/tools" -name "$program")
   [[ -n $found ]] || fail "no $program"
   # Self-contained: the only DLLs it loads are Windows' own.
@@ -45,14 +42,13 @@ done
 
 echo "-- unit tests under Wine"
 SECONDS=0
-ctest --test-dir "$windows" --output-on-failure -j "$(nproc)" -R "^($(IFS='|'; echo "${built_targets[*]:1}"))\$"
+ctest --test-dir "$windows" --output-on-failure -j "$(nproc)"
 echo "-- unit tests in ${SECONDS}s"
 
 echo "-- end to end under Wine"
 SECONDS=0
-tests/wine/e2e.sh "$linux" "$windows" $($complete || echo make-users-only)
+tests/wine/e2e.sh "$linux" "$windows"
 echo "-- end to end in ${SECONDS}s"
-$complete || exit 0
 
 echo "-- cpack -G ZIP"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows"/CMakeCache.txt)

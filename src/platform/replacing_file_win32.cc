@@ -109,11 +109,13 @@ void remove_left_temporaries(const std::string& directory) {
 
 }  // namespace
 
-// The temporary file is written through to the disk (FILE_FLAG_WRITE_THROUGH) and flushed, then
-// put in place by ReplaceFileW, which keeps the replaced file's attributes and security (its
-// owner and access list, what Windows has for mode and owner), or by MoveFileExW with replace
-// and write-through for a new target. Both take names: the temporary file's handle is closed just
-// before, and until then no other program may write to it.
+// The temporary file is written through to the disk (FILE_FLAG_WRITE_THROUGH), given the
+// replaced file's attributes and flushed through its handle, then put in place by MoveFileExW
+// with replace and write-through: one rename, which fails as a whole when the old file may not
+// go (a program has it open without letting it be deleted). ReplaceFileW is not used: where it
+// fails halfway it may leave a backup file of its own beside the bulletin. MoveFileExW takes
+// names, so the handle is closed just before; until then no other program may write to the file.
+// The new file has the security its directory gives new files.
 ReplacingFile::ReplacingFile(const std::string& target)
     : target_(resolve_target(target)), directory_(directory_of(target_)) {
   remove_left_temporaries(directory_);
@@ -165,18 +167,26 @@ void ReplacingFile::commit() {
   if (replaces && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     throw Failure(target_ + ": is not a regular file");
   }
+  if (replaces) {
+    // Hidden, system, archive: what the sysop set stays set. Read-only was refused at the start.
+    FILE_BASIC_INFO basic{};
+    const HANDLE handle = handle_of(file_.descriptor());
+    if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+      basic.FileAttributes =
+          attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                        FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+      if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+      SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+    }
+  }
   file_.sync();
   // The last moment a stop leaves the old file in place.
   stop_if_asked();
   file_.close();
-  const std::wstring temporary = wide_name(temporary_path_);
-  const bool replaced =
-      replaces ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                              REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                              nullptr, nullptr)
-               : MoveFileExW(temporary.c_str(), target.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!replaced) throw Failure(windows_error_reason(target_, "cannot replace", GetLastError()));
+  if (!MoveFileExW(wide_name(temporary_path_).c_str(), target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    throw Failure(windows_error_reason(target_, "cannot replace", GetLastError()));
+  }
   committed_ = true;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -56,6 +57,16 @@ TEST(ReplacingFile, ReplacesOnlyOnCommitAndLeavesNoTemporaryFile) {
   EXPECT_EQ(names_in(dir), (std::vector<std::string>{"NEW.BBS", "TOWNS.BBS"}));
 }
 
+TEST(ReplacingFile, HiddenBulletinStaysHidden) {
+  ScratchDirectory dir;
+  testing::write_bytes(dir / "TOWNS.BBS", "old");
+  const std::wstring name = wide_name(dir / "TOWNS.BBS");
+  ASSERT_TRUE(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_EQ(failure_of_writing(dir / "TOWNS.BBS", "new"), "");
+  EXPECT_EQ(testing::read_bytes(dir / "TOWNS.BBS"), "new");
+  EXPECT_NE(GetFileAttributesW(name.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
 TEST(ReplacingFile, WithoutCommitTheOldFileStaysAndNoTemporaryFile) {
   ScratchDirectory dir;
   testing::write_bytes(dir / "TOWNS.BBS", "old");
@@ -101,7 +112,9 @@ TEST(ReplacingFile, KilledRunsTemporaryFilesGoAndALiveRunsStays) {
   std::optional<ReplacingTextWriter> live(std::in_place, dir / "OTHER.BBS");
   const std::string live_name = std::filesystem::path(live->temporary_path()).filename().string();
   EXPECT_EQ(failure_of_writing(dir / "TOWNS.BBS", "new"), "");
-  EXPECT_EQ(names_in(dir), (std::vector<std::string>{".marvol-other", live_name, "TOWNS.BBS"}));
+  std::vector<std::string> expected{".marvol-other", live_name, "TOWNS.BBS"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(dir), expected);
   live->commit();
   live.reset();
   EXPECT_EQ(names_in(dir), (std::vector<std::string>{".marvol-other", "OTHER.BBS", "TOWNS.BBS"}));

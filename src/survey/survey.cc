@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/word_wait.h"
 #include "survey/region_table.h"
 #include "survey/tally_file.h"
 #include "survey/user_record.h"
@@ -59,7 +60,8 @@ struct ReadUser {
 
 // A place in the ring. Each hand-over wakes at most the one thread waiting for it: the tally
 // waits on filled, the reader of the chunk that comes next in this place on turn. Chunk numbers
-// are kept there modulo 2^32 (32-bit words are what the system waits on directly).
+// are kept there modulo 2^32 (32-bit words are what the system waits on directly, through
+// platform::wait_while()).
 struct Chunk {
   std::unique_ptr<ReadUser[]> users = std::make_unique<ReadUser[]>(kChunkUsers);
   std::uint64_t first = 0;   // the record number of users[0]
@@ -113,14 +115,14 @@ class UserReader {
     }
     const auto expected = static_cast<std::uint32_t>(taken_ + 1);
     for (std::uint32_t now = chunk.filled.load(); now != expected; now = chunk.filled.load()) {
-      chunk.filled.wait(now);
+      platform::wait_while(chunk.filled, now);
     }
     return chunk;
   }
   void done() {
     Chunk& chunk = ring_[taken_ % ring_size_];
     chunk.turn.store(static_cast<std::uint32_t>(taken_ + ring_size_));
-    chunk.turn.notify_all();
+    platform::wake_all(chunk.turn);
     ++taken_;
   }
 
@@ -129,7 +131,7 @@ class UserReader {
     stopping_.store(true);
     for (std::size_t i = 0; i < ring_size_; ++i) {
       ring_[i].turn.fetch_add(1);  // wakes a reader waiting for its turn, to see the stop
-      ring_[i].turn.notify_all();
+      platform::wake_all(ring_[i].turn);
     }
     threads_.clear();  // joins them
   }
@@ -143,12 +145,12 @@ class UserReader {
       const auto turn = static_cast<std::uint32_t>(n);
       for (std::uint32_t now = chunk.turn.load(); now != turn; now = chunk.turn.load()) {
         if (stopping_.load()) return;
-        chunk.turn.wait(now);
+        platform::wait_while(chunk.turn, now);
       }
       if (stopping_.load()) return;
       fill(chunk, n, workspace);
       chunk.filled.store(static_cast<std::uint32_t>(n + 1));
-      chunk.filled.notify_all();
+      platform::wake_all(chunk.filled);
     }
   }
 

@@ -174,6 +174,9 @@ int main(int argc, char** argv) {
   const auto& command_line = *parsed.command_line;
   if (command_line.help) {
     std::fputs(kUsage, stdout);
+    if (!marvol::view::png_available()) {
+      std::fputs("(built without libansilove: --png and --page are not available)\n", stdout);
+    }
     std::fputs(kHelp, stdout);
     return 0;
   }

@@ -1,23 +1,20 @@
 #!/usr/bin/env bash
 # End-to-end check of the Windows programs under Wine, each against the Linux build on the same
-# input. usage: tests/wine/e2e.sh LINUX_BUILD WINDOWS_BUILD [make-users-only]
+# input. usage: tests/wine/e2e.sh LINUX_BUILD WINDOWS_BUILD
 # WINEPREFIX should name a prefix of its own (the CI step makes one in the Windows build).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 linux=$(cd "$1" && pwd)
 windows=$(cd "$2" && pwd)
 wine=$root/cmake/wine-run.sh
-only=${3:-}
 
 fail() {
   echo "wine e2e: $*" >&2
   exit 1
 }
 
-programs=("$linux/tools/make-users" "$windows/tools/make-users.exe")
-[[ $only == make-users-only ]] ||
-  programs+=("$linux/src/run/marvol" "$windows/src/run/marvol.exe" "$windows/src/platform/hold.exe")
-for program in "${programs[@]}"; do
+for program in "$linux/tools/make-users" "$linux/src/run/marvol" "$windows/tools/make-users.exe" \
+  "$windows/src/run/marvol.exe" "$windows/src/platform/hold.exe"; do
   [[ -f $program ]] || fail "no $program: build both first"
 done
 scratch=$(mktemp -d)
@@ -46,10 +43,6 @@ users=(--users 3000 --towns 250 --seed 15 --excluded 0)
 (cd "$scratch/windows" && "$wine" "$windows/tools/make-users.exe" "${users[@]}" --output USERS.DAT \
   >/dev/null)
 cmp "$scratch/linux/USERS.DAT" "$scratch/windows/USERS.DAT" || fail "the users files differ"
-if [[ $only == make-users-only ]]; then
-  echo "-- wine e2e passed (make-users only)"
-  exit 0
-fi
 
 echo "-- marvol.exe on the demo configuration writes the Linux bulletin, byte for byte"
 cp "$root/demo/MARVOL.CFG" "$scratch/linux/"
@@ -84,6 +77,7 @@ run_windows_marvol "$scratch/missing"
 [[ $(<"$scratch/missing/status") == 1 ]] || fail "status $(<"$scratch/missing/status"), not 1"
 grep -q 'Error!' "$scratch/missing/console" || fail "no error exit: $(<"$scratch/missing/console")"
 grep -q '^marvol: .*NOPE' "$scratch/missing/reason" || fail "reason: $(<"$scratch/missing/reason")"
+echo "   $(<"$scratch/missing/reason")"
 [[ ! -e $scratch/missing/TOWNS.BBS ]] || fail "a bulletin was written"
 
 # hold.exe keeps a lock or an open file until its standard input ends; it says "held" first.
@@ -106,15 +100,20 @@ release() {
 }
 
 echo "-- a second run while another holds the work directory: status 1, no file touched"
-before=$(cd "$scratch/windows" && ls -l --time-style=full-iso)
+# Name, size and time of change of every file but the run's console and status.
+listing() {
+  find "$1" -maxdepth 1 -type f -not -name status -not -name console -not -name reason \
+    -printf '%f %s %T@\n' | sort
+}
+before=$(listing "$scratch/windows")
 hold lock "$(dos_name "$scratch/windows")"
 run_windows_marvol "$scratch/windows"
 release
 [[ $(<"$scratch/windows/status") == 1 ]] || fail "status $(<"$scratch/windows/status"), not 1"
 grep -q 'another run' "$scratch/windows/reason" || fail "reason: $(<"$scratch/windows/reason")"
-after=$(cd "$scratch/windows" && ls -l --time-style=full-iso | grep -v -e ' status$' -e ' console$' -e ' reason$')
-[[ $after == "$(grep -v -e ' status$' -e ' console$' -e ' reason$' <<<"$before")" ]] ||
-  fail "the refused run changed the directory: $before => $after"
+echo "   $(<"$scratch/windows/reason")"
+after=$(listing "$scratch/windows")
+[[ $after == "$before" ]] || fail "the refused run changed the directory: $before => $after"
 
 echo "-- a bulletin that cannot be replaced (a caller is reading it): the old one stays, no temporary file"
 cp "$scratch/windows/TOWNS.BBS" "$scratch/earlier.BBS"
@@ -123,6 +122,7 @@ run_windows_marvol "$scratch/windows"
 release
 [[ $(<"$scratch/windows/status") == 1 ]] || fail "status $(<"$scratch/windows/status"), not 1"
 grep -q 'TOWNS.BBS' "$scratch/windows/reason" || fail "reason: $(<"$scratch/windows/reason")"
+echo "   $(<"$scratch/windows/reason")"
 cmp "$scratch/earlier.BBS" "$scratch/windows/TOWNS.BBS" || fail "the earlier bulletin changed"
 left=$(cd "$scratch/windows" && ls | grep -v -x -e MARVOL.CFG -e USERS.DAT -e TOWNS.BBS \
   -e 'CITY[12]\?.DAT' -e status -e console -e reason || true)

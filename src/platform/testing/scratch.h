@@ -29,7 +29,8 @@ class ScratchDirectory {
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  // Joined with "/", which every system takes, so that a test may build the same name by hand.
+  std::string operator/(const std::string& name) const { return path_.string() + "/" + name; }
   const std::filesystem::path& path() const { return path_; }
 
  private:
