@@ -196,7 +196,9 @@ void File::write_at(std::uint64_t offset, const void* buffer, std::size_t size) 
   }
 }
 
-void File::truncate(std::uint64_t length) { set_length(handle_of(fd_), length, path_); }
+// Files written through (the replacing file is) are on the disk when each write returns, and
+// others are flushed at sync(): nothing to start early.
+void File::start_writeback(std::uint64_t, std::uint64_t) {}
 
 void File::sync() {
   stop_if_asked();

@@ -88,8 +88,11 @@ std::optional<StopRequest> StopSignals::requested() {
   return StopRequest{kInterruptStatus, name_of(event - 1)};
 }
 
-StopRequest StopSignals::interrupt() {
-  return StopRequest{kInterruptStatus, name_of(CTRL_C_EVENT)};
+void StopSignals::request_interrupt() {
+  DWORD none = 0;
+  if (arrived.compare_exchange_strong(none, CTRL_C_EVENT + 1) && stopped != nullptr) {
+    SetEvent(stopped);
+  }
 }
 
 }  // namespace marvol::platform
