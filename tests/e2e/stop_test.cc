@@ -194,6 +194,20 @@ TEST(Limits, SmallStackIsEnough) {
   EXPECT_EQ(read_file(layout.bulletin()), undisturbed_bulletin(users));
 }
 
+// A stack limit so large that no thread's stack can be mapped: no reading thread starts, so the
+// calling thread reads the users file itself, to the same bulletin.
+TEST(Limits, NoReadingThreadCanStartAndTheRunGoesOnWithoutOne) {
+  const std::string users = users_of_towns(3000);
+  const Layout layout(users);
+  StartOptions options;
+  options.limits = {{RLIMIT_STACK, 64L << 40}};
+  RunningProgram running(marvol_program(), {}, layout.work(), options);
+  const RunResult run = running.finish();
+
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(read_file(layout.bulletin()), undisturbed_bulletin(users));
+}
+
 struct ConsoleCase {
   const char* name;
   Output output;
