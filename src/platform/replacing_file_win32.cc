@@ -109,6 +109,10 @@ void remove_left_temporaries(const std::string& directory) {
 
 }  // namespace
 
+void remove_left_temporaries_beside(const std::string& path) {
+  remove_left_temporaries(directory_of(path));
+}
+
 // The temporary file is written through to the disk (FILE_FLAG_WRITE_THROUGH), given the
 // replaced file's attributes and flushed through its handle, then put in place by MoveFileExW
 // with replace and write-through: one rename, which fails as a whole when the old file may not
