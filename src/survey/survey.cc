@@ -80,19 +80,20 @@ struct Chunk {
 class UserReader {
  public:
   UserReader(const UsersFile& users, TallyFile& tally, double excluded, const RegionTable& regions,
-             std::size_t readers)
+             std::size_t most_readers)
       : users_(users),
         tally_(tally),
         count_(users.user_count()),
         excluded_(excluded),
         regions_(regions),
-        ring_size_(std::max<std::size_t>(readers, 1) * kRingChunksPerReader),
+        readers_(readers_for(most_readers, count_)),
+        ring_size_(std::max<std::size_t>(readers_, 1) * kRingChunksPerReader),
         ring_(std::make_unique<Chunk[]>(ring_size_)) {
     for (std::size_t i = 0; i < ring_size_; ++i) ring_[i].turn.store(static_cast<std::uint32_t>(i));
-    workspaces_.reserve(readers);
-    for (std::size_t r = 0; r < readers; ++r) workspaces_.push_back(std::make_unique<Workspace>());
-    threads_.reserve(readers);
-    for (std::size_t r = 0; r < readers; ++r) {
+    workspaces_.reserve(readers_);
+    for (std::size_t r = 0; r < readers_; ++r) workspaces_.push_back(std::make_unique<Workspace>());
+    threads_.reserve(readers_);
+    for (std::size_t r = 0; r < readers_; ++r) {
       try {
         threads_.emplace_back([this, r] { read_all(*workspaces_[r]); });
       } catch (const std::system_error&) {
@@ -127,6 +128,12 @@ class UserReader {
   }
 
  private:
+  // No more readers than chunks: a small file is not worth a thread per core.
+  static std::size_t readers_for(std::size_t most, std::uint64_t users) {
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(most, (users + kChunkUsers - 1) / kChunkUsers));
+  }
+
   void stop() {
     stopping_.store(true);
     for (std::size_t i = 0; i < ring_size_; ++i) {
@@ -213,6 +220,7 @@ class UserReader {
   const std::uint64_t count_;
   const double excluded_;
   const RegionTable& regions_;
+  const std::size_t readers_;
   const std::size_t ring_size_;
   std::unique_ptr<Chunk[]> ring_;
   std::vector<std::unique_ptr<Workspace>> workspaces_;  // one for each reader
