@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# End-to-end check of the Windows programs under Wine, each against the Linux build on the same
-# input. usage: tests/wine/e2e.sh LINUX_BUILD WINDOWS_BUILD
+# End-to-end check of the Windows programs under Wine (make-users, marvol and marvol-view), each
+# against the Linux build on the same input. usage: tests/wine/e2e.sh LINUX_BUILD WINDOWS_BUILD
 # WINEPREFIX should name a prefix of its own (the CI step makes one in the Windows build).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -57,6 +57,17 @@ pages=$(grep -c '@CLS@' "$scratch/windows/TOWNS.BBS" || true)
 grep -q 'Done\.\.\.' "$scratch/windows/console" || fail "no closing message: $(<"$scratch/windows/console")"
 ! grep -q $'\x1b' "$scratch/windows/console" || fail "escape sequences on a redirected output"
 ls "$scratch/windows"/CITY*.DAT 2>/dev/null && fail "marvol.exe left its work files"
+
+echo "-- marvol-view.exe shows and converts the bulletin as marvol-view does"
+viewer=$windows/src/view/marvol-view.exe
+[[ -f $viewer ]] || fail "no $viewer"
+"$linux/src/view/marvol-view" --no-pause "$scratch/linux/TOWNS.BBS" >"$scratch/linux/shown"
+"$linux/src/view/marvol-view" --ansi "$scratch/linux/TOWNS.ANS" "$scratch/linux/TOWNS.BBS"
+(cd "$scratch/windows" && "$wine" "$viewer" --no-pause TOWNS.BBS >shown &&
+  "$wine" "$viewer" --ansi TOWNS.ANS TOWNS.BBS) || fail "marvol-view.exe failed"
+cmp "$scratch/linux/shown" "$scratch/windows/shown" || fail "the text shown differs"
+cmp "$scratch/linux/TOWNS.ANS" "$scratch/windows/TOWNS.ANS" || fail "the ANSI files differ"
+rm "$scratch/windows/shown" "$scratch/windows/TOWNS.ANS"
 
 echo "-- the DOS form of lines 2 and 3 (C:\\BBS\\ and C:\\BBS\\GEN\\TOWNS) and a CP437 directory name"
 # Byte 0x82 is e-acute in code page 437: the directory is made under its Unicode name.
