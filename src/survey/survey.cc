@@ -27,10 +27,12 @@ std::string_view region_of(const RegionTable& regions, float area_code) {
 // The users file is read and its records taken apart on reading threads, ahead of the tally,
 // which works the users one by one in record order on the calling thread; they meet in a ring
 // of chunks. A reader takes the next chunk in record order that no reader has taken, reads its
-// records with one positional read into a buffer of its own, and takes them apart into the
-// chunk's place in the ring. Reading a chunk stops at a record that cannot be read, and its
-// failure is raised when the tally reaches it, after every user before it is tallied and
-// before any after it. Nothing of the tally is touched on a reading thread.
+// records with positional reads into a buffer of its own, takes them apart and finds each
+// counted user's place in the tally's shared index, into the chunk's place in the ring. Reading
+// a chunk stops at a record that cannot be read, and its failure is raised when the tally
+// reaches it, after every user before it is tallied and before any after it. The tally itself
+// is touched only on the calling thread. Between two chunks is where the tally may stop; a
+// stop asked from outside reaches the readers at their next read.
 constexpr std::size_t kChunkUsers = 2048;
 constexpr std::size_t kReadUsers = 64;  // 64 KiB a read
 constexpr std::size_t kRingChunksPerReader = 2;
