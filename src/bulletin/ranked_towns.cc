@@ -11,35 +11,30 @@
 namespace marvol::bulletin {
 namespace {
 
-constexpr std::uint64_t kRecordsPerRead = 512;
-
 std::string counted(std::uint64_t count, const std::string& thing) {
   return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
 // The ordering texts of the first list file's lines, one after the other.
 std::vector<char> ordering_texts(const platform::RecordFile& first, std::uint64_t count) {
+  constexpr std::uint64_t kLinesPerRead = 512;
   std::vector<char> texts(static_cast<std::size_t>(count) * kOrderingTextLength);
-  std::vector<char> buffer(kRecordsPerRead * kListLineBytes);
-  for (std::uint64_t next = 1; next <= count;) {
-    const std::uint64_t got =
-        first.read_many(next, std::min(kRecordsPerRead, count - next + 1), buffer);
-    if (got == 0) {
-      throw Failure(first.path() + " line " + std::to_string(next) +
-                    ": cut short at the end of the file");
-    }
-    for (std::uint64_t i = 0; i < got; ++i) {
-      std::copy_n(buffer.data() + i * kListLineBytes + kOrderingTextOffset, kOrderingTextLength,
-                  texts.data() + (next - 1 + i) * kOrderingTextLength);
-    }
-    next += got;
-  }
+  first.for_each_record(
+      count, kLinesPerRead,
+      [&texts](std::span<const char> line, std::uint64_t line_number) {
+        std::copy_n(line.data() + kOrderingTextOffset, kOrderingTextLength,
+                    texts.data() + (line_number - 1) * kOrderingTextLength);
+      },
+      [&first](std::uint64_t line_number) {
+        return first.path() + " line " + std::to_string(line_number) +
+               ": cut short at the end of the file";
+      });
   return texts;
 }
 
-TownTotals totals_of(const std::string& tally_path) {
+TownTotals totals_of(const platform::RecordFile& tally) {
   TownTotals totals;
-  for_each_tally_record(tally_path, [&totals](const survey::TallyRecord& record) {
+  for_each_tally_record(tally, [&totals](const survey::TallyRecord& record) {
     ++totals.towns;
     totals.users += record.counts.users;
     totals.calls += record.counts.calls;
@@ -53,8 +48,7 @@ TownTotals totals_of(const std::string& tally_path) {
 }  // namespace
 
 RankedTowns::RankedTowns(const std::string& tally_path, const std::string& first_list_path)
-    : tally_(tally_path, survey::kTallyRecordLength, platform::OpenMode::kRead,
-             platform::Links::kRefuse) {
+    : tally_(open_tally_file(tally_path)) {
   const std::uint64_t count = tally_.record_count();
   {
     const platform::RecordFile first(first_list_path, kListLineBytes, platform::OpenMode::kRead,
@@ -73,7 +67,7 @@ RankedTowns::RankedTowns(const std::string& tally_path, const std::string& first
                                    kOrderingTextLength, kOrderingTextLength);
     }
   }
-  totals_ = totals_of(tally_.path());
+  totals_ = totals_of(tally_);
 }
 
 survey::TallyRecord RankedTowns::town(std::uint64_t rank) const {

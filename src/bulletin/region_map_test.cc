@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "bulletin/page_lines.h"
 #include "bulletin/region_tiles.h"
+#include "platform/failure.h"
 #include "platform/testing/scratch.h"
 #include "survey/region_table.h"
 #include "survey/tally_file.h"
@@ -297,6 +299,24 @@ TEST(MapBulletin, UsersOfTheTallyFileSummedPerRegion) {
     expected += line + "\r\n";
   }
   EXPECT_EQ(read_bytes(dir / "MAP.BBS"), expected);
+}
+
+// The tally file is the run's own: a link put in its place is refused, not read.
+TEST(MapBulletin, LinkInPlaceOfTheTallyFileIsRefused) {
+  ScratchDirectory dir;
+  {
+    survey::TallyFile tally(dir / "OTHER.DAT");
+    tally.add("Denver", "CO", 1, 0, 0, 0);
+    tally.close();
+  }
+  std::filesystem::create_symlink(dir / "OTHER.DAT", dir / "CITY.DAT");
+  try {
+    users_per_region(dir / "CITY.DAT");
+    FAIL() << "the link was followed";
+  } catch (const Failure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("CITY.DAT: is a symbolic link"), std::string::npos)
+        << failure.what();
+  }
 }
 
 }  // namespace
