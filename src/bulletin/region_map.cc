@@ -82,6 +82,11 @@ std::string counted(std::int64_t count, const char* thing) {
   return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
+// Where a tile's first cell stands on the map's canvas.
+ScreenCell canvas_cell(const Tile& tile) {
+  return ScreenCell{2 * tile.row, kLeftMargin + kTilePitch * tile.column};
+}
+
 void draw_tiles(Canvas& canvas, const MapFigures& figures) {
   const std::span<const Tile> tiles = region_tiles();
   const auto colour_of = [&](std::size_t tile) {
@@ -93,8 +98,7 @@ void draw_tiles(Canvas& canvas, const MapFigures& figures) {
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     const int step = figures.steps.step_of(figures.tile_users[i]);
     const int tile_colour = kStepColours[step];
-    const int row = 2 * tiles[i].row;
-    const int column = kLeftMargin + kTilePitch * tiles[i].column;
+    const auto [row, column] = canvas_cell(tiles[i]);
     const int label = attribute(tile_colour, kStepLabelColours[step]);
     canvas.put(row, column, kBlank, label);
     canvas.put_text(row, column + 1, tiles[i].label, label);
@@ -108,8 +112,7 @@ void draw_tiles(Canvas& canvas, const MapFigures& figures) {
   for (std::size_t a = 0; a < tiles.size(); ++a) {
     for (std::size_t b = 0; b < tiles.size(); ++b) {
       if (a == b || !joined(a, b)) continue;
-      const int row = 2 * tiles[a].row;
-      const int column = kLeftMargin + kTilePitch * tiles[a].column;
+      const auto [row, column] = canvas_cell(tiles[a]);
       const int colour = colour_of(a);
       if (tiles[b].row == tiles[a].row && tiles[b].column == tiles[a].column + 1) {
         canvas.put(row, column + kTileWidth, kBlank, attribute(colour, colour));
@@ -160,8 +163,8 @@ constexpr int kEdgeColumns = 3;
 }  // namespace
 
 ScreenCell tile_cell(const Tile& tile) {
-  return ScreenCell{kLinesAboveMap + 2 * tile.row,
-                    kEdgeColumns + kLeftMargin + kTilePitch * tile.column};
+  const ScreenCell on_canvas = canvas_cell(tile);
+  return ScreenCell{kLinesAboveMap + on_canvas.row, kEdgeColumns + on_canvas.column};
 }
 
 UsersPerRegion users_per_region(const std::string& tally_path) {
