@@ -66,8 +66,14 @@ PlaceIndex::Table::Table(std::size_t slot_count)
       memory(slot_count * sizeof(std::atomic<std::uint64_t>)),
       slots(new (memory.data()) std::atomic<std::uint64_t>[slot_count]()) {}
 
-PlaceIndex::PlaceIndex() {
-  for (Shard& shard : shards_) {
+PlaceIndex::PlaceIndex(std::uint64_t most_places) {
+  std::size_t shard_bits = 0;
+  while (shard_bits < kMostShardBits && (kPlacesPerShard << shard_bits) < most_places) ++shard_bits;
+  shard_shift_ = static_cast<unsigned>(32 - shard_bits);
+  const std::size_t shard_count = std::size_t{1} << shard_bits;
+  shards_ = std::make_unique<Shard[]>(shard_count);
+  for (std::size_t i = 0; i < shard_count; ++i) {
+    Shard& shard = shards_[i];
     shard.tables.push_back(std::make_unique<Table>(kFirstSlots));
     shard.table.store(shard.tables.back().get());
   }
@@ -102,14 +108,12 @@ PlaceKey::Bytes& PlaceIndex::place(std::uint32_t id) {
 }
 
 void PlaceIndex::prefetch_slot(const PlaceKey& key) const {
-  const Table& table =
-      *shards_[key.hash >> (32 - kShardBits)].table.load(std::memory_order_acquire);
+  const Table& table = *shard_of(key.hash).table.load(std::memory_order_acquire);
   platform::prefetch_for_read(&table.slots[key.hash & table.mask]);
 }
 
 void PlaceIndex::prefetch_place(const PlaceKey& key) const {
-  const Table& table =
-      *shards_[key.hash >> (32 - kShardBits)].table.load(std::memory_order_acquire);
+  const Table& table = *shard_of(key.hash).table.load(std::memory_order_acquire);
   const std::uint64_t slot = table.slots[key.hash & table.mask].load(std::memory_order_acquire);
   if (slot != 0 && static_cast<std::uint32_t>(slot >> 32) == key.hash) {
     platform::prefetch_for_read(&bytes(static_cast<std::uint32_t>(slot) - 1));
@@ -135,8 +139,7 @@ void PlaceIndex::put(Table& table, std::uint32_t hash, std::uint32_t id) {
 }
 
 std::uint32_t PlaceIndex::id_of(const PlaceKey& key) {
-  // The shard from the hash's top bits; the slot within its table from its low bits.
-  Shard& shard = shards_[key.hash >> (32 - kShardBits)];
+  Shard& shard = shard_of(key.hash);
   if (const std::uint32_t found = find(*shard.table.load(std::memory_order_acquire), key)) {
     return found - 1;
   }

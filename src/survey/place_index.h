@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -41,9 +42,15 @@ struct PlaceKey {
 // already there is found without a lock, adding one takes its shard's lock only. A table outgrown
 // is kept until the index goes, so a thread still looking in it stays safe; a place it misses
 // there is looked for again under the lock.
+//
+// Shards only spread the adding of new places over several locks, and each costs a table of its
+// own from the start: there is one for every 2048 places the index may have to hold, at most 64.
+// most_places is what the caller knows of that (the users to tally bound the places); more
+// places than it says still work, in fewer shards.
 class PlaceIndex {
  public:
-  PlaceIndex();
+  static constexpr std::uint64_t kUnknownPlaces = std::numeric_limits<std::uint64_t>::max();
+  explicit PlaceIndex(std::uint64_t most_places = kUnknownPlaces);
   ~PlaceIndex();
   PlaceIndex(const PlaceIndex&) = delete;
   PlaceIndex& operator=(const PlaceIndex&) = delete;
@@ -78,16 +85,20 @@ class PlaceIndex {
     std::mutex adding;
     std::vector<std::unique_ptr<Table>> tables;  // every table made, the current one last
   };
-  static constexpr std::size_t kShardBits = 6;
+  static constexpr std::size_t kMostShardBits = 6;
+  static constexpr std::uint64_t kPlacesPerShard = 2048;
   // Places in blocks of doubling size (4096, 8192, ...), so that none moves once added.
   static constexpr std::size_t kFirstBlockShift = 12;
   static constexpr std::size_t kBlocks = 21;
 
+  // The shard from the hash's top bits; the slot within its table from its low bits.
+  Shard& shard_of(std::uint32_t hash) const { return shards_[std::uint64_t{hash} >> shard_shift_]; }
   std::uint32_t find(const Table& table, const PlaceKey& key) const;  // id + 1, or 0
   static void put(Table& table, std::uint32_t hash, std::uint32_t id);
   PlaceKey::Bytes& place(std::uint32_t id);  // making its block if it is the first there
 
-  std::array<Shard, std::size_t{1} << kShardBits> shards_;
+  unsigned shard_shift_;             // 32 less the shard bits
+  std::unique_ptr<Shard[]> shards_;  // 1 << (32 - shard_shift_) of them
   std::array<std::atomic<platform::LargeBuffer*>, kBlocks> blocks_{};
   std::atomic<std::uint32_t> size_{0};
 };

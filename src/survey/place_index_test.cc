@@ -38,13 +38,16 @@ TEST(PlaceKey, PadsBothTextsAndKeepsAFaultForTextsNoRecordHolds) {
   }
 }
 
+class PlaceIndexSized : public testing::TestWithParam<std::uint64_t> {};
+
 // Threads adding overlapping sets of places at once, past several growths of the table and
 // past the first block of places: every place gets exactly one number, the numbers are 0 to
-// n - 1, and each number gives back its place's bytes.
-TEST(PlaceIndex, PlacesAddedOnManyThreadsAtOnceGetOneNumberEach) {
+// n - 1, and each number gives back its place's bytes. The most places the index is told of
+// only sizes it: far more than that still works, in one shard.
+TEST_P(PlaceIndexSized, PlacesAddedOnManyThreadsAtOnceGetOneNumberEach) {
   constexpr std::size_t kThreads = 6;
   constexpr std::size_t kPlaces = 20000;
-  PlaceIndex index;
+  PlaceIndex index(GetParam());
   std::vector<std::vector<std::uint32_t>> ids(kThreads, std::vector<std::uint32_t>(kPlaces));
   {
     std::vector<std::jthread> threads;
@@ -72,6 +75,9 @@ TEST(PlaceIndex, PlacesAddedOnManyThreadsAtOnceGetOneNumberEach) {
   EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kPlaces));
   EXPECT_EQ(*distinct.rbegin(), static_cast<std::uint32_t>(kPlaces - 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(MostPlaces, PlaceIndexSized,
+                         testing::Values(1, 20000, PlaceIndex::kUnknownPlaces));
 
 }  // namespace
 }  // namespace marvol::survey

@@ -268,7 +268,7 @@ std::uint64_t tally_users(const UsersFile& users, TallyFile& tally, double exclu
 
 SurveySummary run_survey(const SurveyInputs& inputs) {
   const UsersFile users(inputs.users_directory);
-  TallyFile tally(kTallyFileName);
+  TallyFile tally(kTallyFileName, users.user_count());
   SurveySummary summary;
   summary.users_path = users.path();
   summary.users_file_found = users.found();

@@ -30,8 +30,9 @@ TallyFile::Block::Block()
     : memory(sizeof(PlaceTally) << kBlockShift),
       tallies(new (memory.data()) PlaceTally[std::size_t{1} << kBlockShift]()) {}
 
-TallyFile::TallyFile(const std::string& path)
-    : file_(path, platform::OpenMode::kReadWriteEmpty, platform::Links::kRefuse) {}
+TallyFile::TallyFile(const std::string& path, std::uint64_t most_places)
+    : file_(path, platform::OpenMode::kReadWriteEmpty, platform::Links::kRefuse),
+      places_(most_places) {}
 
 TallyFile::~TallyFile() {
   if (written_) return;

@@ -28,7 +28,9 @@ inline constexpr const char* kTallyFileName = "CITY.DAT";
 // readers find the places of users ahead of the tally.
 class TallyFile {
  public:
-  explicit TallyFile(const std::string& path = kTallyFileName);
+  // most_places sizes the index of places (see PlaceIndex): the users to tally bound them.
+  explicit TallyFile(const std::string& path = kTallyFileName,
+                     std::uint64_t most_places = PlaceIndex::kUnknownPlaces);
   ~TallyFile();
   TallyFile(const TallyFile&) = delete;
   TallyFile& operator=(const TallyFile&) = delete;
