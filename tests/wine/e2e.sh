@@ -58,6 +58,19 @@ grep -q 'Done\.\.\.' "$scratch/windows/console" || fail "no closing message: $(<
 ! grep -q $'\x1b' "$scratch/windows/console" || fail "escape sequences on a redirected output"
 ls "$scratch/windows"/CITY*.DAT 2>/dev/null && fail "marvol.exe left its work files"
 
+echo "-- with the current table, a top list, a map and a CSV export: the same files again"
+options=(--quiet --area-codes current --top 45 --map MAP --export TOWNS.csv)
+mkdir "$scratch/linux-options" "$scratch/windows-options"
+for side in linux windows; do
+  cp "$scratch/$side/USERS.DAT" "$scratch/$side/MARVOL.CFG" "$scratch/$side-options/"
+done
+(cd "$scratch/linux-options" && "$linux/src/run/marvol" "${options[@]}") || fail "marvol failed"
+(cd "$scratch/windows-options" && "$wine" "$windows/src/run/marvol.exe" "${options[@]}") ||
+  fail "marvol.exe failed with ${options[*]}"
+for file in TOWNS.BBS MAP.BBS TOWNS.csv; do
+  cmp "$scratch/linux-options/$file" "$scratch/windows-options/$file" || fail "$file differs"
+done
+
 echo "-- marvol-view.exe shows and converts the bulletin as marvol-view does"
 viewer=$windows/src/view/marvol-view.exe
 [[ -f $viewer ]] || fail "no $viewer"
