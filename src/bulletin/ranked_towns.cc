@@ -6,14 +6,11 @@
 #include "bulletin/list_line.h"
 #include "bulletin/ranking.h"
 #include "bulletin/tally_records.h"
+#include "platform/counted.h"
 #include "platform/failure.h"
 
 namespace marvol::bulletin {
 namespace {
-
-std::string counted(std::uint64_t count, const std::string& thing) {
-  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
-}
 
 // The ordering texts of the first list file's lines, one after the other.
 std::vector<char> ordering_texts(const platform::RecordFile& first, std::uint64_t count) {
@@ -55,8 +52,8 @@ RankedTowns::RankedTowns(const std::string& tally_path, const std::string& first
                                      platform::Links::kRefuse);
     if (first.record_count() != count) {
       throw Failure(first.path() + " does not match " + tally_.path() + ": " +
-                    counted(first.record_count(), "list line") + " for " +
-                    counted(count, "tally record"));
+                    platform::counted(first.record_count(), "list line") + " for " +
+                    platform::counted(count, "tally record"));
     }
     if (count > std::numeric_limits<std::uint32_t>::max()) {
       throw Failure(first.path() + ": more lines than can be ordered");

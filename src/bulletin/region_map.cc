@@ -7,6 +7,7 @@
 #include "bulletin/page_lines.h"
 #include "bulletin/region_tiles.h"
 #include "bulletin/tally_records.h"
+#include "platform/counted.h"
 #include "platform/text_writer.h"
 #include "survey/tally_record.h"
 
@@ -77,10 +78,6 @@ class Canvas {
  private:
   std::vector<Cell> cells_;
 };
-
-std::string counted(std::int64_t count, const char* thing) {
-  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
-}
 
 // Where a tile's first cell stands on the map's canvas.
 ScreenCell canvas_cell(const Tile& tile) {
@@ -204,8 +201,8 @@ std::vector<std::string> map_lines(const MapFigures& figures) {
   draw_legend(map, figures.steps);
   Canvas words(2);
   const std::string not_on_map =
-      "Not on the map: " + counted(figures.without_region + figures.outside_map, "user") + " (" +
-      std::to_string(figures.without_region) + " without a region, " +
+      "Not on the map: " + platform::counted(figures.without_region + figures.outside_map, "user") +
+      " (" + std::to_string(figures.without_region) + " without a region, " +
       std::to_string(figures.outside_map) + " outside the map)";
   words.put_text(1, kLeftMargin, not_on_map, kPlain);
 

@@ -5,6 +5,7 @@
 #include "bulletin/ranked_list.h"
 #include "bulletin/region_map.h"
 #include "platform/cores.h"
+#include "platform/counted.h"
 #include "platform/dos_name.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
@@ -44,11 +45,6 @@ void show_closing_message(platform::Console& console) {
   console.set_colour(kBrightWhite, kBlack);
 }
 
-// "1 user", "2 users".
-std::string count_of(std::uint64_t count, const char* thing) {
-  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
-}
-
 void delete_work_files() {
   platform::delete_file(bulletin::kSecondListFileName);
   platform::delete_file(bulletin::kFirstListFileName);
@@ -67,9 +63,10 @@ std::size_t survey_readers() {
 std::string summary_line(const survey::SurveySummary& survey,
                          const bulletin::BulletinSummary& bulletin,
                          const std::string& bulletin_path) {
-  return count_of(survey.users_read, "user") + " read, " + std::to_string(survey.users_counted) +
-         " counted, " + count_of(survey.towns, "town") + "; " + count_of(bulletin.rows, "row") +
-         " in " + count_of(bulletin.pages, "page") + " written to " +
+  return platform::counted(survey.users_read, "user") + " read, " +
+         std::to_string(survey.users_counted) + " counted, " +
+         platform::counted(survey.towns, "town") + "; " + platform::counted(bulletin.rows, "row") +
+         " in " + platform::counted(bulletin.pages, "page") + " written to " +
          platform::printable(bulletin_path);
 }
 
@@ -82,7 +79,7 @@ std::vector<std::string> survey_warnings(const survey::SurveySummary& survey) {
   if (survey.users_read == 0) {
     return {"no user was counted: " + survey.users_path + " holds no whole 1024-byte record"};
   }
-  return {"no user was counted: all " + count_of(survey.users_read, "user") + " of " +
+  return {"no user was counted: all " + platform::counted(survey.users_read, "user") + " of " +
           survey.users_path + " have the excluded value of " + kConfigurationFileName +
           " line 4 in their screening field"};
 }
