@@ -1,10 +1,10 @@
 #include "bulletin/list_line.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "bulletin/four_columns.h"
+#include "platform/byte_words.h"
 #include "platform/failure.h"
 
 namespace marvol::bulletin {
@@ -23,21 +23,13 @@ char shown_town_byte(char byte) {
 
 // Whether any of the length bytes at text is one shown_town_byte() changes, eight at a step.
 bool holds_shown_otherwise(const char* text, std::size_t length) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHigh = 0x8080808080808080;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  const auto zero_bytes = [](std::uint64_t word) {
-    return ~(((word & kLow7) + kLow7) | word | kLow7);
-  };
   for (std::size_t at = 0; at < length; at += 8) {
     // Past the end of the text the word is filled with a byte shown as it is.
     char piece[8] = {'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A'};
     std::memcpy(piece, text + at, std::min<std::size_t>(8, length - at));
-    std::uint64_t word = 0;
-    std::memcpy(&word, piece, 8);
-    // Some byte below 32: a borrow can mark a byte wrongly only above one that is below 32.
-    const std::uint64_t below_32 = (word - kOnes * 32) & ~word & kHigh;
-    if ((below_32 | zero_bytes(word ^ (kOnes * 127)) | zero_bytes(word ^ (kOnes * '@'))) != 0) {
+    const std::uint64_t word = platform::word_at(piece);
+    if ((platform::some_byte_below_32(word) | platform::bytes_equal_to(word, 127) |
+         platform::bytes_equal_to(word, '@')) != 0) {
       return true;
     }
   }
@@ -71,31 +63,13 @@ void put_number_field(char* out, std::int16_t count) {
   }
 }
 
-// The offset of the first of the bytes a, b and c among the length bytes at field, or length if
-// there is none. Eight bytes are looked at a step; a step may read up to seven bytes past the
-// field, which the callers' fields have within their record.
-std::size_t first_of_three(const char* field, std::size_t length, char a, char b, char c) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  // 0x80 in each byte of word that is 0, and 0 in every other byte.
-  const auto zero_bytes = [](std::uint64_t word) {
-    return ~(((word & kLow7) + kLow7) | word | kLow7);
-  };
+// The offset of the first NUL among the length bytes at field, or length if there is none.
+// Eight bytes are looked at a step; a step may read up to seven bytes past the field, which the
+// callers' fields have within their record.
+std::size_t first_nul(const char* field, std::size_t length) {
   for (std::size_t at = 0; at < length; at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, field + at, 8);
-    const std::uint64_t found = zero_bytes(word ^ (kOnes * static_cast<unsigned char>(a))) |
-                                zero_bytes(word ^ (kOnes * static_cast<unsigned char>(b))) |
-                                zero_bytes(word ^ (kOnes * static_cast<unsigned char>(c)));
-    if (found != 0) {
-      std::size_t offset = at;
-      if constexpr (std::endian::native == std::endian::little) {
-        offset += static_cast<std::size_t>(std::countr_zero(found)) / 8;
-      } else {
-        offset += static_cast<std::size_t>(std::countl_zero(found)) / 8;
-      }
-      return std::min(offset, length);
-    }
+    const std::uint64_t found = platform::bytes_equal_to(platform::word_at(field + at), 0);
+    if (found != 0) return std::min(at + platform::first_marked_byte(found), length);
   }
   return length;
 }
@@ -132,10 +106,10 @@ bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> rec
   const char* bytes = record.data();
   const char* town = bytes + survey::kTownFieldOffset;
   const char* region = bytes + survey::kRegionFieldOffset;
-  const std::size_t town_length = first_of_three(town, survey::kTownFieldLength, 0, 0, 0);
+  const std::size_t town_length = first_nul(town, survey::kTownFieldLength);
   if (town_length == survey::kTownFieldLength) return false;
   if (holds_shown_otherwise(town, town_length)) return false;
-  const std::size_t region_length = first_of_three(region, survey::kRegionFieldLength, 0, 0, 0);
+  const std::size_t region_length = first_nul(region, survey::kRegionFieldLength);
   if (region_length == survey::kRegionFieldLength) return false;
   const std::size_t place_end = town_length + 2 + region_length;
   if (place_end > kTextPartLength) return false;

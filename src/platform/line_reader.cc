@@ -1,6 +1,6 @@
 #include "platform/line_reader.h"
 
-#include <cstring>
+#include "platform/byte_words.h"
 
 namespace marvol::platform {
 namespace {
@@ -15,21 +15,13 @@ bool is_special(char byte) {
 // The first CR, LF, NUL or byte 26 from begin on, or end. Eight bytes are looked at a step: a
 // word with no byte below 32 holds none of them, and most text has none.
 const char* first_special(const char* begin, const char* end) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  // 0x80 in each byte of word that is 0, and 0 in every other byte.
-  const auto zero_bytes = [](std::uint64_t word) {
-    return ~(((word & kLow7) + kLow7) | word | kLow7);
-  };
   const char* at = begin;
   while (end - at >= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, 8);
+    const std::uint64_t word = word_at(at);
     // A quick look for any byte below 32 first, then for the four themselves.
-    if (((word - kOnes * 32) & ~word & kHighBits) != 0 &&
-        (zero_bytes(word) | zero_bytes(word ^ (kOnes * '\r')) | zero_bytes(word ^ (kOnes * '\n')) |
-         zero_bytes(word ^ (kOnes * kEndOfFileMark))) != 0) {
+    if (some_byte_below_32(word) != 0 &&
+        (bytes_equal_to(word, 0) | bytes_equal_to(word, '\r') | bytes_equal_to(word, '\n') |
+         bytes_equal_to(word, kEndOfFileMark)) != 0) {
       break;
     }
     at += 8;
