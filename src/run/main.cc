@@ -25,11 +25,8 @@ constexpr const char* kUsage =
     "              [--map FILE] [--export FILE.csv|FILE.json]...\n"
     "       marvol --help | --version\n";
 
-// Every line fits an 80-column terminal.
+// After the usage lines; every line fits an 80-column terminal.
 constexpr const char* kHelp =
-    "usage: marvol [--quiet] [--top N] [--area-codes TABLE]\n"
-    "              [--map FILE] [--export FILE.csv|FILE.json]...\n"
-    "       marvol --help | --version\n"
     "\n"
     "Reads the host's users file, tallies callers, calls, messages, uploads and\n"
     "downloads per town and region, and writes a ranked, paged bulletin in code\n"
@@ -84,7 +81,7 @@ int main(int argc, char** argv) {
   }
   const marvol::run::Options& options = *parsed.options;
   if (options.action == marvol::run::Options::Action::kHelp) {
-    std::printf("%s%s\n", kHelp, marvol::platform::example_configuration_path().c_str());
+    std::printf("%s%s%s\n", kUsage, kHelp, marvol::platform::example_configuration_path().c_str());
     return 0;
   }
   if (options.action == marvol::run::Options::Action::kVersion) {
