@@ -102,6 +102,11 @@ std::string list_line(const survey::TallyRecord& record, std::string_view file_n
   return line;
 }
 
+std::string cut_short_line_reason(std::string_view file_name, std::uint64_t n) {
+  return std::string(file_name) + " line " + std::to_string(n) +
+         ": cut short at the end of the file";
+}
+
 bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> record, char* out) {
   const char* bytes = record.data();
   const char* town = bytes + survey::kTownFieldOffset;

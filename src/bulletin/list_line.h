@@ -38,4 +38,7 @@ std::string list_line(const survey::TallyRecord& record, std::string_view file_n
 inline constexpr std::size_t kListLineRoom = 2 * kTextPartLength;
 bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> record, char* out);
 
+// The reason for line n of a list file, which the file no longer holds whole.
+std::string cut_short_line_reason(std::string_view file_name, std::uint64_t n);
+
 }  // namespace marvol::bulletin

@@ -27,10 +27,7 @@ void read_lines(const platform::RecordFile& first, char* lines, std::uint64_t co
     const std::span<char> into(lines + (next - 1) * kListLineBytes,
                                static_cast<std::size_t>(wanted) * kListLineBytes);
     const std::uint64_t got = first.read_many(next, wanted, into);
-    if (got == 0) {
-      throw Failure(first.path() + " line " + std::to_string(next) +
-                    ": cut short at the end of the file");
-    }
+    if (got == 0) throw Failure(cut_short_line_reason(first.path(), next));
     next += got;
   }
 }

@@ -23,8 +23,7 @@ std::vector<char> ordering_texts(const platform::RecordFile& first, std::uint64_
                     texts.data() + (line_number - 1) * kOrderingTextLength);
       },
       [&first](std::uint64_t line_number) {
-        return first.path() + " line " + std::to_string(line_number) +
-               ": cut short at the end of the file";
+        return cut_short_line_reason(first.path(), line_number);
       });
   return texts;
 }
