@@ -1,7 +1,10 @@
 #include "run/run_sequence.h"
 
 #include <chrono>
+#include <cstdint>
+#include <vector>
 
+#include "bulletin/pages.h"
 #include "bulletin/ranked_list.h"
 #include "bulletin/region_map.h"
 #include "platform/cores.h"
@@ -14,6 +17,7 @@
 #include "platform/run_lock.h"
 #include "run/configuration.h"
 #include "run/exports.h"
+#include "survey/survey.h"
 #include "survey/tally_file.h"
 
 namespace marvol::run {
@@ -58,8 +62,8 @@ std::size_t survey_readers() {
   return cores > 1 ? cores : 0;
 }
 
-}  // namespace
-
+// The one line that says what a normal run did, e.g. "2000 users read, 1987 counted, 150 towns;
+// 150 rows in 10 pages written to TOWNS.BBS"; the path is made safe to print.
 std::string summary_line(const survey::SurveySummary& survey,
                          const bulletin::BulletinSummary& bulletin,
                          const std::string& bulletin_path) {
@@ -70,6 +74,7 @@ std::string summary_line(const survey::SurveySummary& survey,
          platform::printable(bulletin_path);
 }
 
+// The warnings a finished survey gives: the users file does not exist, no user was counted.
 std::vector<std::string> survey_warnings(const survey::SurveySummary& survey) {
   if (!survey.users_file_found) {
     return {survey.users_path + " does not exist (nor does a name differing from it only in " +
@@ -83,6 +88,8 @@ std::vector<std::string> survey_warnings(const survey::SurveySummary& survey) {
           survey.users_path + " have the excluded value of " + kConfigurationFileName +
           " line 4 in their screening field"};
 }
+
+}  // namespace
 
 void run_all(platform::Console& console, const Options& options, const WarningSink& warn) {
   const auto run_time = std::chrono::system_clock::now();

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
-#include "bulletin/pages.h"
 #include "platform/console.h"
 #include "run/command_line.h"
-#include "survey/survey.h"
 
 namespace marvol::run {
 
@@ -26,15 +22,6 @@ using WarningSink = std::function<void(const std::string& warning)>;
 void run_all(
     platform::Console& console, const Options& options = {},
     const WarningSink& warn = [](const std::string&) {});
-
-// The warnings a finished survey gives: the users file does not exist, no user was counted.
-std::vector<std::string> survey_warnings(const survey::SurveySummary& survey);
-
-// The one line that says what a normal run did, e.g. "2000 users read, 1987 counted, 150 towns;
-// 150 rows in 10 pages written to TOWNS.BBS"; the path is made safe to print.
-std::string summary_line(const survey::SurveySummary& survey,
-                         const bulletin::BulletinSummary& bulletin,
-                         const std::string& bulletin_path);
 
 // The console half of the error exit: an empty line in the current colours, then "Error!" in
 // light red.

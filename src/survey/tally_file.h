@@ -24,7 +24,7 @@ inline constexpr const char* kTallyFileName = "CITY.DAT";
 // program can disturb the run by changing the file meanwhile. A pair's record is found through
 // an index from pair to place number and a table from place number to record; since the tally
 // starts empty and no pair gets two records, this finds what a search of the records in order
-// would find. The index may be asked on other threads (place_of()), so that the survey's
+// would find. The index may be asked on other threads (places()), so that the survey's
 // readers find the places of users ahead of the tally.
 class TallyFile {
  public:
