@@ -5,6 +5,7 @@
 #include "bulletin/output_directory.h"
 #include "bulletin/utf8_text.h"
 #include "platform/text_writer.h"
+#include "platform/utc_time.h"
 
 namespace marvol::bulletin {
 namespace {
@@ -54,24 +55,10 @@ std::string json_string(std::string_view utf8) {
   return text;
 }
 
-std::string utc_time_text(std::chrono::system_clock::time_point time) {
-  using namespace std::chrono;
-  const auto seconds = floor<std::chrono::seconds>(time);
-  const auto day = floor<days>(seconds);
-  const year_month_day date(day);
-  const hh_mm_ss clock(seconds - day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                static_cast<int>(clock.seconds().count()));
-  return text;
-}
-
 void write_json_export(const std::string& path, const RankedTowns& towns, const RunFacts& run) {
   require_directory_of(path);
   platform::ReplacingTextWriter json(path);
-  json.write("{" + member("run_time", utc_time_text(run.time)) + ",\n " +
+  json.write("{" + member("run_time", platform::utc_time_text(run.time)) + ",\n " +
              member("area_code_table", run.area_code_table) + ",\n " + json_string("totals") +
              ": " + totals_object(towns.totals()) + ",\n " + json_string("towns") + ": [");
   for (std::uint64_t rank = 1; rank <= towns.size(); ++rank) {

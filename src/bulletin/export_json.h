@@ -26,7 +26,4 @@ void write_json_export(const std::string& path, const RankedTowns& towns, const 
 // every control character (U+007F included) escaped.
 std::string json_string(std::string_view utf8);
 
-// The time in UTC to the second, as "YYYY-MM-DDTHH:MM:SSZ".
-std::string utc_time_text(std::chrono::system_clock::time_point time);
-
 }  // namespace marvol::bulletin

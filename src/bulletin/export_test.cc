@@ -10,6 +10,7 @@
 #include "bulletin/utf8_text.h"
 #include "platform/failure.h"
 #include "platform/testing/scratch.h"
+#include "platform/utc_time.h"
 #include "survey/tally_file.h"
 
 namespace marvol::bulletin {
@@ -82,7 +83,7 @@ struct TimeCase {
 class UtcTime : public ::testing::TestWithParam<TimeCase> {};
 TEST_P(UtcTime, ToTheSecond) {
   const std::chrono::system_clock::time_point time{std::chrono::seconds(GetParam().seconds)};
-  EXPECT_EQ(utc_time_text(time + std::chrono::milliseconds(999)), GetParam().text);
+  EXPECT_EQ(platform::utc_time_text(time + std::chrono::milliseconds(999)), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(Times, UtcTime,
                          ::testing::Values(TimeCase{"Epoch", 0, "1970-01-01T00:00:00Z"},

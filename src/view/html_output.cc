@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/utc_time.h"
 #include "view/palette.h"
 
 namespace marvol::view {
@@ -200,16 +201,12 @@ void append_row(std::string& out, const std::vector<Cell>& row, const Glyphs& gl
 // The written time as the page shows it (local time) and as its markup gives it (UTC).
 void append_written(std::string& out, std::chrono::sys_seconds written) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(written);
-  char exact[32] = "";
   char shown[64] = "";
-  if (const std::tm* utc = std::gmtime(&seconds)) {
-    std::strftime(exact, sizeof exact, "%Y-%m-%dT%H:%M:%SZ", utc);
-  }
   if (const std::tm* local = std::localtime(&seconds)) {
     std::strftime(shown, sizeof shown, "%Y-%m-%d %H:%M %Z", local);
   }
   out += "Written <time datetime=\"";
-  out += exact;
+  out += platform::utc_time_text(written);
   out += "\">";
   append_escaped(out, shown);
   out += "</time>, ";
