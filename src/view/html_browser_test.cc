@@ -1,6 +1,5 @@
 // Opens the HTML page of the example bulletin in headless Chromium and looks at the screenshot.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,20 +13,6 @@
 
 namespace marvol::view {
 namespace {
-
-std::string find_on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path == nullptr ? "" : path;
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::filesystem::path candidate =
-        std::filesystem::path(dirs.substr(start, end - start)) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    start = end + 1;
-  }
-  return "";
-}
 
 bool near(Rgb a, Rgb b, int tolerance) {
   return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
@@ -46,7 +31,7 @@ struct Grid {
 class BrowserPage {
  public:
   BrowserPage() {
-    chromium_ = find_on_path("chromium");
+    chromium_ = e2e::find_on_path("chromium");
     if (chromium_.empty()) return;
     e2e::write_file(directory_ / "TOWNS.BBS", testing::example_bulletin());
     const auto result = e2e::run_program(MARVOL_VIEW_BINARY, {"--html", "page.html", "TOWNS.BBS"},

@@ -123,6 +123,10 @@ std::string read_file(const std::filesystem::path& path);
 // The names of the entries of directory, sorted.
 std::vector<std::string> directory_entries(const std::filesystem::path& directory);
 
+// The program name found in the directories of PATH (an empty one is the current directory), or
+// "" when none holds it runnable.
+std::string find_on_path(const std::string& name);
+
 // A configuration file's text: the five lines, each ended by CR LF.
 std::string configuration_text(const std::string& users_directory,
                                const std::string& bulletin_base_name,

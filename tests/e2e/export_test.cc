@@ -1,10 +1,7 @@
 // The ranked list as CSV and JSON, read back by Python's own parsers.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -17,16 +14,6 @@ namespace marvol::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string find_on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream directories(path == nullptr ? "" : path);
-  for (std::string directory; std::getline(directories, directory, ':');) {
-    const fs::path candidate = fs::path(directory) / program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
-}
 
 // Prints every row of the CSV file and of the JSON file's towns as a JSON array, ASCII only,
 // then the JSON file's other members.
