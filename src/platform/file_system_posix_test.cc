@@ -15,6 +15,34 @@ namespace {
 
 using testing::ScratchDirectory;
 
+TEST(SameFile, TellsOneFileByAnyPathToIt) {
+  ScratchDirectory dir;
+  testing::write_bytes(dir / "TOWNS.BBS", "x");
+  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink("TOWNS.BBS", (dir / "link.BBS").c_str()), 0);
+  ASSERT_EQ(::link((dir / "TOWNS.BBS").c_str(), (dir / "hard.BBS").c_str()), 0);
+  const std::string base = dir.path().string() + "/";
+  const struct {
+    std::string other;
+    bool same;
+  } cases[] = {
+      {base + "TOWNS.BBS", true},
+      {base + "./TOWNS.BBS", true},
+      {base + "sub/../TOWNS.BBS", true},
+      {base + "link.BBS", true},
+      {base + "hard.BBS", true},
+      {base + "towns.bbs", false},  // another name on a file system that tells case
+      {base + "sub/TOWNS.BBS", false},
+      {base + "missing/TOWNS.BBS", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(same_file(base + "TOWNS.BBS", c.other), c.same) << c.other;
+  }
+  // Before either file exists: the same name in the same directory.
+  EXPECT_TRUE(same_file(base + "NEW.BBS", base + "sub/../NEW.BBS"));
+  EXPECT_FALSE(same_file(base + "NEW.BBS", base + "sub/NEW.BBS"));
+}
+
 TEST(PathKind, TellsWhatStandsAtAName) {
   ScratchDirectory dir;
   testing::write_bytes(dir / "file", "x");

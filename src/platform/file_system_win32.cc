@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/win32_support.h"
@@ -30,7 +32,51 @@ DWORD attributes_through_link(const std::wstring& name, const std::string& path)
   return information.dwFileAttributes;
 }
 
+struct FileIdentity {
+  DWORD volume;
+  DWORD index_high;
+  DWORD index_low;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identity(const std::string& path) {
+  HANDLE handle = CreateFileW(wide_name(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = GetFileInformationByHandle(handle, &information);
+  CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return FileIdentity{information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                      information.nFileIndexLow};
+}
+
+std::wstring full_name(const std::string& path) {
+  const std::wstring name = wide_name(path);
+  const DWORD length = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return name;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(name.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return name;
+  full.resize(written);
+  return full;
+}
+
 }  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  const std::wstring full_a = full_name(a);
+  const std::wstring full_b = full_name(b);
+  // Windows compares names whatever their case.
+  if (CompareStringOrdinal(full_a.c_str(), static_cast<int>(full_a.size()), full_b.c_str(),
+                           static_cast<int>(full_b.size()), TRUE) == CSTR_EQUAL) {
+    return true;
+  }
+  const auto file_a = identity(a);
+  return file_a && file_a == identity(b);
+}
 
 PathKind path_kind(const std::string& path) {
   const std::wstring name = wide_name(path);

@@ -34,6 +34,31 @@ TEST(PathKind, TellsWhatStandsAtADosName) {
   }
 }
 
+TEST(SameFile, TellsOneFileWhateverItsNamesCaseOrSpelling) {
+  ScratchDirectory dir;
+  testing::write_bytes(dir / "TOWNS.BBS", "x");
+  std::filesystem::create_directory(dir / "SUB");
+  const std::string base = dir.path().string() + "\\";
+  const struct {
+    std::string other;
+    bool same;
+  } cases[] = {
+      {base + "TOWNS.BBS", true},
+      {base + "towns.bbs", true},
+      {base + "SUB\\..\\TOWNS.BBS", true},
+      {base + "SUB/../Towns.BBS", true},
+      {base + "MAP.BBS", false},
+      {base + "SUB\\TOWNS.BBS", false},
+      {base + "MISSING\\TOWNS.BBS", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(same_file(base + "TOWNS.BBS", c.other), c.same) << c.other;
+  }
+  // Names compared before either file exists.
+  EXPECT_TRUE(same_file(base + "NEW.BBS", base + "new.bbs"));
+  EXPECT_FALSE(same_file(base + "NEW.BBS", base + "OLD.BBS"));
+}
+
 TEST(DirectoryOf, KeepsTheDosFormsDirectoryPart) {
   const struct {
     std::string path;

@@ -89,6 +89,18 @@ std::vector<std::string> survey_warnings(const survey::SurveySummary& survey) {
           " line 4 in their screening field"};
 }
 
+// The map written over the bulletin, by its very name or any other that leads to the same file
+// ("./TOWNS", a link to it), would leave no bulletin.
+void refuse_map_over_bulletin(const Options& options, const Configuration& configuration) {
+  if (!options.map_base_name) return;
+  if (platform::same_file(*options.map_base_name + ".BBS",
+                          configuration.bulletin_base_name + ".BBS")) {
+    throw Failure("--map " + *options.map_base_name + ": names the bulletin of " +
+                  kConfigurationFileName + " line 3 (" + configuration.bulletin_base_name +
+                  ".BBS); the map needs a file of its own");
+  }
+}
+
 }  // namespace
 
 void run_all(platform::Console& console, const Options& options, const WarningSink& warn) {
@@ -102,11 +114,7 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
   const Configuration configuration =
       read_configuration(platform::dos_name(kConfigurationFileName));
   // Before any file is touched: the map written over the bulletin would leave no bulletin.
-  if (options.map_base_name == configuration.bulletin_base_name) {
-    throw Failure("--map " + *options.map_base_name + ": names the bulletin of " +
-                  kConfigurationFileName + " line 3 (" + configuration.bulletin_base_name +
-                  ".BBS); the map needs a file of its own");
-  }
+  refuse_map_over_bulletin(options, configuration);
   // A run that was killed while it wrote the bulletin left its temporary file; this run holds
   // the lock, so no run of this directory is writing one now.
   platform::remove_left_temporaries_beside(configuration.bulletin_base_name + ".BBS");
@@ -125,6 +133,9 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
       configuration.bulletin_base_name, options.top.value_or(bulletin::kAllRows));
   // After the bulletin: a map that cannot be written leaves the bulletin complete.
   if (options.map_base_name) {
+    // Again now that the bulletin exists: a name the system takes for the bulletin's only once
+    // it is there (another case on a file system that ignores case) is found by the file.
+    refuse_map_over_bulletin(options, configuration);
     bulletin::write_map_bulletin(*options.map_base_name + ".BBS", survey::kTallyFileName);
   }
   write_exports(

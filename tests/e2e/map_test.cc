@@ -190,5 +190,32 @@ TEST_F(Map, NamingTheBulletinItselfIsRefusedBeforeAnyFileIsTouched) {
   EXPECT_FALSE(fs::exists(dir_ / "CITY.DAT"));
 }
 
+TEST_F(Map, NamingTheBulletinByAnotherPathIsRefusedBeforeAnyFileIsTouched) {
+  fs::create_directory(dir_ / "sub");
+  const std::string absolute = (dir_.path() / "TOWNS").string();
+  for (const std::string& map_name : {std::string("./TOWNS"), absolute, std::string("sub/../TOWNS"),
+                                      std::string("LINK"), std::string("HARD")}) {
+    SCOPED_TRACE(map_name);
+    write_file(dir_ / "TOWNS.BBS", "an earlier bulletin\r\n");
+    fs::remove(dir_ / "LINK.BBS");
+    fs::remove(dir_ / "HARD.BBS");
+    fs::create_symlink("TOWNS.BBS", dir_ / "LINK.BBS");
+    fs::create_hard_link(dir_ / "TOWNS.BBS", dir_ / "HARD.BBS");
+    const RunResult result = run({"--map", map_name});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.err.find("marvol: --map " + map_name + ": names the bulletin of MARVOL.CFG"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(read_file(dir_ / "TOWNS.BBS"), "an earlier bulletin\r\n");
+    EXPECT_FALSE(fs::exists(dir_ / "CITY.DAT"));
+  }
+  // The same name in another directory is a map of its own.
+  fs::remove(dir_ / "LINK.BBS");
+  fs::remove(dir_ / "HARD.BBS");
+  ASSERT_EQ(run({"--map", "sub/TOWNS"}).exit_status, 0);
+  EXPECT_TRUE(read_file(dir_ / "sub" / "TOWNS.BBS").starts_with(bulletin::page_header_line()));
+  EXPECT_NE(read_file(dir_ / "TOWNS.BBS"), read_file(dir_ / "sub" / "TOWNS.BBS"));
+}
+
 }  // namespace
 }  // namespace marvol::e2e
