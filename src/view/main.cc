@@ -4,10 +4,12 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
@@ -132,9 +134,32 @@ void show_on_terminal(const std::vector<marvol::view::Event>& events,
   platform::stop_if_asked();
 }
 
+// Before any file is touched: an output written over the bulletin it shows, or over another
+// output of the same run, would lose that file.
+void refuse_outputs_over_other_files(const marvol::view::CommandLine& command_line) {
+  std::vector<std::pair<std::string, std::string>> files;  // the option, the file
+  for (const auto& [option, file] :
+       {std::pair{"--ansi", &command_line.ansi_file}, std::pair{"--html", &command_line.html_file},
+        std::pair{"--png", &command_line.png_file}}) {
+    if (!*file || **file == marvol::view::kStandardOutputName) continue;
+    if (marvol::platform::same_file(**file, command_line.bulletin)) {
+      throw marvol::Failure(std::string(option) + " " + **file +
+                            ": names the bulletin shown; an output needs a file of its own");
+    }
+    for (const auto& [earlier_option, earlier_file] : files) {
+      if (marvol::platform::same_file(**file, earlier_file)) {
+        throw marvol::Failure(std::string(option) + " " + **file + ": names the file of " +
+                              earlier_option + " too; each output needs a file of its own");
+      }
+    }
+    files.emplace_back(option, **file);
+  }
+}
+
 int run(const marvol::view::CommandLine& command_line) {
   namespace view = marvol::view;
   const StopSignals stop_signals;
+  refuse_outputs_over_other_files(command_line);
   const Bulletin bulletin = read_bulletin(command_line.bulletin);
   const auto events = view::parse_display_codes(bulletin.bytes);
   const view::Glyphs glyphs;

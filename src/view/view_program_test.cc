@@ -325,6 +325,31 @@ TEST(ViewProgram, FileProblemsExitOneWithTheReason) {
   EXPECT_TRUE(std::filesystem::is_directory(directory / "dir"));
 }
 
+TEST(ViewProgram, AnOutputNamingTheBulletinOrAnotherOutputIsRefusedBeforeAnyFileIsWritten) {
+  ScratchDirectory directory;
+  write_file(directory / "TOWNS.BBS", testing::example_bulletin());
+  std::filesystem::create_symlink("TOWNS.BBS", directory / "LINK.BBS");
+  const struct {
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{"--html", "TOWNS.BBS", "TOWNS.BBS"}, "--html TOWNS.BBS: names the bulletin shown"},
+      {{"--ansi", "./TOWNS.BBS", "TOWNS.BBS"}, "--ansi ./TOWNS.BBS: names the bulletin shown"},
+      {{"--html", "TOWNS.BBS", "LINK.BBS"}, "--html TOWNS.BBS: names the bulletin shown"},
+      {{"--ansi", "out", "--html", "./out", "TOWNS.BBS"},
+       "--html ./out: names the file of --ansi too"},
+  };
+  for (const auto& c : cases) {
+    const auto result = run_view(directory, c.args);
+    EXPECT_EQ(result.exit_status, 1) << c.reason;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+    EXPECT_EQ(read_file(directory / "TOWNS.BBS"), testing::example_bulletin());
+    EXPECT_FALSE(std::filesystem::exists(directory / "out"));
+  }
+  // Standard output is no file of its own.
+  EXPECT_EQ(run_view(directory, {"--ansi", "-", "--html", "out", "TOWNS.BBS"}).exit_status, 0);
+}
+
 TEST(ViewProgram, BadCommandLinesExitTwoWithTheUsage) {
   ScratchDirectory directory;
   for (const auto& args :
