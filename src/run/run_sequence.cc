@@ -121,12 +121,13 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
   const survey::AreaCodeTable area_codes =
       options.area_codes.value_or(survey::AreaCodeTable::k1996);
   const ExcludedValue excluded = excluded_value(configuration);
-  const survey::SurveySummary survey =
-      survey::run_survey(survey::SurveyInputs{.users_directory = configuration.users_directory,
-                                              .excluded_value = excluded.value,
-                                              .excluded_value_failure = excluded.failure,
-                                              .readers = survey_readers(),
-                                              .area_codes = area_codes});
+  const survey::SurveySummary survey = survey::run_survey(survey::SurveyInputs{
+      .users_directory = configuration.users_directory,
+      .excluded_value = excluded.value,
+      .excluded_value_failure = excluded.failure,
+      .readers = survey_readers(),
+      .area_codes = area_codes,
+      .other_work_files = {bulletin::kFirstListFileName, bulletin::kSecondListFileName}});
   for (const std::string& warning : survey_warnings(survey)) warn(warning);
   bulletin::build_ranked_list();
   const bulletin::BulletinSummary bulletin = bulletin::write_bulletin(

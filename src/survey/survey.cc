@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/file_system.h"
 #include "platform/word_wait.h"
 #include "survey/region_table.h"
 #include "survey/tally_file.h"
@@ -268,6 +269,19 @@ std::uint64_t tally_users(const UsersFile& users, TallyFile& tally, double exclu
 
 SurveySummary run_survey(const SurveyInputs& inputs) {
   const UsersFile users(inputs.users_directory);
+  // The host's file is only ever read: one that is a work file, reached through a link, would be
+  // emptied.
+  if (users.found()) {
+    std::vector<std::string> work_files{kTallyFileName};
+    work_files.insert(work_files.end(), inputs.other_work_files.begin(),
+                      inputs.other_work_files.end());
+    for (const std::string& work_file : work_files) {
+      if (platform::same_file(users.path(), work_file)) {
+        throw Failure(users.path() + ": is the work file " + work_file +
+                      " (through a link); the users file is only read, and the run would empty it");
+      }
+    }
+  }
   TallyFile tally(kTallyFileName, users.user_count());
   SurveySummary summary;
   summary.users_path = users.path();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "survey/region_table.h"
 
@@ -19,6 +20,9 @@ struct SurveyInputs {
   // cannot be started, leave the reading to the calling thread; the tally is the same.
   std::size_t readers = 1;
   AreaCodeTable area_codes = AreaCodeTable::k1996;  // the region table of the run
+  // Files the run empties later, besides the tally file: a users file that is one of them
+  // (through a link) is refused before anything is emptied.
+  std::vector<std::string> other_work_files;
 };
 
 // What a survey did, for the run's summary.

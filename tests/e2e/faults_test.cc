@@ -451,6 +451,27 @@ INSTANTIATE_TEST_SUITE_P(
         WorkFileInPlace{"SecondListHardLink", "CITY2.DAT", Stand::kHardLink, ": has other names"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The host's users file kept as one of the work files, reached through a link: the run would
+// empty it.
+TEST(Faults, UsersFileThatIsAWorkFileIsRefusedAndKept) {
+  for (const char* work_file : {"CITY.DAT", "CITY1.DAT", "CITY2.DAT"}) {
+    SCOPED_TRACE(work_file);
+    Layout layout;
+    layout.write_all(users_of_towns(3));
+    const std::string users = read_file(layout.users());
+    fs::rename(layout.users(), layout.work() / work_file);
+    fs::create_symlink(layout.work() / work_file, layout.users());
+
+    const RunResult run = layout.run();
+
+    expect_error_exit(run, "USERS.DAT: is the work file " + std::string(work_file) +
+                               " (through a link); the users file is only read");
+    EXPECT_EQ(read_file(layout.work() / work_file), users);
+    EXPECT_EQ(work_files_in(layout.work()), std::vector<std::string>{work_file});
+    expect_bulletin_intact(layout);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Names from the configuration in a reason: always one printable line of readable length.
 
