@@ -195,16 +195,27 @@ MapFigures map_figures(const UsersPerRegion& users) {
   return figures;
 }
 
+// The line of the users not on the map, in the longest wording whose figures fit between the
+// margin and the frame: a large board's would cut the longest in the middle of a word.
+std::string not_on_map_line(const MapFigures& figures) {
+  const std::string users =
+      "Not on the map: " + platform::counted(figures.without_region + figures.outside_map, "user");
+  const std::string without_region = std::to_string(figures.without_region);
+  const std::string outside_map = std::to_string(figures.outside_map);
+  for (std::string line :
+       {users + " (" + without_region + " without a region, " + outside_map + " outside the map)",
+        users + ": " + without_region + " no region, " + outside_map + " off map"}) {
+    if (line.size() <= static_cast<std::size_t>(kContentWidth - kLeftMargin)) return line;
+  }
+  return users;
+}
+
 std::vector<std::string> map_lines(const MapFigures& figures) {
   Canvas map(kMapRows);
   draw_tiles(map, figures);
   draw_legend(map, figures.steps);
   Canvas words(2);
-  const std::string not_on_map =
-      "Not on the map: " + platform::counted(figures.without_region + figures.outside_map, "user") +
-      " (" + std::to_string(figures.without_region) + " without a region, " +
-      std::to_string(figures.outside_map) + " outside the map)";
-  words.put_text(1, kLeftMargin, not_on_map, kPlain);
+  words.put_text(1, kLeftMargin, not_on_map_line(figures), kPlain);
 
   std::vector<std::string> lines;
   lines.push_back(page_header_line());

@@ -273,6 +273,34 @@ TEST(MapLines, LegendGivesTheStepBoundsAndTheLineTheUsersNotOnTheMap) {
   }
 }
 
+TEST(MapLines, TheLineOfUsersNotOnTheMapIsNeverCut) {
+  const struct {
+    std::int64_t without_region;
+    std::int64_t outside_map;
+    const char* line;
+  } cases[] = {
+      {1, 0, "Not on the map: 1 user (1 without a region, 0 outside the map)"},
+      {99, 900, "Not on the map: 999 users (99 without a region, 900 outside the map)"},
+      {1234, 5678, "Not on the map: 6912 users: 1234 no region, 5678 off map"},
+      {120000, 34000, "Not on the map: 154000 users: 120000 no region, 34000 off map"},
+      {1200000, 1200000, "Not on the map: 2400000 users: 1200000 no region, 1200000 off map"},
+      {12000000000, 12000000000, "Not on the map: 24000000000 users"},
+  };
+  for (const auto& c : cases) {
+    MapFigures figures = map_figures({{"CO", 5}});
+    figures.without_region = c.without_region;
+    figures.outside_map = c.outside_map;
+    const std::vector<std::string> lines = map_lines(figures);
+    const Screen screen = screen_of(lines);
+    const std::string& shown = screen.text[screen.text.size() - 2];
+    const std::size_t at = shown.find(c.line);
+    EXPECT_NE(at, std::string::npos) << shown;
+    // Blanks between the line's end and the frame.
+    EXPECT_EQ(shown.find_first_not_of(' ', at + std::string(c.line).size()), shown.size() - 3)
+        << shown;
+  }
+}
+
 TEST(MapLines, NoUserGivesAnEmptyMapWithEmptySteps) {
   const Screen screen = screen_of(map_lines(map_figures({})));
   std::string all;
