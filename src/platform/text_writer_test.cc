@@ -284,5 +284,53 @@ TEST(ReplacingTextWriter, SymbolicLinkOfAnotherUserIsRefused) {
   EXPECT_EQ(entries(dir), (std::vector<std::string>{"TOWNS.BBS", "precious"}));
 }
 
+// The same for a link of another user further along: the sysop's own link leads to one in a
+// directory the host's account may write.
+TEST(ReplacingTextWriter, SymbolicLinkOfAnotherUserAlongTheWayIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  ScratchDirectory dir;
+  write_bytes(dir / "precious", "precious");
+  std::filesystem::create_directory(dir / "host");
+  std::filesystem::create_symlink(dir / "precious", dir / "host/TOWNS.BBS");
+  ASSERT_EQ(::lchown((dir / "host/TOWNS.BBS").c_str(), 65534, 65534), 0);
+  for (const char* first_link : {"host/TOWNS.BBS", "./host/../host/TOWNS.BBS"}) {
+    SCOPED_TRACE(first_link);
+    std::filesystem::remove(dir / "TOWNS.BBS");
+    std::filesystem::create_symlink(first_link, dir / "TOWNS.BBS");
+    try {
+      ReplacingTextWriter writer(dir / "TOWNS.BBS");
+      FAIL() << "followed";
+    } catch (const Failure& failure) {
+      EXPECT_NE(std::string(failure.what()).find("TOWNS.BBS: leads to "), std::string::npos)
+          << failure.what();
+      EXPECT_NE(std::string(failure.what()).find(", a symbolic link of another user (uid 65534)"),
+                std::string::npos)
+          << failure.what();
+    }
+    EXPECT_EQ(read_bytes(dir / "precious"), "precious");
+  }
+  // Links of the running user or of root are followed to the end, relative ones from their own
+  // directory.
+  ASSERT_EQ(::lchown((dir / "host/TOWNS.BBS").c_str(), 0, 0), 0);
+  std::filesystem::remove(dir / "host/TOWNS.BBS");
+  std::filesystem::create_symlink("../precious", dir / "host/TOWNS.BBS");
+  {
+    ReplacingTextWriter writer(dir / "TOWNS.BBS");
+    writer.write_line("new");
+    writer.commit();
+  }
+  EXPECT_EQ(read_bytes(dir / "precious"), "new\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "TOWNS.BBS"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "host/TOWNS.BBS"));
+}
+
+TEST(ReplacingTextWriter, LoopOfSymbolicLinksIsRefused) {
+  ScratchDirectory dir;
+  std::filesystem::create_symlink("B.BBS", dir / "A.BBS");
+  std::filesystem::create_symlink("A.BBS", dir / "B.BBS");
+  EXPECT_THROW(ReplacingTextWriter(dir / "A.BBS"), Failure);
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"A.BBS", "B.BBS"}));
+}
+
 }  // namespace
 }  // namespace marvol::platform
