@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "platform/failure.h"
@@ -39,10 +38,6 @@ const char* file_kind(mode_t mode) {
 }
 
 }  // namespace
-
-std::string system_error_reason(const std::string& path, const std::string& what, int error) {
-  return path + ": " + what + ": " + std::strerror(error);
-}
 
 File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   const bool refuse_links = links == Links::kRefuse;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "platform/failure.h"
@@ -62,10 +61,6 @@ void set_length(HANDLE handle, std::uint64_t length, const std::string& path) {
 }
 
 }  // namespace
-
-std::string system_error_reason(const std::string& path, const std::string& what, int error) {
-  return path + ": " + what + ": " + std::strerror(error);
-}
 
 File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   const bool refuse_links = links == Links::kRefuse;
