@@ -1,0 +1,163 @@
+#include "survey/enigma_users.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/failure.h"
+
+namespace marvol::survey {
+namespace {
+
+class Database {
+ public:
+  explicit Database(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+  }
+  ~Database() { sqlite3_close(db_); }
+  void run(const std::string& sql) {
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+constexpr const char* kSchema =
+    "CREATE TABLE user (id INTEGER PRIMARY KEY, user_name VARCHAR NOT NULL UNIQUE);"
+    "CREATE TABLE user_property (user_id INTEGER NOT NULL, prop_name VARCHAR NOT NULL,"
+    " prop_value VARCHAR, UNIQUE(user_id, prop_name));";
+
+std::string property(int id, const std::string& name, const std::string& value) {
+  return "INSERT INTO user_property VALUES (" + std::to_string(id) + ", '" + name + "', '" + value +
+         "');";
+}
+
+class EnigmaUsers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ =
+        std::filesystem::temp_directory_path() /
+        ("marvol-enigma-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(directory_);
+    std::filesystem::create_directories(directory_);
+    path_ = (directory_ / kEnigmaUsersName).string();
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  std::filesystem::path directory_;
+  std::string path_;
+};
+
+TEST_F(EnigmaUsers, ReadsEachUserWithHisProperties) {
+  {
+    Database db(path_);
+    db.run(kSchema);
+    db.run("INSERT INTO user VALUES (1, 'sysop'), (2, 'zed'), (5, 'new');");
+    db.run(property(1, "location",
+                    "Montr\xC3\xA9"
+                    "al, Qu\xC3\xA9"
+                    "bec") +
+           property(1, "login_count", "50.0") + property(1, "post_count", "70000") +
+           property(1, "ul_total_count", "3") + property(1, "dl_total_count", "1e3") +
+           property(1, "last_login_timestamp", "2026-06-22T18:25:58.123-06:00") +
+           property(1, "account_status", "2") + property(1, "theme", "luciano_blocktronics") +
+           property(2, "account_status", "1"));
+  }
+  const std::vector<EnigmaUser> users = read_enigma_users(path_);
+  ASSERT_EQ(users.size(), 3u);
+  EXPECT_EQ(users[0].id, 1);
+  EXPECT_EQ(users[0].logins, 50);
+  EXPECT_EQ(users[0].posts, 70000);
+  EXPECT_EQ(users[0].uploads, 3);
+  EXPECT_EQ(users[0].downloads, 1000);
+  EXPECT_EQ(users[0].account_status, 2);
+  std::string cp437;
+  const HostRecord sysop = enigma_record(users[0], cp437);
+  ASSERT_TRUE(sysop.caller);
+  EXPECT_FALSE(sysop.has_level);
+  EXPECT_EQ(sysop.location,
+            "Montr\x82"
+            "al, Qu\x82"
+            "bec");
+  EXPECT_EQ(sysop.last_call, 1782174358);
+  EXPECT_EQ(sysop.messages, 70000);
+
+  EXPECT_FALSE(enigma_record(users[1], cp437).caller);  // inactive
+  // A user without properties: counted, never called.
+  EXPECT_EQ(users[2].id, 5);
+  const HostRecord bare = enigma_record(users[2], cp437);
+  EXPECT_TRUE(bare.caller);
+  EXPECT_EQ(bare.location, "");
+  EXPECT_EQ(bare.last_call, kNeverCalled);
+}
+
+TEST_F(EnigmaUsers, WhoCountsByAccountStatus) {
+  const std::pair<std::string, bool> cases[] = {
+      {"0", false}, {"1", false}, {"2", true}, {"3", true}, {"1.0", false}};
+  for (const auto& [status, counts] : cases) {
+    EnigmaUser user;
+    user.account_status = static_cast<std::int64_t>(std::stod(status));
+    std::string cp437;
+    EXPECT_EQ(enigma_record(user, cp437).caller, counts) << status;
+  }
+  EnigmaUser broken;
+  broken.last_login = "last Tuesday";
+  std::string cp437;
+  EXPECT_NE(enigma_record(broken, cp437).failure, nullptr);
+}
+
+// The board holds the database open in write-ahead-log mode with a write transaction under
+// way: the reader sees what was committed, is not blocked, and changes nothing.
+TEST_F(EnigmaUsers, ABoardWritingMeanwhileNeitherBlocksNorIsChanged) {
+  Database board(path_);
+  board.run("PRAGMA journal_mode=WAL;");
+  board.run(kSchema);
+  board.run("INSERT INTO user VALUES (1, 'sysop');" + property(1, "location", "Austin, TX"));
+  board.run("BEGIN IMMEDIATE;");
+  board.run("INSERT INTO user VALUES (2, 'uncommitted');");
+  const auto size_of = [](const std::filesystem::path& file) {
+    return std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
+  };
+  const auto database_size = size_of(path_);
+  const auto log_size = size_of(path_ + "-wal");
+
+  const std::vector<EnigmaUser> users = read_enigma_users(path_);
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0].location, "Austin, TX");
+  EXPECT_EQ(size_of(path_), database_size);
+  EXPECT_EQ(size_of(path_ + "-wal"), log_size);
+  board.run("COMMIT;");  // the board was never in the reader's way
+  EXPECT_EQ(read_enigma_users(path_).size(), 2u);
+}
+
+TEST_F(EnigmaUsers, AFileThatIsNoUserDatabaseIsAFailureNamingIt) {
+  const auto failure_of = [&]() -> std::string {
+    try {
+      read_enigma_users(path_);
+    } catch (const Failure& failure) {
+      return failure.what();
+    }
+    return "no failure";
+  };
+  // Not there: a failure, and no file made.
+  EXPECT_NE(failure_of().find(path_ + ": cannot be opened"), std::string::npos) << failure_of();
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  // Some other file under its name.
+  std::ofstream(path_) << std::string(4096, 'x');
+  EXPECT_NE(failure_of().find(path_ + ": "), std::string::npos);
+  EXPECT_NE(failure_of().find("not a database"), std::string::npos) << failure_of();
+  std::filesystem::remove(path_);
+  // A database of something else.
+  { Database(path_).run("CREATE TABLE message (id INTEGER PRIMARY KEY);"); }
+  EXPECT_NE(failure_of().find("is not an ENiGMA\u00bd user database"), std::string::npos)
+      << failure_of();
+}
+
+}  // namespace
+}  // namespace marvol::survey

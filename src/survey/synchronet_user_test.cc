@@ -1,0 +1,216 @@
+#include "survey/synchronet_user.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace marvol::survey {
+namespace {
+
+using Fields = std::map<std::size_t, std::string>;
+
+// A user.tab line: the fields at their positions, tabs between them and up to byte 999, then a
+// line feed, as the host writes it.
+std::string tab_line(const Fields& fields) {
+  std::string line;
+  const std::size_t last = fields.empty() ? 0 : fields.rbegin()->first;
+  for (std::size_t i = 0; i <= last; ++i) {
+    if (i > 0) line += '\t';
+    if (const auto field = fields.find(i); field != fields.end()) line += field->second;
+  }
+  line.resize(kSynchronetLineLength - 1, '\t');
+  return line + '\n';
+}
+
+Fields caller_fields() {
+  using namespace synchronet_tab;
+  return {{kNumber, "7"},
+          {kAlias, "Zed"},
+          {kLocation, "Austin, TX"},
+          {kTelephone, "512-555-0100"},
+          {kMisc, "0"},
+          {kLastOn, "20260822T183059Z"},
+          {kLogons, "2500"},
+          {kPosts, "40000"},
+          {kUploadedFiles, "3"},
+          {kDownloadedFiles, "70000"},
+          {kLevel, "50"},
+          {kRestrictions, "AT"}};
+}
+
+TEST(SynchronetTab, TakesTheFieldsByPosition) {
+  const std::string line = tab_line(caller_fields());
+  const HostRecord user = read_synchronet_line(line.data(), 7);
+  ASSERT_EQ(user.failure, nullptr);
+  ASSERT_TRUE(user.caller);
+  EXPECT_TRUE(user.has_level);
+  EXPECT_EQ(user.level, 50);
+  EXPECT_EQ(user.location, "Austin, TX");
+  EXPECT_EQ(user.telephone, "512-555-0100");
+  EXPECT_EQ(user.last_call, 1787423459);
+  EXPECT_EQ(user.calls, 2500);
+  EXPECT_EQ(user.messages, 40000);
+  EXPECT_EQ(user.uploads, 3);
+  EXPECT_EQ(user.downloads, 70000);
+}
+
+TEST(SynchronetTab, ShortLinesAndEmptyFieldsAreRead) {
+  using namespace synchronet_tab;
+  // A line written before the later fields existed, and a user who never called.
+  const std::string line = tab_line({{kNumber, "3"}, {kLocation, "Brooklyn"}, {kLevel, "10"}});
+  const HostRecord user = read_synchronet_line(line.data(), 3);
+  ASSERT_EQ(user.failure, nullptr);
+  ASSERT_TRUE(user.caller);
+  EXPECT_EQ(user.location, "Brooklyn");
+  EXPECT_EQ(user.telephone, "");
+  EXPECT_EQ(user.last_call, kNeverCalled);
+  EXPECT_EQ(user.calls, 0);
+  EXPECT_EQ(user.level, 10);
+}
+
+TEST(SynchronetTab, DeletedInactiveAndNetworkAccountsAreNoCallers) {
+  using namespace synchronet_tab;
+  const std::pair<std::size_t, std::string> cases[] = {
+      {kMisc, "1"},          // deleted
+      {kMisc, "40"},         // inactive
+      {kMisc, "FFFFFFFF"},   // both and more
+      {kRestrictions, "Q"},  // another board
+      {kRestrictions, "AQT"},
+  };
+  for (const auto& [position, value] : cases) {
+    Fields fields = caller_fields();
+    fields[position] = value;
+    fields[kLogons] = "not read";  // nothing but the flags of a no-caller is looked at
+    const std::string line = tab_line(fields);
+    const HostRecord user = read_synchronet_line(line.data(), 7);
+    EXPECT_EQ(user.failure, nullptr) << value;
+    EXPECT_FALSE(user.caller) << value;
+  }
+  Fields other_flags = caller_fields();
+  other_flags[kMisc] = "BE";  // every bit but 0 and 6
+  const std::string line = tab_line(other_flags);
+  EXPECT_TRUE(read_synchronet_line(line.data(), 7).caller);
+}
+
+TEST(SynchronetTab, BrokenLinesAreFailuresNamingWhatIsWrong) {
+  using namespace synchronet_tab;
+  const std::string good = tab_line(caller_fields());
+  std::string no_line_feed = good;
+  no_line_feed[999] = '\t';
+  std::string early_line_feed = good;
+  early_line_feed[500] = '\n';
+  struct Case {
+    std::string line;
+    std::uint64_t number;
+    std::string reason_part;
+  };
+  const auto with = [](std::size_t position, std::string value) {
+    Fields fields = caller_fields();
+    fields[position] = std::move(value);
+    return tab_line(fields);
+  };
+  const Case cases[] = {
+      {no_line_feed, 7, "no line feed at byte 1000"},
+      {early_line_feed, 7, "a line feed inside the line"},
+      {good, 8, "not the user's number"},
+      {with(kNumber, ""), 7, "not the user's number"},
+      {std::string(999, '\0') + '\n', 7, "not the user's number"},
+      {with(kMisc, "zz"), 7, "misc flags (field 17)"},
+      {with(kLastOn, "2026-08-22"), 7, "last logon (field 31)"},
+      {with(kLogons, "12k"), 7, "logons (field 33)"},
+      {with(kPosts, "-4"), 7, "posts (field 38)"},
+      {with(kUploadedFiles, "x"), 7, "uploaded files (field 44)"},
+      {with(kDownloadedFiles, "x"), 7, "downloaded files (field 46)"},
+      {with(kLevel, "9x"), 7, "security level (field 50)"},
+  };
+  for (const Case& c : cases) {
+    const HostRecord user = read_synchronet_line(c.line.data(), c.number);
+    ASSERT_NE(user.failure, nullptr) << c.reason_part;
+    EXPECT_NE(std::string(user.failure).find(c.reason_part), std::string::npos) << user.failure;
+  }
+}
+
+// A user.dat record: fields at their offsets padded with byte 3, CR LF between groups.
+std::string dat_record(const std::map<std::size_t, std::string>& fields) {
+  std::string record(kSynchronetRecordLength, '\3');
+  for (std::size_t at = 98; at + 1 < record.size(); at += 100) {
+    record[at] = '\r';
+    record[at + 1] = '\n';
+  }
+  for (const auto& [offset, text] : fields)
+    std::copy(text.begin(), text.end(), record.begin() + static_cast<long>(offset));
+  return record;
+}
+
+std::map<std::size_t, std::string> dat_caller() {
+  using namespace synchronet_dat;
+  return {{kLocationOffset,
+           "Montr\x82"
+           "al, Qu\x82"
+           "bec"},
+          {kTelephoneOffset, "514-555-0100"},
+          {kLastOnOffset, "6A8A2B43"},
+          {kLogonsOffset, "123"},
+          {kPostsOffset, "99999"},
+          {kUploadsOffset, "5"},
+          {kDownloadsOffset, "0"},
+          {kLevelOffset, "90"},
+          {kRestrictionsOffset, "0"},
+          {kMiscOffset, "00000000"}};
+}
+
+TEST(SynchronetDat, TakesTheFieldsAtTheirOffsets) {
+  const std::string record = dat_record(dat_caller());
+  const HostRecord user = read_synchronet_record(record.data());
+  ASSERT_EQ(user.failure, nullptr);
+  ASSERT_TRUE(user.caller);
+  EXPECT_EQ(user.location,
+            "Montr\x82"
+            "al, Qu\x82"
+            "bec");
+  EXPECT_EQ(user.telephone, "514-555-0100");
+  EXPECT_EQ(user.last_call, 0x6A8A2B43);
+  EXPECT_EQ(user.calls, 123);
+  EXPECT_EQ(user.messages, 99999);
+  EXPECT_EQ(user.uploads, 5);
+  EXPECT_EQ(user.downloads, 0);
+  EXPECT_EQ(user.level, 90);
+}
+
+TEST(SynchronetDat, FlagsAndBrokenFields) {
+  using namespace synchronet_dat;
+  const auto with = [](std::size_t offset, std::string value) {
+    auto fields = dat_caller();
+    fields[offset] = std::move(value);
+    return dat_record(fields);
+  };
+  // Q is bit 16 of the restriction bits; misc bits 0 and 6 as in user.tab.
+  for (const auto& [offset, value] : std::map<std::size_t, std::string>{
+           {kRestrictionsOffset, "10000"}, {kMiscOffset, "00000041"}}) {
+    const std::string record = with(offset, value);
+    EXPECT_FALSE(read_synchronet_record(record.data()).caller) << value;
+  }
+  const std::string other_restrictions = with(kRestrictionsOffset, "FFFEFFFF");
+  EXPECT_TRUE(read_synchronet_record(other_restrictions.data()).caller);
+  const std::string never = with(kLastOnOffset, "0");
+  EXPECT_EQ(read_synchronet_record(never.data()).last_call, kNeverCalled);
+
+  for (const auto& [offset, reason_part] :
+       std::map<std::size_t, std::string>{{kMiscOffset, "misc flags"},
+                                          {kRestrictionsOffset, "restrictions"},
+                                          {kLevelOffset, "security level"},
+                                          {kLastOnOffset, "last logon"},
+                                          {kLogonsOffset, "logons"},
+                                          {kPostsOffset, "posts"},
+                                          {kUploadsOffset, "uploaded files"},
+                                          {kDownloadsOffset, "downloaded files"}}) {
+    const std::string record = with(offset, "?");
+    const HostRecord user = read_synchronet_record(record.data());
+    ASSERT_NE(user.failure, nullptr) << reason_part;
+    EXPECT_NE(std::string(user.failure).find(reason_part), std::string::npos) << user.failure;
+  }
+}
+
+}  // namespace
+}  // namespace marvol::survey
