@@ -37,7 +37,7 @@ void write_csv_export(const std::string& path, const RankedTowns& towns) {
     line += csv_field(utf8_from_code_page_437(town.town));
     line += ',';
     line += csv_field(utf8_from_code_page_437(town.region));
-    for (const std::int16_t count :
+    for (const std::int64_t count :
          {counts.users, counts.calls, counts.messages, counts.uploads, counts.downloads}) {
       line += ',';
       line += std::to_string(count);

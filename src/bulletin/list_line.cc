@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "bulletin/four_columns.h"
 #include "platform/byte_words.h"
@@ -36,9 +37,9 @@ bool holds_shown_otherwise(const char* text, std::size_t length) {
   return false;
 }
 
-void append_number_field(std::string& line, std::int16_t count, const char* count_name,
+void append_number_field(std::string& line, std::int64_t count, bool wide, const char* count_name,
                          std::string_view file_name, std::uint64_t record_number) {
-  const std::string digits = std::to_string(count);
+  const std::string digits = wide ? five_column_count(count) : std::to_string(count);
   if (digits.size() > kNumberFieldWidth) {
     throw Failure(record_reason(file_name, record_number) + count_name + " count " + digits +
                   " does not fit the five columns of a list line");
@@ -76,20 +77,40 @@ std::size_t first_nul(const char* field, std::size_t length) {
 
 }  // namespace
 
+std::string five_column_count(std::int64_t count) {
+  if (count >= -9999 && count <= 99999) return std::to_string(count);
+  const bool negative = count < 0;
+  const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(count)
+                                           : static_cast<std::uint64_t>(count);
+  const std::uint64_t most_shown = negative ? 999 : 9999;
+  // 2^63 is below 10^19, so a count in "E" has a single digit.
+  std::uint64_t unit = 1000;
+  std::size_t letter = 0;
+  while (magnitude / unit > most_shown) {
+    unit *= 1000;
+    ++letter;
+  }
+  std::string text;
+  if (negative) text.push_back('-');
+  text.append(std::to_string(magnitude / unit));
+  text.push_back("kMGTPE"[letter]);
+  return text;
+}
+
 std::string list_line(const survey::TallyRecord& record, std::string_view file_name,
                       std::uint64_t record_number) {
   const survey::TallyCounts& counts = record.counts;
   std::string numbers;
   numbers.reserve(kOrderingTextLength);
-  append_number_field(numbers, counts.users, "users", file_name, record_number);
-  numbers.push_back(' ');
-  append_number_field(numbers, counts.calls, "calls", file_name, record_number);
-  numbers.push_back(' ');
-  append_number_field(numbers, counts.messages, "messages", file_name, record_number);
-  numbers.push_back(' ');
-  append_number_field(numbers, counts.uploads, "uploads", file_name, record_number);
-  numbers.push_back(' ');
-  append_number_field(numbers, counts.downloads, "downloads", file_name, record_number);
+  const std::pair<std::int64_t, const char*> fields[] = {{counts.users, "users"},
+                                                         {counts.calls, "calls"},
+                                                         {counts.messages, "messages"},
+                                                         {counts.uploads, "uploads"},
+                                                         {counts.downloads, "downloads"}};
+  for (const auto& [count, name] : fields) {
+    if (!numbers.empty()) numbers.push_back(' ');
+    append_number_field(numbers, count, record.wide, name, file_name, record_number);
+  }
 
   std::string line;
   line.reserve(kListLineLength + kLongestPlaceText);
@@ -109,6 +130,7 @@ std::string cut_short_line_reason(std::string_view file_name, std::uint64_t n) {
 
 bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> record, char* out) {
   const char* bytes = record.data();
+  if (survey::is_wide_tally_record(bytes)) return false;
   const char* town = bytes + survey::kTownFieldOffset;
   const char* region = bytes + survey::kRegionFieldOffset;
   const std::size_t town_length = first_nul(town, survey::kTownFieldLength);

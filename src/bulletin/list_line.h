@@ -24,13 +24,20 @@ inline constexpr std::size_t kOrderingTextLength = kListLineLength - kTextPartLe
 
 // The list line of one tally record (without CR LF). Its text part shows every byte of the town
 // text below 32, byte 127 and "@" as "?", and is cut at its 32 columns when the town, ", " and
-// region are longer. A count below -9999 does not fit: a failure naming the file and record.
+// region are longer. A count below -9999 of a 16-bit record does not fit: a failure naming the
+// file and record. The counts of a wide record are shown as five_column_count() gives them.
 std::string list_line(const survey::TallyRecord& record, std::string_view file_name,
                       std::uint64_t record_number);
 
+// A wide count in at most five columns: as it is from -9999 to 99999, otherwise in a short form,
+// its leading digits and a unit, cut (not rounded) toward zero: thousands "k", millions "M",
+// then "G", "T", "P", "E", the smallest unit that leaves at most four digits ("123k" for 123456
+// and 123999, "9999k", "10M") or, below zero, three ("-10k", "-999k", "-1M").
+std::string five_column_count(std::int64_t count);
+
 // The list line of a tally record taken straight from its bytes, with its CR LF, for the usual
-// record: both texts end in their fields, they fit the text part together, the town text holds
-// no byte shown otherwise, and no count is negative. It is written at out, which
+// record: a 16-bit one, both texts end in their fields, they fit the text part together, the
+// town text holds no byte shown otherwise, and no count is negative. It is written at out, which
 // must have room for kListLineRoom bytes (the byte after the line is used as scratch). Returns
 // false for any other record, with out left in no defined state; decoding it and list_line()
 // then give its line or its failure. It buys 3.3 ms instead of 7.6 ms of processor time for the

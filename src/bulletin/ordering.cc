@@ -6,8 +6,10 @@
 #include <span>
 #include <vector>
 
+#include "bulletin/exact_order.h"
 #include "bulletin/list_line.h"
 #include "bulletin/ranking.h"
+#include "bulletin/tally_records.h"
 #include "platform/failure.h"
 #include "platform/large_buffer.h"
 #include "platform/processor_hints.h"
@@ -34,7 +36,8 @@ void read_lines(const platform::RecordFile& first, char* lines, std::uint64_t co
 
 }  // namespace
 
-void write_ordered_list(const std::string& first_list_path, const std::string& second_list_path) {
+void write_ordered_list(const std::string& first_list_path, const std::string& second_list_path,
+                        const std::optional<std::string>& tally_path) {
   platform::RecordFile first(first_list_path, kListLineBytes, platform::OpenMode::kRead,
                              platform::Links::kRefuse);
   if (first.record_count() > std::numeric_limits<std::uint32_t>::max()) {
@@ -48,10 +51,18 @@ void write_ordered_list(const std::string& first_list_path, const std::string& s
 
   // Larger ordering text first, compared as unsigned bytes; equal texts keep their order.
   // An empty list holds no memory, and no ordering text to point at.
-  const std::vector<std::uint32_t> order =
-      count == 0 ? std::vector<std::uint32_t>()
-                 : largest_first_order(lines.data() + kOrderingTextOffset, count, kListLineBytes,
-                                       kOrderingTextLength);
+  std::vector<std::uint32_t> order;
+  if (tally_path) {
+    const platform::RecordFile tally = open_tally_file(*tally_path);
+    if (holds_wide_records(tally)) {
+      require_line_per_record(first_list_path, count, tally);
+      order = exact_count_order(tally);
+    }
+  }
+  if (order.empty() && count != 0) {
+    order = largest_first_order(lines.data() + kOrderingTextOffset, count, kListLineBytes,
+                                kOrderingTextLength);
+  }
 
   platform::TextWriter second(second_list_path, platform::Links::kRefuse);
   const auto line_at = [&lines](std::uint32_t index) {

@@ -38,7 +38,7 @@ void write_list_lines(const std::string& tally_path, const std::string& first_li
 
 void build_ranked_list(const ListFiles& files) {
   write_list_lines(files.tally, files.first_list);
-  write_ordered_list(files.first_list, files.second_list);
+  write_ordered_list(files.first_list, files.second_list, files.tally);
 }
 
 void build_ranked_list() { build_ranked_list(list_files_in("")); }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "bulletin/exact_order.h"
 #include "bulletin/list_line.h"
 #include "bulletin/ranking.h"
 #include "bulletin/tally_records.h"
-#include "platform/counted.h"
 #include "platform/failure.h"
 
 namespace marvol::bulletin {
@@ -49,15 +49,13 @@ RankedTowns::RankedTowns(const std::string& tally_path, const std::string& first
   {
     const platform::RecordFile first(first_list_path, kListLineBytes, platform::OpenMode::kRead,
                                      platform::Links::kRefuse);
-    if (first.record_count() != count) {
-      throw Failure(first.path() + " does not match " + tally_.path() + ": " +
-                    platform::counted(first.record_count(), "list line") + " for " +
-                    platform::counted(count, "tally record"));
-    }
+    require_line_per_record(first.path(), first.record_count(), tally_);
     if (count > std::numeric_limits<std::uint32_t>::max()) {
       throw Failure(first.path() + ": more lines than can be ordered");
     }
-    if (count != 0) {
+    if (holds_wide_records(tally_)) {
+      order_ = exact_count_order(tally_);
+    } else if (count != 0) {
       const std::vector<char> texts = ordering_texts(first, count);
       order_ = largest_first_order(texts.data(), static_cast<std::size_t>(count),
                                    kOrderingTextLength, kOrderingTextLength);

@@ -68,6 +68,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
     if (name == "--quiet" || name == "-q") {
       if (value) return wrong(quoted(name) + " takes no value");
       options.quiet = true;
+    } else if (name == "--wide-counts") {
+      if (value) return wrong(quoted(name) + " takes no value");
+      options.wide_counts = true;
     } else if (name == "--top") {
       if (options.top) return wrong("'--top' is given twice");
       const std::optional<std::string_view> text = take_value();

@@ -23,6 +23,7 @@ struct Options {
   enum class Action { kRun, kHelp, kVersion };
   Action action = Action::kRun;
   bool quiet = false;                // no console output; reasons and warnings still on stderr
+  bool wide_counts = false;          // exact sums past 16 bits, in wide tally records
   std::optional<std::uint32_t> top;  // the bulletin lists only this many leading towns
   // The region table of the survey; a run without --area-codes keeps the 1996 one.
   std::optional<survey::AreaCodeTable> area_codes;

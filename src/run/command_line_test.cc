@@ -45,6 +45,12 @@ TEST(CommandLine, GoodLines) {
   }
 }
 
+TEST(CommandLine, WideCounts) {
+  EXPECT_FALSE(parse_command_line({"-q"}).options->wide_counts);
+  EXPECT_TRUE(parse_command_line({"--wide-counts", "-q"}).options->wide_counts);
+  EXPECT_EQ(parse_command_line({"--wide-counts=yes"}).error, "'--wide-counts' takes no value");
+}
+
 TEST(CommandLine, MapBaseName) {
   const struct {
     std::vector<std::string_view> args;

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: marvol [--quiet] [--top N] [--area-codes TABLE]\n"
+    "usage: marvol [--quiet] [--top N] [--area-codes TABLE] [--wide-counts]\n"
     "              [--map FILE] [--export FILE.csv|FILE.json]...\n"
     "       marvol --help | --version\n";
 
@@ -54,6 +54,10 @@ constexpr const char* kHelp =
     "               default, 153 codes of the mid-1990s) or current (every\n"
     "               geographic code of the US, Canada and the Caribbean in\n"
     "               service by the end of 2026)\n"
+    "  --wide-counts\n"
+    "               sums past 32767 instead of the error exit: exact in CITY.DAT\n"
+    "               and the exports, and a figure past 99999 shown in its five\n"
+    "               columns as 123k, 12M, ...\n"
     "  --map FILE   also write a map of the users per state and province, a\n"
     "               second bulletin, to FILE (.BBS is appended)\n"
     "  --export FILE.csv, --export FILE.json\n"

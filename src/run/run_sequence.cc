@@ -127,6 +127,8 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
       .excluded_value_failure = excluded.failure,
       .readers = survey_readers(),
       .area_codes = area_codes,
+      .count_width =
+          options.wide_counts ? survey::CountWidth::kWide : survey::CountWidth::kSixteenBits,
       .other_work_files = {bulletin::kFirstListFileName, bulletin::kSecondListFileName}});
   for (const std::string& warning : survey_warnings(survey)) warn(warning);
   bulletin::build_ranked_list();

@@ -282,7 +282,7 @@ SurveySummary run_survey(const SurveyInputs& inputs) {
       }
     }
   }
-  TallyFile tally(kTallyFileName, users.user_count());
+  TallyFile tally(kTallyFileName, users.user_count(), inputs.count_width);
   SurveySummary summary;
   summary.users_path = users.path();
   summary.users_file_found = users.found();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "survey/region_table.h"
+#include "survey/tally_record.h"
 
 namespace marvol::survey {
 
@@ -19,7 +20,8 @@ struct SurveyInputs {
   // Threads that read and take apart the users file ahead of the tally. 0, or threads that
   // cannot be started, leave the reading to the calling thread; the tally is the same.
   std::size_t readers = 1;
-  AreaCodeTable area_codes = AreaCodeTable::k1996;  // the region table of the run
+  AreaCodeTable area_codes = AreaCodeTable::k1996;    // the region table of the run
+  CountWidth count_width = CountWidth::kSixteenBits;  // of the counts of the tally records
   // Files the run empties later, besides the tally file: a users file that is one of them
   // (through a link) is refused before anything is emptied.
   std::vector<std::string> other_work_files;

@@ -16,23 +16,38 @@ namespace {
 constexpr std::size_t kRecordsPerWrite = 512;
 
 std::string count_reason(const std::string& path, std::uint64_t record, const char* count,
-                         std::int64_t stored, std::int64_t figure) {
+                         std::int64_t stored, std::int64_t figure, std::string_view limits) {
+  const std::uint64_t magnitude = figure < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(figure)
+                                             : static_cast<std::uint64_t>(figure);
   return record_reason(path, record) + count + " count " + std::to_string(stored) +
-         (figure < 0 ? " - " : " + ") + std::to_string(figure < 0 ? -figure : figure) +
-         " leaves -32768..32767";
+         (figure < 0 ? " - " : " + ") + std::to_string(magnitude) + " leaves " +
+         std::string(limits);
 }
 
 bool fits_16_bits(std::int64_t value) { return value >= -32768 && value <= 32767; }
 
+// a + b into sum, unless it leaves the 64-bit range.
+bool add_within_64_bits(std::int64_t a, std::int64_t b, std::int64_t& sum) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+  if (b > 0 ? a > kMost - b : a < kLeast - b) return false;
+  sum = a + b;
+  return true;
+}
+
+constexpr const char* kCountNames[5] = {"users", "calls", "downloads", "uploads", "messages"};
+
 }  // namespace
 
-TallyFile::Block::Block()
-    : memory(sizeof(PlaceTally) << kBlockShift),
-      tallies(new (memory.data()) PlaceTally[std::size_t{1} << kBlockShift]()) {}
+template <typename Tally>
+TallyFile::Block<Tally>::Block()
+    : memory(sizeof(Tally) << kBlockShift),
+      tallies(new (memory.data()) Tally[std::size_t{1} << kBlockShift]()) {}
 
-TallyFile::TallyFile(const std::string& path, std::uint64_t most_places)
+TallyFile::TallyFile(const std::string& path, std::uint64_t most_places, CountWidth width)
     : file_(path, platform::OpenMode::kReadWriteEmpty, platform::Links::kRefuse),
-      places_(most_places) {}
+      places_(most_places),
+      wide_(width == CountWidth::kWide) {}
 
 TallyFile::~TallyFile() {
   if (written_) return;
@@ -44,8 +59,8 @@ TallyFile::~TallyFile() {
   }
 }
 
-void TallyFile::add(const PlaceKey& key, std::int16_t calls, std::int32_t downloads,
-                    std::int32_t uploads, std::int32_t messages) {
+void TallyFile::add(const PlaceKey& key, std::int64_t calls, std::int64_t downloads,
+                    std::int64_t uploads, std::int64_t messages) {
   using Fault = PlaceKey::Fault;
   if (key.fault != Fault::kNone) {
     const bool town = key.fault == Fault::kTownTooLong || key.fault == Fault::kTownNul;
@@ -61,22 +76,62 @@ void TallyFile::add(const PlaceKey& key, std::int16_t calls, std::int32_t downlo
 }
 
 void TallyFile::prefetch(std::uint32_t place) const {
-  if ((place >> kBlockShift) < tallies_.size()) platform::prefetch_for_write(&tally_of(place));
+  if (wide_) {
+    if ((place >> kBlockShift) < wide_tallies_.size()) {
+      platform::prefetch_for_write(&tally_in(wide_tallies_, place));
+    }
+  } else if ((place >> kBlockShift) < tallies_.size()) {
+    platform::prefetch_for_write(&tally_of(place));
+  }
 }
 
-void TallyFile::add_to_place(std::uint32_t place, std::int16_t calls, std::int32_t downloads,
-                             std::int32_t uploads, std::int32_t messages) {
+std::uint64_t TallyFile::record_of(std::uint32_t place) const {
+  return static_cast<std::uint64_t>(std::find(record_places_.begin(), record_places_.end(), place) -
+                                    record_places_.begin()) +
+         1;
+}
+
+void TallyFile::add_wide(std::uint32_t place, const std::int64_t (&figures)[5]) {
+  while ((place >> kBlockShift) >= wide_tallies_.size()) {
+    wide_tallies_.push_back(std::make_unique<Block<WidePlaceTally>>());
+  }
+  WidePlaceTally& tally = tally_in(wide_tallies_, place);
+  const bool is_new = tally.counts[0] == 0;
+  std::int64_t sums[5];
+  std::int64_t totals[5];
+  for (int i = 0; i < 5; ++i) {
+    // Every town's sums and those of all towns together stay exact in 64 bits, so that the
+    // exports' totals are exact too.
+    if (!add_within_64_bits(tally.counts[i], figures[i], sums[i]) ||
+        !add_within_64_bits(wide_totals_[i], figures[i], totals[i])) {
+      const std::uint64_t record = is_new ? record_places_.size() + 1 : record_of(place);
+      throw Failure(count_reason(path(), record, kCountNames[i], tally.counts[i], figures[i],
+                                 "the 64 bits of a wide count, for the town or all towns"));
+    }
+  }
+  if (is_new) record_places_.push_back(place);
+  for (int i = 0; i < 5; ++i) {
+    tally.counts[i] = sums[i];
+    wide_totals_[i] = totals[i];
+  }
+}
+
+void TallyFile::add_to_place(std::uint32_t place, std::int64_t calls, std::int64_t downloads,
+                             std::int64_t uploads, std::int64_t messages) {
+  const std::int64_t figures[5] = {1, calls, downloads, uploads, messages};
+  if (wide_) {
+    add_wide(place, figures);
+    return;
+  }
   while ((place >> kBlockShift) >= tallies_.size()) {
-    tallies_.push_back(std::make_unique<Block>());
+    tallies_.push_back(std::make_unique<Block<PlaceTally>>());
   }
   PlaceTally& tally = tally_of(place);
-  const std::int64_t figures[5] = {1, calls, downloads, uploads, messages};
   if (tally.counts[0] == 0) {
     const std::uint64_t number = record_places_.size() + 1;
-    constexpr const char* kNewNames[5] = {"", "", "downloads", "uploads", "messages"};
-    for (int i = 2; i < 5; ++i) {
+    for (int i = 1; i < 5; ++i) {
       if (!fits_16_bits(figures[i])) {
-        throw Failure(record_reason(path(), number) + "new " + kNewNames[i] + " count " +
+        throw Failure(record_reason(path(), number) + "new " + kCountNames[i] + " count " +
                       std::to_string(figures[i]) + " leaves -32768..32767");
       }
     }
@@ -92,14 +147,11 @@ void TallyFile::add_to_place(std::uint32_t place, std::int16_t calls, std::int32
   }
   if (!all_fit) {
     // The first sum out of range in the order users, calls, downloads, uploads, messages.
-    constexpr const char* kNames[5] = {"users", "calls", "downloads", "uploads", "messages"};
     for (int i = 0; i < 5; ++i) {
       if (!fits_16_bits(sums[i])) {
         // Only a failure looks for the place's record number.
-        const auto record =
-            std::find(record_places_.begin(), record_places_.end(), place) - record_places_.begin();
-        throw Failure(count_reason(path(), static_cast<std::uint64_t>(record) + 1, kNames[i],
-                                   tally.counts[i], figures[i]));
+        throw Failure(count_reason(path(), record_of(place), kCountNames[i], tally.counts[i],
+                                   figures[i], "-32768..32767"));
       }
     }
   }
@@ -123,8 +175,12 @@ void TallyFile::write_records() {
       std::memcpy(record + kTownFieldOffset, bytes.data(), PlaceKey::kTownBytes);
       std::memcpy(record + kRegionFieldOffset, bytes.data() + PlaceKey::kTownBytes,
                   bytes.size() - PlaceKey::kTownBytes);
-      for (std::size_t c = 0; c < 5; ++c) {
-        write_int16_le(record + kCountOffsets[c], tally_of(place).counts[c]);
+      if (wide_) {
+        write_wide_counts(record, tally_in(wide_tallies_, place).counts);
+      } else {
+        for (std::size_t c = 0; c < 5; ++c) {
+          write_int16_le(record + kCountOffsets[c], tally_of(place).counts[c]);
+        }
       }
     }
     file_.write_at(first * kTallyRecordLength, buffer.data(), records * kTallyRecordLength);

@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/large_buffer.h"
 #include "survey/place_index.h"
+#include "survey/tally_record.h"
 
 namespace marvol::survey {
 
@@ -29,8 +30,11 @@ inline constexpr const char* kTallyFileName = "CITY.DAT";
 class TallyFile {
  public:
   // most_places sizes the index of places (see PlaceIndex): the users to tally bound them.
+  // With CountWidth::kWide the records are wide (see tally_record.h) and the limits of the
+  // counts are those of 64 bits, for the sums of every town and of all towns together.
   explicit TallyFile(const std::string& path = kTallyFileName,
-                     std::uint64_t most_places = PlaceIndex::kUnknownPlaces);
+                     std::uint64_t most_places = PlaceIndex::kUnknownPlaces,
+                     CountWidth width = CountWidth::kSixteenBits);
   ~TallyFile();
   TallyFile(const TallyFile&) = delete;
   TallyFile& operator=(const TallyFile&) = delete;
@@ -44,19 +48,19 @@ class TallyFile {
   // its downloads, uploads or messages figure (checked in that order) is out of range, which is
   // a failure that writes nothing. town holds at most 30 bytes and region at most 16, neither a
   // NUL; other texts are a failure.
-  void add(std::string_view town, std::string_view region, std::int16_t calls,
-           std::int32_t downloads, std::int32_t uploads, std::int32_t messages) {
+  void add(std::string_view town, std::string_view region, std::int64_t calls,
+           std::int64_t downloads, std::int64_t uploads, std::int64_t messages) {
     add(PlaceKey(town, region), calls, downloads, uploads, messages);
   }
-  void add(const PlaceKey& key, std::int16_t calls, std::int32_t downloads, std::int32_t uploads,
-           std::int32_t messages);
+  void add(const PlaceKey& key, std::int64_t calls, std::int64_t downloads, std::int64_t uploads,
+           std::int64_t messages);
 
   // The same in two steps: the place of a key without a fault from places(), which may be used
   // on any thread at the same time as anything else here but close(); then add_to_place() with
   // it, in user order.
   PlaceIndex& places() { return places_; }
-  void add_to_place(std::uint32_t place, std::int16_t calls, std::int32_t downloads,
-                    std::int32_t uploads, std::int32_t messages);
+  void add_to_place(std::uint32_t place, std::int64_t calls, std::int64_t downloads,
+                    std::int64_t uploads, std::int64_t messages);
 
   // A hint for a caller that knows the places of users to come: add_to_place() then finds what
   // it needs in the cache. It changes nothing.
@@ -71,24 +75,37 @@ class TallyFile {
   struct PlaceTally {
     std::int16_t counts[5] = {};
   };
+  struct WidePlaceTally {
+    std::int64_t counts[5] = {};
+  };
 
-  // By place number, in blocks of 16384 (160 KiB) taken from the system directly, so that
-  // growing copies nothing and the memory goes back to the system with the tally.
+  // By place number, in blocks of 16384 (160 KiB, 640 KiB wide) taken from the system directly,
+  // so that growing copies nothing and the memory goes back to the system with the tally.
   static constexpr std::size_t kBlockShift = 14;
+  template <typename Tally>
   struct Block {
     Block();
     platform::LargeBuffer memory;
-    PlaceTally* tallies;
+    Tally* tallies;
   };
-  PlaceTally& tally_of(std::uint32_t place) const {
-    return tallies_[place >> kBlockShift]->tallies[place & ((std::uint32_t{1} << kBlockShift) - 1)];
+  template <typename Tally>
+  using Blocks = std::vector<std::unique_ptr<Block<Tally>>>;
+  template <typename Tally>
+  static Tally& tally_in(const Blocks<Tally>& blocks, std::uint32_t place) {
+    return blocks[place >> kBlockShift]->tallies[place & ((std::uint32_t{1} << kBlockShift) - 1)];
   }
+  PlaceTally& tally_of(std::uint32_t place) const { return tally_in(tallies_, place); }
 
+  void add_wide(std::uint32_t place, const std::int64_t (&figures)[5]);
+  std::uint64_t record_of(std::uint32_t place) const;
   void write_records();
 
   platform::File file_;
   PlaceIndex places_;
-  std::vector<std::unique_ptr<Block>> tallies_;
+  const bool wide_;
+  Blocks<PlaceTally> tallies_;
+  Blocks<WidePlaceTally> wide_tallies_;
+  std::int64_t wide_totals_[5] = {};         // of all places, kept within 64 bits as each place is
   std::deque<std::uint32_t> record_places_;  // the place of each record, in record order
   bool written_ = false;
 };

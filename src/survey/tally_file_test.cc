@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -260,6 +262,91 @@ TEST(TallyFile, IndexGivesTheSameFileAsALinearSearch) {
     ASSERT_EQ(record.counts.users, model[i].users) << i;
     ASSERT_EQ(record.counts.calls, model[i].calls) << i;
   }
+}
+
+// A signed 64-bit number stored least significant byte first at offset of bytes.
+std::int64_t int64_at(const std::string& bytes, std::size_t offset) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    value |= std::uint64_t{static_cast<unsigned char>(bytes[offset + i])} << (8 * i);
+  }
+  return static_cast<std::int64_t>(value);
+}
+
+TEST(WideTally, RecordsHoldTheExactSumsAtTheirOffsetsAndTheCutOnesInSixteenBits) {
+  ScratchDirectory dir;
+  {
+    TallyFile tally(dir / "CITY.DAT", PlaceIndex::kUnknownPlaces, CountWidth::kWide);
+    tally.add("Oakdale", "NC", 20000, 40000, 3, 5'000'000'000);
+    tally.add("Oakdale", "NC", 20000, 40000, 3, 5'000'000'000);
+    tally.add("Elm", "OH", 1, -70000, 0, 0);
+    // Past the 32767 users of a 16-bit count.
+    for (int i = 0; i < 40000; ++i) tally.add("Ash", "", 0, 0, 0, 0);
+    tally.close();
+  }
+  const std::string file = read_bytes(dir / "CITY.DAT");
+  ASSERT_EQ(file.size(), 3 * kTallyRecordLength);
+  struct Expected {
+    const char* town;
+    const char* region;
+    std::int64_t users, calls, downloads, uploads, messages;
+    const char* sixteen_bits;  // bytes 74 to 83 in hexadecimal
+  };
+  const Expected expected[] = {
+      {"Oakdale", "NC", 2, 40000, 80000, 6, 10'000'000'000, "02 00 FF 7F FF 7F 06 00 FF 7F"},
+      {"Elm", "OH", 1, 1, -70000, 0, 0, "01 00 01 00 00 80 00 00 00 00"},
+      {"Ash", "", 40000, 0, 0, 0, 0, "FF 7F 00 00 00 00 00 00 00 00"}};
+  for (std::size_t n = 0; n < 3; ++n) {
+    const std::string record = file.substr(n * kTallyRecordLength, kTallyRecordLength);
+    const Expected& e = expected[n];
+    EXPECT_EQ(record.substr(0, 33),
+              std::string(e.town) + std::string(33 - std::strlen(e.town), '\0'));
+    EXPECT_EQ(record.substr(33, 41),
+              std::string(e.region) + std::string(41 - std::strlen(e.region), '\0'));
+    EXPECT_EQ(hex(record.substr(74, 10)), e.sixteen_bits) << n;
+    EXPECT_EQ(int64_at(record, 84), e.users) << n;
+    EXPECT_EQ(int64_at(record, 92), e.calls) << n;
+    EXPECT_EQ(int64_at(record, 100), e.downloads) << n;
+    EXPECT_EQ(int64_at(record, 108), e.uploads) << n;
+    EXPECT_EQ(int64_at(record, 116), e.messages) << n;
+    EXPECT_EQ(record.substr(124), "WIDE") << n;
+
+    const TallyRecord decoded =
+        decode_tally_record(std::span<const char, 128>(record.data(), 128), "t", n + 1);
+    EXPECT_TRUE(decoded.wide);
+    EXPECT_EQ(decoded.counts.users, e.users);
+    EXPECT_EQ(decoded.counts.downloads, e.downloads);
+    EXPECT_EQ(decoded.counts.messages, e.messages);
+  }
+}
+
+TEST(WideTally, ASumPastSixtyFourBitsFailsAndLeavesTheRecordsAsTheyWere) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  ScratchDirectory dir;
+  {
+    TallyFile tally(dir / "CITY.DAT", PlaceIndex::kUnknownPlaces, CountWidth::kWide);
+    tally.add("Oakdale", "NC", 0, 0, 0, kMost);
+    try {
+      tally.add("Oakdale", "NC", 0, 0, 0, 1);
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(std::string(failure.what()),
+                dir / "CITY.DAT" + " record 1: messages count " + std::to_string(kMost) +
+                    " + 1 leaves the 64 bits of a wide count, for the town or all towns");
+    }
+    // Each town's sum fits, that of all towns would not: the exports' totals stay exact.
+    tally.add("Elm", "NC", 0, kMost, 0, 0);
+    EXPECT_THROW(tally.add("Ash", "NC", 0, 1, 0, 0), Failure);
+    EXPECT_EQ(tally.record_count(), 2u);
+    tally.add("Ash", "NC", 0, 0, 0, -kMost);
+    tally.close();
+  }
+  const std::string file = read_bytes(dir / "CITY.DAT");
+  ASSERT_EQ(file.size(), 3 * kTallyRecordLength);
+  EXPECT_EQ(int64_at(file, 84), 1);
+  EXPECT_EQ(int64_at(file, 116), kMost);
+  EXPECT_EQ(int64_at(file, 128 + 100), kMost);
+  EXPECT_EQ(int64_at(file, 256 + 116), -kMost);
 }
 
 }  // namespace

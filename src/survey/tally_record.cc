@@ -1,5 +1,6 @@
 #include "survey/tally_record.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/failure.h"
@@ -37,6 +38,25 @@ void write_int16_le(char* bytes, std::int16_t value) {
   bytes[1] = static_cast<char>(bits >> 8);
 }
 
+bool is_wide_tally_record(const char* record) {
+  return std::memcmp(record + kWideMarkOffset, kWideMark.data(), kWideMark.size()) == 0;
+}
+
+void write_wide_counts(char* record, const std::int64_t (&counts)[5]) {
+  constexpr std::size_t kOffsets[5] = {kUsersOffset, kCallsOffset, kDownloadsOffset, kUploadsOffset,
+                                       kMessagesOffset};
+  for (std::size_t i = 0; i < 5; ++i) {
+    write_int16_le(record + kOffsets[i],
+                   static_cast<std::int16_t>(std::clamp<std::int64_t>(counts[i], -32768, 32767)));
+    auto bits = static_cast<std::uint64_t>(counts[i]);
+    char* wide = record + kWideCountsOffset + i * kWideCountLength;
+    for (std::size_t b = 0; b < kWideCountLength; ++b, bits >>= 8) {
+      wide[b] = static_cast<char>(bits & 0xFF);
+    }
+  }
+  std::memcpy(record + kWideMarkOffset, kWideMark.data(), kWideMark.size());
+}
+
 TallyRecord decode_tally_record(std::span<const char, kTallyRecordLength> record,
                                 std::string_view file_name, std::uint64_t record_number) {
   const char* bytes = record.data();
@@ -50,6 +70,20 @@ TallyRecord decode_tally_record(std::span<const char, kTallyRecordLength> record
   decoded.counts.downloads = read_int16_le(bytes + kDownloadsOffset);
   decoded.counts.uploads = read_int16_le(bytes + kUploadsOffset);
   decoded.counts.messages = read_int16_le(bytes + kMessagesOffset);
+  if (is_wide_tally_record(bytes)) {
+    decoded.wide = true;
+    std::int64_t* counts[5] = {&decoded.counts.users, &decoded.counts.calls,
+                               &decoded.counts.downloads, &decoded.counts.uploads,
+                               &decoded.counts.messages};
+    for (std::size_t i = 0; i < 5; ++i) {
+      const char* wide = bytes + kWideCountsOffset + i * kWideCountLength;
+      std::uint64_t bits = 0;
+      for (std::size_t b = kWideCountLength; b-- > 0;) {
+        bits = (bits << 8) | static_cast<unsigned char>(wide[b]);
+      }
+      *counts[i] = static_cast<std::int64_t>(bits);
+    }
+  }
   return decoded;
 }
 

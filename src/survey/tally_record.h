@@ -22,23 +22,44 @@ inline constexpr std::size_t kDownloadsOffset = 78;
 inline constexpr std::size_t kUploadsOffset = 80;
 inline constexpr std::size_t kMessagesOffset = 82;
 
+// The wide record, for sums past 16 bits: the same length, texts and places, and the five counts
+// again as signed 64-bit numbers (least significant byte first, the same order) from byte 84,
+// the whole sums; the 16-bit fields hold each count cut to -32768..32767, and bytes 124 to 127
+// hold "WIDE". Bytes 124 to 127 of a 16-bit record are zero, so each record says which it is.
+inline constexpr std::size_t kWideCountsOffset = 84;
+inline constexpr std::size_t kWideCountLength = 8;
+inline constexpr std::size_t kWideMarkOffset = 124;
+inline constexpr std::string_view kWideMark = "WIDE";
+static_assert(kWideCountsOffset + 5 * kWideCountLength == kWideMarkOffset);
+static_assert(kWideMarkOffset + kWideMark.size() == kTallyRecordLength);
+
+// Which record the tally writes: 16-bit counts that a sum past -32768..32767 stops, or wide ones.
+enum class CountWidth { kSixteenBits, kWide };
+
 struct TallyCounts {
-  std::int16_t users = 0;
-  std::int16_t calls = 0;
-  std::int16_t downloads = 0;
-  std::int16_t uploads = 0;
-  std::int16_t messages = 0;
+  std::int64_t users = 0;
+  std::int64_t calls = 0;
+  std::int64_t downloads = 0;
+  std::int64_t uploads = 0;
+  std::int64_t messages = 0;
 };
 
 struct TallyRecord {
   std::string town;
   std::string region;
   TallyCounts counts;
+  bool wide = false;  // taken from a wide record
 };
 
 std::int16_t read_int16_le(const char* bytes);
 std::int32_t read_int32_le(const char* bytes);
 void write_int16_le(char* bytes, std::int16_t value);
+
+// Whether the 128 bytes at record are a wide record.
+bool is_wide_tally_record(const char* record);
+// Writes the counts of a wide record (users, calls, downloads, uploads, messages) and its mark
+// into the 128 bytes at record; the texts are left as they are.
+void write_wide_counts(char* record, const std::int64_t (&counts)[5]);
 
 // Decodes a whole record. A town or region field without its ending NUL is a failure naming
 // the file and record number: such a record was not written by the tally step.

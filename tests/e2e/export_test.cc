@@ -176,5 +176,29 @@ TEST_F(Export, FileThatCannotBeWrittenIsTheErrorExitAfterTheBulletin) {
   EXPECT_TRUE(fs::exists(dir_ / "CITY.DAT"));
 }
 
+TEST_F(Export, WideCountsGiveExactSumsPastSixteenBitsAndShortFiguresInTheBulletin) {
+  std::vector<UserFields> users;
+  for (int n = 0; n < 3; ++n) users.push_back(user("Tulsa", "918-555-0100", 20000, 1, 0, 150000));
+  users.push_back(user("Ames", "515-555-0100", 32767, 123999, 0, 2));
+  write_file(dir_ / "USERS.DAT", users_file(users));
+  const RunResult run =
+      run_program(marvol_program(),
+                  {"--wide-counts", "--export", "towns.csv", "--export=towns.json"}, dir_.path());
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::vector<std::string> expected = {
+      R"(header ["rank", "town", "region", "users", "calls", "messages", "uploads", "downloads"])",
+      R"(csv [1, "Tulsa", "OK", 3, 60000, 3, 0, 450000])",
+      R"(csv [2, "Ames", "IA", 1, 32767, 123999, 0, 2])",
+      R"(json [1, "Tulsa", "OK", 3, 60000, 3, 0, 450000])",
+      R"(json [2, "Ames", "IA", 1, 32767, 123999, 0, 2])",
+      R"(totals {"calls": 92767, "downloads": 450002, "messages": 124002, "towns": 2, "uploads": 0, "users": 4})"};
+  std::vector<std::string> lines = read_back();
+  ASSERT_GE(lines.size(), expected.size());
+  lines.resize(expected.size());
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(bulletin_figures(read_file(dir_ / "TOWNS.BBS")),
+            (std::vector<std::string>{"1 3 60000 3 0 450k", "2 1 32767 123k 0 2"}));
+}
+
 }  // namespace
 }  // namespace marvol::e2e
