@@ -35,8 +35,7 @@ constexpr const char* kHelp =
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "\n"
-    "Manual page: make-users(1)\n"
-    "Example configuration: ";
+    "Manual page: ";
 
 }  // namespace
 
@@ -52,7 +51,9 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::cout << usage_text() << '\n'
-              << kHelp << marvol::platform::example_configuration_path() << '\n';
+              << kHelp << marvol::platform::manual_reference("make-users")
+              << "\nExample configuration: " << marvol::platform::example_configuration_path()
+              << '\n';
     return 0;
   }
   if (options.version) {

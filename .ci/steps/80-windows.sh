@@ -56,17 +56,21 @@ rm -f "$windows"/marvol-*-win64.zip
 (cd "$windows" && cpack -G ZIP)
 zip=$windows/marvol-$version-win64.zip
 [[ -f $zip ]] || fail "cpack made no $zip"
-python3 - "$zip" "marvol-$version-win64" <<'PYTHON'
+python3 - "$zip" <<'PYTHON'
 import sys, zipfile
-path, top = sys.argv[1], sys.argv[2]
+path = sys.argv[1]
 names = zipfile.ZipFile(path).namelist()
 print("\n".join(names))
+# Everything at the top: the zip unpacks into the directory the run works in.
 wanted = ["marvol.exe", "marvol-view.exe", "make-users.exe", "README.md", "LICENSE.txt",
-          "MARVOL.CFG"]
-missing = [name for name in wanted if f"{top}/{name}" not in names]
+          "MARVOL.CFG", "marvol.txt", "marvol-view.txt", "make-users.txt"]
+missing = [name for name in wanted if name not in names]
 if missing:
-    sys.exit(f"80-windows: {path} lacks {missing}")
-config = zipfile.ZipFile(path).read(f"{top}/MARVOL.CFG")
+    sys.exit(f"80-windows: {path} lacks {missing} at its top")
+manual = zipfile.ZipFile(path).read("marvol.txt")
+if b"\r\n" not in manual or b"\x08" in manual or b"marvol" not in manual:
+    sys.exit("80-windows: marvol.txt is not the manual as plain text with CR LF line ends")
+config = zipfile.ZipFile(path).read("MARVOL.CFG")
 lines = config.split(b"\r\n")
 if b"\n" in b"".join(lines) or lines[-1] != b"" or len(lines) != 6:
     sys.exit(f"80-windows: MARVOL.CFG is not five lines ended by CR LF: {config!r}")

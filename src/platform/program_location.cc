@@ -22,6 +22,14 @@ std::string installed_file(std::string_view bin_directory, std::string_view rela
   return directory.substr(0, directory.size() - bin.size() + 1) + std::string(relative_path);
 }
 
+std::string manual_reference(std::string_view program) {
+  const std::string directory = program_directory();
+  if (std::string_view(MARVOL_INSTALL_BINDIR) == "." && !directory.empty()) {
+    return directory + std::string(program) + ".txt";
+  }
+  return std::string(program) + "(1)";
+}
+
 std::string example_configuration_path() {
   return installed_file(MARVOL_INSTALL_BINDIR, MARVOL_EXAMPLE_CONFIGURATION,
                         MARVOL_EXAMPLE_CONFIGURATION_FALLBACK);

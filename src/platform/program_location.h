@@ -15,6 +15,12 @@ std::string installed_file(std::string_view bin_directory, std::string_view rela
                            std::string fallback);
 
 // The example MARVOL.CFG the installation puts in the documents directory, for the help texts.
+// A program in the build tree names the one in the source tree.
 std::string example_configuration_path();
+
+// Where a program's manual is, for its help text: "marvol(1)" where manual pages are installed,
+// the text form beside the program ("...\\marvol.txt") where the programs are unpacked into one
+// directory (the Windows zip).
+std::string manual_reference(std::string_view program);
 
 }  // namespace marvol::platform

@@ -70,8 +70,7 @@ constexpr const char* kHelp =
     "Exit status: 0 after a normal run, 1 after an error (the reason goes to\n"
     "standard error), 2 for a bad command line.\n"
     "\n"
-    "Manual page: marvol(1)\n"
-    "Example configuration: ";
+    "Manual page: ";
 
 }  // namespace
 
@@ -85,7 +84,9 @@ int main(int argc, char** argv) {
   }
   const marvol::run::Options& options = *parsed.options;
   if (options.action == marvol::run::Options::Action::kHelp) {
-    std::printf("%s%s%s\n", kUsage, kHelp, marvol::platform::example_configuration_path().c_str());
+    std::printf("%s%s%s\nExample configuration: %s\n", kUsage, kHelp,
+                marvol::platform::manual_reference("marvol").c_str(),
+                marvol::platform::example_configuration_path().c_str());
     return 0;
   }
   if (options.action == marvol::run::Options::Action::kVersion) {

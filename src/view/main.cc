@@ -11,6 +11,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/program_location.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "platform/text_writer.h"
@@ -60,7 +61,7 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 a bad command\n"
     "line, 128 + N stopped by signal N (130: Ctrl-C).\n"
-    "The manual page: marvol-view(1).\n";
+    "The manual page: ";
 
 struct Bulletin {
   std::string bytes;
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
     if (!marvol::view::png_available()) {
       std::fputs("(built without libansilove: --png and --page are not available)\n", stdout);
     }
-    std::fputs(kHelp, stdout);
+    std::printf("%s%s.\n", kHelp, marvol::platform::manual_reference("marvol-view").c_str());
     return 0;
   }
   if (command_line.version) {

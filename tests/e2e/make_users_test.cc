@@ -1,6 +1,7 @@
 // make-users, run the way a sysop might run it: in a directory that already holds a users file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,8 +95,11 @@ TEST(Help, EveryLineFitsEightyColumnsAndTheEndNamesManualPageAndExample) {
         std::string("\nManual page: ") + p.page + "\nExample configuration: /";
     const std::size_t at = run.out.rfind(ending);
     ASSERT_NE(at, std::string::npos) << run.out;
-    EXPECT_TRUE(run.out.ends_with("/share/doc/marvol/MARVOL.CFG\n")) << run.out;
     EXPECT_EQ(run.out.find('\n', at + ending.size()), run.out.size() - 1);
+    // Run from the build tree, the help names an example that is there to copy.
+    const std::string example =
+        run.out.substr(at + ending.size() - 1, run.out.size() - at - ending.size());
+    EXPECT_TRUE(std::filesystem::is_regular_file(example)) << example;
   }
 }
 

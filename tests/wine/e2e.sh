@@ -36,6 +36,13 @@ run_windows_marvol() {
   echo "$status" >"$1/status"
 }
 
+echo "-- each program's --help names its text manual beside it, as the zip holds them"
+for program in src/run/marvol src/view/marvol-view tools/make-users; do
+  name=$(basename "$program")
+  help=$("$wine" "$windows/$program.exe" --help) || fail "$name.exe --help failed"
+  [[ $help == *"$name.txt"* ]] || fail "$name.exe --help does not name $name.txt: $help"
+done
+
 echo "-- make-users.exe writes the bytes make-users writes"
 mkdir "$scratch/linux" "$scratch/windows"
 users=(--users 3000 --towns 250 --seed 15 --excluded 0)
