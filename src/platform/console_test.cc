@@ -45,7 +45,11 @@ INSTANTIATE_TEST_SUITE_P(Palette, AnsiColour,
                                            ColourCase{15, 0, "\x1b[0;97;40m"},    // bright white
                                            ColourCase{31, 0, "\x1b[0;5;97;40m"},  // blinking
                                            ColourCase{1, 4, "\x1b[0;34;41m"},     // blue on red
-                                           ColourCase{6, 7, "\x1b[0;33;47m"}));   // brown on grey
+                                           ColourCase{6, 7, "\x1b[0;33;47m"}),    // brown on grey
+                         [](const ::testing::TestParamInfo<ColourCase>& test) {
+                           return "Foreground" + std::to_string(test.param.foreground) +
+                                  "OnBackground" + std::to_string(test.param.background);
+                         });
 
 TEST(Console, AnsiDrawsClearColourCursorAndLinesThenResets) {
   const std::string out = console_output(true, [](Console& console) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/failure.h"
 
@@ -22,6 +25,34 @@ struct Reading {
   std::string text;
   double value;
 };
+
+// A case's name spelled from its text: letters and digits as they are, other characters by
+// name, the NUL padding of a field left out, cut after 40 characters with the case's number.
+std::string text_name(const std::string& text, std::size_t index) {
+  static const std::map<char, std::string_view> kSpelled = {
+      {' ', "_"},    {'-', "Dash"},  {'+', "Plus"}, {'.', "Point"}, {'%', "Percent"},
+      {'&', "Amp"},  {'/', "Slash"}, {'(', "Open"}, {')', "Close"}, {'!', "Bang"},
+      {'#', "Hash"}, {'\r', "Cr"},   {'\n', "Lf"},  {'\t', "Tab"}};
+  const std::string_view shown(text.data(), text.find_last_not_of('\0') + 1);
+  if (shown.empty()) return text.empty() ? "Empty" : "Nuls";
+  std::string name;
+  for (const char c : shown) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += c;
+    } else if (const auto spelled = kSpelled.find(c); spelled != kSpelled.end()) {
+      name += spelled->second;
+    } else {
+      name += "Byte" + std::to_string(static_cast<unsigned char>(c));
+    }
+  }
+  if (name.size() > 40) name = name.substr(0, 40) + "_" + std::to_string(index);
+  return name;
+}
+
+template <typename Case>
+std::string case_name(const testing::TestParamInfo<Case>& info) {
+  return text_name(info.param.text, info.index);
+}
 
 class LeadingNumberValue : public testing::TestWithParam<Reading> {};
 
@@ -42,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Reading{field("303E2-0100"), 30300},
                     Reading{field("303.00001-555-0100"), 303.00001},
                     Reading{std::string(31, '\0'), 0}, Reading{field("\t\n 919-555-0100"), 919},
-                    Reading{field("9\r1\n9\t-555"), 919}, Reading{"", 0}));
+                    Reading{field("9\r1\n9\t-555"), 919}, Reading{"", 0}),
+    case_name<Reading>);
 
 INSTANTIATE_TEST_SUITE_P(
     Decimal, LeadingNumberValue,
@@ -66,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A "%" or "&" after a fitting whole number, and characters with no effect.
         Reading{"32767%", 32767}, Reading{"-32768 %", -32768}, Reading{"2147483647&", 2147483647},
         Reading{"-2147483648&", -2147483648.0}, Reading{"10!", 10}, Reading{"10#", 10},
-        Reading{"(5)%", 0}));
+        Reading{"(5)%", 0}),
+    case_name<Reading>);
 
 INSTANTIATE_TEST_SUITE_P(
     WholeNumberNotation, LeadingNumberValue,
@@ -77,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Reading{"  &777", 511}, Reading{"&H000000001", 1}, Reading{"&H 1F", 0},
                     Reading{"&H", 0}, Reading{"&", 0}, Reading{"&H-1F", 0}, Reading{"&8", 0},
                     Reading{"&H1FG", 31}, Reading{"&178", 15}, Reading{"&HFFFF%", -1},
-                    Reading{"&HFFFFFFFF&", -1}));
+                    Reading{"&HFFFFFFFF&", -1}),
+    case_name<Reading>);
 
 TEST(LeadingNumber, SinglePrecisionReadingsOfTheTelephoneTable) {
   EXPECT_EQ(static_cast<float>(leading_number(field("303.00001-555-0100"))), 303.0f);
@@ -115,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadText{"- %", "\"%\""}, BadText{"303 555 %", "\"%\""},
                     BadText{"2147483648&", "\"&\""}, BadText{"1.5&", "\"&\""},
                     BadText{"\r&H10", "\"&\""}, BadText{"&H100000000", "wider than 32 bits"},
-                    BadText{"&H10000%", "\"%\""}, BadText{"&H%", "\"%\""}));
+                    BadText{"&H10000%", "\"%\""}, BadText{"&H%", "\"%\""}),
+    case_name<BadText>);
 
 }  // namespace
 }  // namespace marvol::survey

@@ -77,7 +77,12 @@ TEST_P(PlaceIndexSized, PlacesAddedOnManyThreadsAtOnceGetOneNumberEach) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MostPlaces, PlaceIndexSized,
-                         testing::Values(1, 20000, PlaceIndex::kUnknownPlaces));
+                         testing::Values(1, 20000, PlaceIndex::kUnknownPlaces),
+                         [](const testing::TestParamInfo<std::uint64_t>& test) {
+                           return test.param == PlaceIndex::kUnknownPlaces
+                                      ? std::string("ToldNothing")
+                                      : "ToldOf" + std::to_string(test.param);
+                         });
 
 }  // namespace
 }  // namespace marvol::survey
