@@ -4,6 +4,7 @@
 
 #include "bulletin/output_directory.h"
 #include "bulletin/utf8_text.h"
+#include "platform/cp437.h"
 #include "platform/text_writer.h"
 
 namespace marvol::bulletin {
@@ -34,9 +35,9 @@ void write_csv_export(const std::string& path, const RankedTowns& towns) {
     const survey::TallyCounts& counts = town.counts;
     line = std::to_string(rank);
     line += ',';
-    line += csv_field(utf8_from_code_page_437(town.town));
+    line += csv_field(platform::utf8_from_cp437(town.town));
     line += ',';
-    line += csv_field(utf8_from_code_page_437(town.region));
+    line += csv_field(platform::utf8_from_cp437(town.region));
     for (const std::int64_t count :
          {counts.users, counts.calls, counts.messages, counts.uploads, counts.downloads}) {
       line += ',';

@@ -4,6 +4,7 @@
 
 #include "bulletin/output_directory.h"
 #include "bulletin/utf8_text.h"
+#include "platform/cp437.h"
 #include "platform/text_writer.h"
 #include "platform/utc_time.h"
 
@@ -28,8 +29,8 @@ std::string totals_object(const TownTotals& totals) {
 std::string town_object(std::uint64_t rank, const survey::TallyRecord& town) {
   const survey::TallyCounts& counts = town.counts;
   return "{" + member("rank", static_cast<std::int64_t>(rank)) + ", " +
-         member("town", utf8_from_code_page_437(town.town)) + ", " +
-         member("region", utf8_from_code_page_437(town.region)) + ", " +
+         member("town", platform::utf8_from_cp437(town.town)) + ", " +
+         member("region", platform::utf8_from_cp437(town.region)) + ", " +
          member("users", counts.users) + ", " + member("calls", counts.calls) + ", " +
          member("messages", counts.messages) + ", " + member("uploads", counts.uploads) + ", " +
          member("downloads", counts.downloads) + "}";

@@ -7,7 +7,6 @@
 #include "bulletin/export_csv.h"
 #include "bulletin/export_json.h"
 #include "bulletin/ranked_list.h"
-#include "bulletin/utf8_text.h"
 #include "platform/failure.h"
 #include "platform/testing/scratch.h"
 #include "platform/utc_time.h"
@@ -26,22 +25,6 @@ struct TextCase {
   std::string text;
   std::string expected;
 };
-
-class Utf8Text : public ::testing::TestWithParam<TextCase> {};
-TEST_P(Utf8Text, FromCodePage437) {
-  EXPECT_EQ(utf8_from_code_page_437(GetParam().text), GetParam().expected);
-}
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Utf8Text,
-    ::testing::Values(TextCase{"Ascii", "Tulsa, OK", "Tulsa, OK"},
-                      TextCase{"Accented",
-                               "Montr\x82"
-                               "al",
-                               "Montr\u00e9al"},
-                      TextCase{"BoxAndGreek", "\xDB\xE1\xFF", "\u2588\u00df\u00a0"},
-                      // Control bytes stay the control characters they are.
-                      TextCase{"Controls", "a\x01\x1b\x1f\x7f", "a\x01\x1b\x1f\x7f"}),
-    [](const auto& test) { return std::string(test.param.name); });
 
 class CsvField : public ::testing::TestWithParam<TextCase> {};
 TEST_P(CsvField, QuotedOnlyWhenItMustBe) {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/code_page.h"
-
 namespace marvol::view {
 namespace {
 
-TEST(Glyphs, BoxAndLetterBytesComeFromIconv) {
+// The screen shows a glyph for every byte, the control bytes included, so nothing written to a
+// terminal or a page moves a cursor or vanishes.
+TEST(Glyphs, EveryByteAsThePcScreenShowsIt) {
   const Glyphs glyphs;
   const struct {
     unsigned char byte;
@@ -18,14 +18,6 @@ TEST(Glyphs, BoxAndLetterBytesComeFromIconv) {
       {255, "\u00A0"}, {1, "☺"},   {13, "♪"},  {26, "→"},  {27, "←"},  {127, "⌂"}, {0, " "},
   };
   for (const auto& c : cases) EXPECT_EQ(glyphs[c.byte], c.utf8) << "byte " << int{c.byte};
-}
-
-TEST(Glyphs, IconvGivesControlCharactersBelow32SoThoseGlyphsAreOurOwn) {
-  const auto table = platform::code_page_437_to_utf8();
-  EXPECT_EQ(table[1], "\x01");
-  EXPECT_EQ(table[13], "\r");
-  EXPECT_EQ(table[127], "\x7f");
-  EXPECT_EQ(table[219], "█");
 }
 
 }  // namespace

@@ -66,6 +66,11 @@ void drain(int fd, std::string& into) {
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  // Only standard input, output and error go to the program: what the test runner left open
+  // would take descriptor numbers a limit on open files counts.
+  if (::close_range(STDERR_FILENO + 1, ~0U, 0) != 0) {
+    for (int fd = STDERR_FILENO + 1; fd < ::sysconf(_SC_OPEN_MAX); ++fd) ::close(fd);
+  }
   ::execv(program.c_str(), argv.data());
   ::_exit(127);
 }
@@ -89,6 +94,7 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
   if (pid_ == 0) {
     const int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, STDIN_FILENO);
+    if (null_fd > STDERR_FILENO) ::close(null_fd);
     ::dup2(out_pipe[1], STDOUT_FILENO);
     ::dup2(err_pipe[1], STDERR_FILENO);
     if (options.output == Output::kClosed) ::close(STDOUT_FILENO);

@@ -1,4 +1,6 @@
 // The ranked list as CSV and JSON, read back by Python's own parsers.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,6 +141,29 @@ TEST_F(Export, EveryRowAndFigureReadBackEqualsTheRankedList) {
   EXPECT_EQ(directory_entries(dir_.path()),
             (std::vector<std::string>{"MARVOL.CFG", "TOWNS.BBS", "USERS.DAT", "towns.csv",
                                       "towns.json"}));
+}
+
+// Code page 437 is a table in the program: a run allowed only a handful of open files (no room
+// for a converter's modules) writes the same files as any other.
+TEST_F(Export, FewOpenFilesAllowedGiveTheSameFiles) {
+  ASSERT_EQ(run_program(marvol_program(), {"--export", "towns.csv"}, dir_.path()).exit_status, 0);
+  const std::string unlimited_csv = read_file(dir_ / "towns.csv");
+  fs::remove(dir_ / "towns.csv");
+
+  // Standard input, output and error, the run lock, and three files open at once while the
+  // exports are written.
+  StartOptions options;
+  options.limits = {{RLIMIT_NOFILE, 7}};
+  const RunResult run =
+      RunningProgram(marvol_program(), {"--export", "towns.csv", "--export", "towns.json"},
+                     dir_.path(), options)
+          .finish();
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(read_file(dir_ / "towns.csv"), unlimited_csv);
+  const std::vector<std::string> lines = read_back();
+  for (const std::string& row : kRows) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "json " + row), lines.end()) << row;
+  }
 }
 
 TEST_F(Export, HoldsEveryTownWhateverTheBulletinShows) {
