@@ -9,15 +9,28 @@
 
 namespace marvol::bulletin {
 
+namespace {
+
+// A spreadsheet takes a cell beginning with one of these for a formula (tab and CR as well:
+// some strip them and read what follows).
+bool starts_like_a_formula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+}  // namespace
+
 std::string csv_field(std::string_view utf8) {
+  std::string text;
+  if (starts_like_a_formula(utf8)) text = "'";
+  text += utf8;
   // Blanks at either end are quoted too, so that no program reading the file trims them.
   const bool quoted =
-      std::any_of(utf8.begin(), utf8.end(),
+      std::any_of(text.begin(), text.end(),
                   [](char byte) { return byte == ',' || byte == '"' || is_control(byte); }) ||
-      (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' '));
-  if (!quoted) return std::string(utf8);
+      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+  if (!quoted) return text;
   std::string field = "\"";
-  for (const char byte : utf8) {
+  for (const char byte : text) {
     if (byte == '"') field += '"';
     field += byte;
   }

@@ -13,8 +13,11 @@ namespace marvol::bulletin {
 // new one is complete.
 void write_csv_export(const std::string& path, const RankedTowns& towns);
 
-// One field: as it is, or between double quotes with each double quote doubled when it holds a
-// comma, a double quote, a line end or another control character, or starts or ends with a blank.
+// One text field. A text that a spreadsheet would take for a formula (one beginning with "=",
+// "+", "-", "@", a tab or a CR) gets an apostrophe in front, which a spreadsheet shows as text
+// and does not show. Then: as it is, or between double quotes with each double quote doubled when
+// it holds a comma, a double quote, a line end or another control character, or starts or ends
+// with a blank. (Figures are written as numbers, never through here.)
 std::string csv_field(std::string_view utf8);
 
 }  // namespace marvol::bulletin

@@ -30,19 +30,27 @@ class CsvField : public ::testing::TestWithParam<TextCase> {};
 TEST_P(CsvField, QuotedOnlyWhenItMustBe) {
   EXPECT_EQ(csv_field(GetParam().text), GetParam().expected);
 }
-INSTANTIATE_TEST_SUITE_P(Fields, CsvField,
-                         ::testing::Values(TextCase{"Plain", "Tulsa", "Tulsa"},
-                                           TextCase{"Empty", "", ""},
-                                           TextCase{"Comma", "Kelowna, BC", "\"Kelowna, BC\""},
-                                           TextCase{"Quote", "The \"Hub\"", "\"The \"\"Hub\"\"\""},
-                                           TextCase{"LineFeed", "a\nb", "\"a\nb\""},
-                                           TextCase{"Escape", "a\x1b[2Jb", "\"a\x1b[2Jb\""},
-                                           TextCase{"Delete", "a\x7f", "\"a\x7f\""},
-                                           TextCase{"LeadingBlank", " Ames", "\" Ames\""},
-                                           TextCase{"TrailingBlank", "Ames ", "\"Ames \""},
-                                           TextCase{"InnerBlankAndAccent", "Trois Rivi\u00e8res",
-                                                    "Trois Rivi\u00e8res"}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Fields, CsvField,
+    ::testing::Values(TextCase{"Plain", "Tulsa", "Tulsa"}, TextCase{"Empty", "", ""},
+                      TextCase{"Comma", "Kelowna, BC", "\"Kelowna, BC\""},
+                      TextCase{"Quote", "The \"Hub\"", "\"The \"\"Hub\"\"\""},
+                      TextCase{"LineFeed", "a\nb", "\"a\nb\""},
+                      TextCase{"Escape", "a\x1b[2Jb", "\"a\x1b[2Jb\""},
+                      TextCase{"Delete", "a\x7f", "\"a\x7f\""},
+                      TextCase{"LeadingBlank", " Ames", "\" Ames\""},
+                      TextCase{"TrailingBlank", "Ames ", "\"Ames \""},
+                      TextCase{"InnerBlankAndAccent", "Trois Rivi\u00e8res", "Trois Rivi\u00e8res"},
+                      // What a spreadsheet would take for a formula.
+                      TextCase{"Equals", "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+                      TextCase{"Plus", "+1", "'+1"}, TextCase{"Minus", "-2+3", "'-2+3"},
+                      TextCase{"At", "@SUM(A1)", "'@SUM(A1)"}, TextCase{"Tab", "\t=1", "\"'\t=1\""},
+                      TextCase{"CarriageReturn", "\r=1", "\"'\r=1\""},
+                      TextCase{"FormulaWithComma", "=1,2", "\"'=1,2\""},
+                      TextCase{"SignsInside", "Saint-Jean = +@", "Saint-Jean = +@"},
+                      TextCase{"BlankBeforeEquals", " =1", "\" =1\""},
+                      TextCase{"Apostrophe", "'Ahuimanu", "'Ahuimanu"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 class JsonString : public ::testing::TestWithParam<TextCase> {};
 TEST_P(JsonString, EscapesWhatJsonMust) {
@@ -55,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Controls", "\x01\n\x1b\x1f\x7f",
                                "\"\\u0001\\u000a\\u001b\\u001f\\u007f\""},
                       TextCase{"Unicode", "Montr\u00e9al \u2588", "\"Montr\u00e9al \u2588\""},
-                      TextCase{"Slash", "a/b", "\"a/b\""}),
+                      TextCase{"Slash", "a/b", "\"a/b\""},
+                      // A text a spreadsheet would take for a formula stays exactly as it is.
+                      TextCase{"Formula", "=1+2", "\"=1+2\""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct TimeCase {
