@@ -35,17 +35,6 @@ std::vector<std::uint32_t> zipf_sizes(std::uint64_t users, std::size_t towns, do
   return sizes;
 }
 
-// A whole number in [0, high], its bit length drawn uniformly: many small values, a long tail.
-std::uint32_t log_uniform(Random& random, std::uint32_t high) {
-  if (high == 0) return 0;
-  const auto bits = static_cast<std::uint32_t>(std::bit_width(high));
-  const auto length = static_cast<std::uint32_t>(random.below(bits + 1));
-  if (length == 0) return 0;
-  const std::uint32_t low = 1U << (length - 1);
-  const std::uint32_t top = std::min(high, (low << 1) - 1);
-  return low + static_cast<std::uint32_t>(random.below(top - low + 1));
-}
-
 std::string digits(Random& random, int count, int first_minimum) {
   std::string text;
   for (int i = 0; i < count; ++i) {
@@ -57,6 +46,16 @@ std::string digits(Random& random, int count, int first_minimum) {
 }
 
 }  // namespace
+
+std::uint32_t log_uniform(Random& random, std::uint32_t high) {
+  if (high == 0) return 0;
+  const auto bits = static_cast<std::uint32_t>(std::bit_width(high));
+  const auto length = static_cast<std::uint32_t>(random.below(bits + 1));
+  if (length == 0) return 0;
+  const std::uint32_t low = 1U << (length - 1);
+  const std::uint32_t top = std::min(high, (low << 1) - 1);
+  return low + static_cast<std::uint32_t>(random.below(top - low + 1));
+}
 
 std::vector<std::uint32_t> town_sizes(std::uint64_t users, std::size_t towns) {
   if (towns == 0) return {};

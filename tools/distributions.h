@@ -22,6 +22,9 @@ inline constexpr std::int64_t kTownSumLimit = 32000;
 // to 1/k^s), with s lowered from 1 as far as needed to keep the largest town at kLargestTown.
 std::vector<std::uint32_t> town_sizes(std::uint64_t users, std::size_t towns);
 
+// A whole number in [0, high], its bit length drawn uniformly: many small values, a long tail.
+std::uint32_t log_uniform(Random& random, std::uint32_t high);
+
 struct Figures {
   std::int16_t calls = 0;
   std::int32_t messages = 0;

@@ -12,24 +12,10 @@
 #include "towns.h"
 
 namespace marvol::tools {
-namespace {
-
-std::string upper_case(std::string text) {
-  for (char& c : text) {
-    if ('a' <= c && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-}  // namespace
-
 GeneratedSummary generate_users(const Options& options, const RecordSink& sink) {
   Random random(options.seed);
-  const auto town_count =
-      static_cast<std::size_t>(std::min<std::uint64_t>(options.towns, options.users));
-  const std::vector<Town> towns =
-      choose_towns(town_count, random, survey::region_table(options.area_codes));
-  const std::vector<std::uint32_t> sizes = town_sizes(options.users, town_count);
+  const auto [towns, sizes] =
+      plan_towns(options.users, options.towns, random, survey::region_table(options.area_codes));
   std::vector<std::string> shouted;
   shouted.reserve(towns.size());
   for (const Town& town : towns) shouted.push_back(upper_case(town.name));
@@ -54,26 +40,43 @@ GeneratedSummary generate_users(const Options& options, const RecordSink& sink) 
     sink(record);
   }
 
+  return summary_of(options.users, sizes);
+}
+
+GeneratedSummary summary_of(std::uint64_t users, const std::vector<std::uint32_t>& sizes) {
   GeneratedSummary summary;
-  summary.users = options.users;
+  summary.users = users;
   summary.towns = static_cast<std::uint64_t>(
       std::count_if(sizes.begin(), sizes.end(), [](std::uint32_t size) { return size > 0; }));
   summary.largest_town = sizes.empty() ? 0 : sizes.front();
   return summary;
 }
 
-GeneratedSummary write_users_file(const Options& options) {
-  constexpr std::size_t kBufferRecords = 8192;  // 8 MiB a write
+void refuse_existing_output(const Options& options) {
   // A sysop who runs this in the host's directory must not lose the real users file.
   if (!options.force && platform::path_kind(options.output) != platform::PathKind::kMissing) {
     throw Failure(options.output +
                   ": already exists; make-users replaces a file only when "
                   "given --force");
   }
+}
+
+GeneratedSummary write_users_file(const Options& options) {
+  return write_output_file(options, [&options](const BytesSink& out) {
+    return generate_users(options, [&out](std::span<const char, kUserRecordLength> record) {
+      out(std::string_view(record.data(), record.size()));
+    });
+  });
+}
+
+GeneratedSummary write_output_file(const Options& options,
+                                   const std::function<GeneratedSummary(const BytesSink&)>& write) {
+  constexpr std::size_t kBufferBytes = 8 << 20;
+  refuse_existing_output(options);
   platform::File file(options.output, options.force ? platform::OpenMode::kWriteEmpty
                                                     : platform::OpenMode::kWriteNew);
   std::vector<char> buffer;
-  buffer.reserve(kBufferRecords * kUserRecordLength);
+  buffer.reserve(kBufferBytes);
   std::uint64_t offset = 0;
   const auto flush = [&] {
     file.write_at(offset, buffer.data(), buffer.size());
@@ -81,11 +84,10 @@ GeneratedSummary write_users_file(const Options& options) {
     buffer.clear();
   };
   try {
-    const GeneratedSummary summary =
-        generate_users(options, [&](std::span<const char, kUserRecordLength> record) {
-          buffer.insert(buffer.end(), record.begin(), record.end());
-          if (buffer.size() == buffer.capacity()) flush();
-        });
+    const GeneratedSummary summary = write([&](std::string_view bytes) {
+      if (buffer.size() + bytes.size() > kBufferBytes) flush();
+      buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+    });
     flush();
     file.close();
     return summary;

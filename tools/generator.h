@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "options.h"
 #include "user_record.h"
@@ -17,6 +19,9 @@ struct GeneratedSummary {
 
 using RecordSink = std::function<void(std::span<const char, kUserRecordLength>)>;
 
+// What a file of users with these town sizes holds.
+GeneratedSummary summary_of(std::uint64_t users, const std::vector<std::uint32_t>& sizes);
+
 // Makes options.users user records, deterministic from options.seed, and hands each to sink
 // in file order. options.output is not used here.
 GeneratedSummary generate_users(const Options& options, const RecordSink& sink);
@@ -25,5 +30,14 @@ GeneratedSummary generate_users(const Options& options, const RecordSink& sink);
 // with options.force, and is otherwise left untouched. A failure throws marvol::Failure
 // naming the file, and no partial file is left.
 GeneratedSummary write_users_file(const Options& options);
+
+// Writes options.output from the bytes write hands its sink, in large writes, with the rules of
+// write_users_file(); returns what write returns.
+using BytesSink = std::function<void(std::string_view)>;
+GeneratedSummary write_output_file(const Options& options,
+                                   const std::function<GeneratedSummary(const BytesSink&)>& write);
+
+// Refuses to touch an existing options.output without options.force, naming it.
+void refuse_existing_output(const Options& options);
 
 }  // namespace marvol::tools

@@ -7,6 +7,7 @@
 
 #include "distributions.h"
 #include "generator.h"
+#include "host_files.h"
 #include "options.h"
 #include "platform/failure.h"
 #include "platform/program_location.h"
@@ -19,8 +20,9 @@ namespace {
 
 // Every line fits an 80-column terminal.
 constexpr const char* kHelp =
-    "Writes a users file of 1024-byte records with realistic towns, telephone\n"
-    "numbers and figures, the same for the same seed, for trying marvol out.\n"
+    "Writes a users file with realistic towns, telephone numbers and figures, the\n"
+    "same for the same options, for trying marvol out: the native host's USERS.DAT\n"
+    "of 1024-byte records, or the file of a host of today.\n"
     "\n"
     "  --output PATH  file to write (needed); an existing file is left alone\n"
     "  --force        replace PATH if it exists\n"
@@ -31,7 +33,13 @@ constexpr const char* kHelp =
     "                 (default 0)\n"
     "  --area-codes 1996|current\n"
     "                 the region table whose area codes the telephones use: 1996\n"
-    "                 (the default) or current\n"
+    "                 (the default for the native host) or current (the others')\n"
+    "  --host native|synchronet|wwiv|enigma\n"
+    "                 whose file: USERS.DAT (the default), Synchronet's user.tab,\n"
+    "                 WWIV's user.lst or ENiGMA's user.sqlite3\n"
+    "  --user-dat     with --host synchronet: user.dat of 3.19 and earlier\n"
+    "  --now T        the hosts' last calls lie before Unix time T (default\n"
+    "                 1796083200, 2026-12-01 00:00 UTC)\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -61,10 +69,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    const GeneratedSummary summary = write_users_file(options);
+    const GeneratedSummary summary = write_host_file(options);
     std::cout << "make-users: wrote " << summary.users << " users in " << summary.towns
               << " towns (largest " << summary.largest_town << ") to " << options.output << '\n';
-    if (summary.largest_town > kTallyCountLimit) {
+    if (options.host == HostKind::kNative && summary.largest_town > kTallyCountLimit) {
       std::cerr << "make-users: note: the largest town has more users than marvol's 16-bit "
                    "counts hold\n";
     }

@@ -1,7 +1,10 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 namespace marvol::tools {
 namespace {
@@ -22,10 +25,36 @@ Number parse_number(std::string_view name, std::string_view text, Number low, Nu
   return value;
 }
 
+constexpr std::pair<HostKind, std::string_view> kHosts[] = {{HostKind::kNative, "native"},
+                                                            {HostKind::kSynchronet, "synchronet"},
+                                                            {HostKind::kWwiv, "wwiv"},
+                                                            {HostKind::kEnigma, "enigma"}};
+
+// The levels each host's file can hold, for the excluded value of the screened users.
+std::pair<std::int64_t, std::int64_t> level_range(const Options& options) {
+  switch (options.host) {
+    case HostKind::kSynchronet:
+      return {0, options.user_dat ? 99 : 255};
+    case HostKind::kWwiv:
+      return {0, 255};
+    default:
+      return {-32768, 32767};
+  }
+}
+
 }  // namespace
+
+std::string_view host_name(HostKind host) {
+  for (const auto& [kind, name] : kHosts) {
+    if (kind == host) return name;
+  }
+  return "native";
+}
 
 Options parse_options(std::span<const std::string_view> arguments) {
   Options options;
+  bool area_codes_given = false;
+  bool host_given = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument == "--help" || argument == "-h") {
@@ -40,6 +69,10 @@ Options parse_options(std::span<const std::string_view> arguments) {
       options.force = true;
       continue;
     }
+    if (argument == "--user-dat") {
+      options.user_dat = true;
+      continue;
+    }
     if (!argument.starts_with("--")) {
       throw UsageError("unexpected argument \"" + std::string(argument) + "\"");
     }
@@ -49,7 +82,7 @@ Options parse_options(std::span<const std::string_view> arguments) {
       value = name.substr(equals + 1);
       name = name.substr(0, equals);
     } else if (name == "users" || name == "towns" || name == "seed" || name == "output" ||
-               name == "excluded" || name == "area-codes") {
+               name == "excluded" || name == "area-codes" || name == "host" || name == "now") {
       if (i + 1 == arguments.size()) {
         throw UsageError("--" + std::string(name) + " needs a value");
       }
@@ -71,6 +104,19 @@ Options parse_options(std::span<const std::string_view> arguments) {
         throw UsageError("--area-codes takes 1996 or current, not \"" + std::string(value) + "\"");
       }
       options.area_codes = *table;
+      area_codes_given = true;
+    } else if (name == "host") {
+      if (host_given) throw UsageError("--host is given twice");
+      const auto* known = std::find_if(std::begin(kHosts), std::end(kHosts),
+                                       [&](const auto& host) { return host.second == value; });
+      if (known == std::end(kHosts)) {
+        throw UsageError("--host takes native, synchronet, wwiv or enigma, not \"" +
+                         std::string(value) + "\"");
+      }
+      options.host = known->first;
+      host_given = true;
+    } else if (name == "now") {
+      options.now = parse_number<std::int64_t>(name, value, 0, 4'294'967'295);
     } else if (name == "output") {
       if (value.empty()) throw UsageError("--output needs a file name");
       options.output = std::string(value);
@@ -81,12 +127,27 @@ Options parse_options(std::span<const std::string_view> arguments) {
   if (options.output.empty() && !options.help && !options.version) {
     throw UsageError("--output PATH is needed: the file to write is never guessed");
   }
+  if (options.user_dat && options.host != HostKind::kSynchronet) {
+    throw UsageError("--user-dat is Synchronet's older file: it needs --host synchronet");
+  }
+  const auto [lowest, highest] = level_range(options);
+  if (options.excluded < lowest || options.excluded > highest) {
+    throw UsageError("--excluded must lie between " + std::to_string(lowest) + " and " +
+                     std::to_string(highest) + " for the levels of --host " +
+                     std::string(host_name(options.host)) + ", not " +
+                     std::to_string(options.excluded));
+  }
+  // There is no earlier bulletin of another host to keep: its towns get today's codes.
+  if (options.host != HostKind::kNative && !area_codes_given) {
+    options.area_codes = survey::AreaCodeTable::kCurrent;
+  }
   return options;
 }
 
 std::string usage_text() {
   return "usage: make-users --output PATH [--force] [--users N] [--towns N] [--seed N]\n"
          "                  [--excluded N] [--area-codes 1996|current]\n"
+         "                  [--host native|synchronet|wwiv|enigma] [--user-dat] [--now T]\n"
          "       make-users --help | --version\n";
 }
 

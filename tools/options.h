@@ -10,13 +10,24 @@
 
 namespace marvol::tools {
 
+// Whose users file to write: the native host's USERS.DAT, or the file of a host of today.
+enum class HostKind { kNative, kSynchronet, kWwiv, kEnigma };
+
+// The time last calls lie before unless --now says otherwise: 2026-12-01T00:00:00Z, so that
+// the same options give the same file on any day.
+inline constexpr std::int64_t kDefaultNow = 1'796'083'200;
+
 struct Options {
   std::uint64_t users = 2000;
   std::uint64_t towns = 150;
   std::uint64_t seed = 1;
   std::string output;  // no default: the file to write is always named
   std::int16_t excluded = 0;
-  // The table whose codes and regions the towns get.
+  HostKind host = HostKind::kNative;
+  bool user_dat = false;           // Synchronet's user.dat of 3.19 and earlier instead of user.tab
+  std::int64_t now = kDefaultNow;  // Unix time; the hosts' last calls lie before it
+  // The table whose codes and regions the towns get: 1996 for the native host, current for the
+  // others, unless --area-codes says otherwise.
   survey::AreaCodeTable area_codes = survey::AreaCodeTable::k1996;
   bool force = false;  // replace an existing output file
   bool help = false;
@@ -37,5 +48,8 @@ class UsageError : public std::runtime_error {
 Options parse_options(std::span<const std::string_view> arguments);
 
 std::string usage_text();
+
+// The name --host knows a host by.
+std::string_view host_name(HostKind host);
 
 }  // namespace marvol::tools

@@ -46,6 +46,22 @@ TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
   EXPECT_TRUE(parse({"--users", "0", "--help"}).help);
 }
 
+TEST(OptionsTest, HostsOfTodayGetTodaysAreaCodesUnlessTold) {
+  const Options native = parse({"--output", "X"});
+  EXPECT_EQ(native.host, HostKind::kNative);
+  EXPECT_EQ(native.now, kDefaultNow);
+  const Options wwiv = parse({"--host", "wwiv", "--output", "X", "--now=1800000000"});
+  EXPECT_EQ(wwiv.host, HostKind::kWwiv);
+  EXPECT_EQ(wwiv.area_codes, survey::AreaCodeTable::kCurrent);
+  EXPECT_EQ(wwiv.now, 1'800'000'000);
+  const Options dat = parse({"--host=synchronet", "--user-dat", "--area-codes", "1996", "--output",
+                             "X", "--excluded", "99"});
+  EXPECT_EQ(dat.host, HostKind::kSynchronet);
+  EXPECT_TRUE(dat.user_dat);
+  EXPECT_EQ(dat.area_codes, survey::AreaCodeTable::k1996);
+  EXPECT_EQ(parse({"--host", "enigma", "--output", "X"}).host, HostKind::kEnigma);
+}
+
 TEST(OptionsTest, RejectsBadUseWithAReason) {
   const struct {
     std::vector<std::string_view> arguments;
@@ -70,6 +86,18 @@ TEST(OptionsTest, RejectsBadUseWithAReason) {
       {{}, "--output PATH is needed"},
       {{"--users", "10", "--force"}, "--output PATH is needed"},
       {{"--force=yes", "--output", "X"}, "unknown option \"--force=yes\""},
+      {{"--host", "mystic", "--output", "X"},
+       "--host takes native, synchronet, wwiv or enigma, not \"mystic\""},
+      {{"--host"}, "--host needs a value"},
+      {{"--host=wwiv", "--host", "wwiv", "--output", "X"}, "--host is given twice"},
+      {{"--user-dat", "--output", "X"}, "--user-dat is Synchronet's older file"},
+      {{"--host", "wwiv", "--user-dat", "--output", "X"}, "it needs --host synchronet"},
+      {{"--host", "wwiv", "--excluded", "-1", "--output", "X"},
+       "--excluded must lie between 0 and 255 for the levels of --host wwiv, not -1"},
+      {{"--host", "synchronet", "--user-dat", "--excluded", "100", "--output", "X"},
+       "--excluded must lie between 0 and 99"},
+      {{"--now", "-1", "--output", "X"}, "--now must lie between 0 and 4294967295, not -1"},
+      {{"--now", "4294967296", "--output", "X"}, "--now must lie between 0 and 4294967295"},
   };
   for (const auto& c : cases) {
     try {

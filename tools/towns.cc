@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "area_codes.h"
+#include "distributions.h"
 #include "known_towns.h"
 
 namespace marvol::tools {
@@ -38,6 +39,31 @@ std::string key_of(std::string_view name, std::string_view region) {
 }
 
 }  // namespace
+
+std::string upper_case(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if ('a' <= c && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if ('A' <= c && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+TownPlan plan_towns(std::uint64_t users, std::uint64_t towns, Random& random,
+                    const survey::RegionTable& table) {
+  const auto count = static_cast<std::size_t>(std::min(towns, users));
+  TownPlan plan;
+  plan.towns = choose_towns(count, random, table);
+  plan.sizes = town_sizes(users, count);
+  return plan;
+}
 
 std::string made_up_town_name(Random& random, std::size_t max_length) {
   for (;;) {

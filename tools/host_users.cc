@@ -1,0 +1,121 @@
+#include "host_users.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "distributions.h"
+#include "location_spellings.h"
+#include "towns.h"
+
+namespace marvol::tools {
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86'400;
+
+constexpr std::string_view kHandles[] = {
+    "Phreak", "Zephyr", "Acid",   "Blitz",  "Cypher",  "Dragon",  "Echo",  "Falcon",
+    "Ghost",  "Havoc",  "Ice",    "Jester", "Karma",   "Lazarus", "Mojo",  "Nomad",
+    "Oracle", "Pixel",  "Quasar", "Raven",  "Spectre", "Tank",    "Ultra", "Viper",
+    "Wizard", "Xenon",  "Yeti",   "Zero",   "Modem",   "Baud",    "Sysop", "Turbo"};
+
+// The most a figure field of the host's file holds.
+std::uint32_t figure_limit(const Options& options) {
+  if (options.host == HostKind::kWwiv) return 65'535;                            // 16 bits
+  if (options.host == HostKind::kSynchronet && options.user_dat) return 99'999;  // 5 digits
+  return 4'000'000'000U;
+}
+
+std::int64_t sysop_level(HostKind host) { return host == HostKind::kWwiv ? 255 : 90; }
+
+// The excluded value for a few percent, usual levels for the rest (never the excluded value).
+std::int64_t host_level(Random& random, const Options& options) {
+  const std::uint64_t roll = random.below(1000);
+  if (roll < 30) return options.excluded;
+  std::int64_t level = roll < 480 ? 10 : roll < 780 ? 20 : roll < 930 ? 30 : roll < 990 ? 50 : 60;
+  if (level == options.excluded) level += 5;
+  return level;
+}
+
+HostUser::Status host_status(Random& random, HostKind host) {
+  const std::uint64_t roll = random.below(1000);
+  if (roll < 30) return HostUser::Status::kDeleted;
+  if (roll < 60) return HostUser::Status::kInactive;
+  if (roll < 70 && host == HostKind::kSynchronet) return HostUser::Status::kNetwork;
+  if (roll < 80 && host == HostKind::kEnigma) return HostUser::Status::kDisabled;
+  if (roll < 90 && host == HostKind::kEnigma) return HostUser::Status::kLocked;
+  return HostUser::Status::kActive;
+}
+
+// Most callers call now and then; one in fifty all the time, into six figures where the host's
+// fields hold them.
+void host_figures(Random& random, std::uint32_t limit, HostUser& user) {
+  const bool heavy = random.chance(20);
+  const std::uint32_t most_calls = std::min<std::uint32_t>(limit, heavy ? 250'000 : 3'000);
+  const std::uint32_t calls = 1 + log_uniform(random, most_calls - 1);
+  const auto cap = [limit](std::uint64_t value) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, limit));
+  };
+  user.calls = calls;
+  user.messages = log_uniform(random, cap(calls));
+  user.uploads = log_uniform(random, cap(calls / 4));
+  user.downloads = log_uniform(random, cap(std::uint64_t{calls} * 3));
+}
+
+// WWIV asks for the city, state and country apart, and upper-cases the state.
+void wwiv_place(Random& random, const Town& town, HostUser& user) {
+  const RegionSpellings* region = region_spellings(town.region);
+  const std::uint64_t roll = random.below(1000);
+  if (region == nullptr || roll < 30) {
+    const ElsewhereLocation& elsewhere = elsewhere_location(random);
+    user.city = region == nullptr ? town.name : std::string(elsewhere.town);
+    user.country = region == nullptr ? "" : std::string(elsewhere.country);
+    return;
+  }
+  user.city = roll < 80 ? lower_case(town.name) : town.name;
+  // A few leave the state out: the telephone's area code gives the region then.
+  if (roll >= 120) user.state = std::string(region->code);
+  user.country = roll < 200 ? "" : region->canadian ? "CAN" : "USA";
+}
+
+}  // namespace
+
+GeneratedSummary generate_host_users(const Options& options, const HostUserSink& sink) {
+  Random random(options.seed);
+  const auto [towns, sizes] =
+      plan_towns(options.users, options.towns, random, survey::region_table(options.area_codes));
+  const std::uint32_t limit = figure_limit(options);
+
+  TownPicker picker(sizes);
+  HostUser user;
+  for (std::uint64_t n = 1; n <= options.users; ++n) {
+    const Town& town = towns[picker.next(random)];
+    user = HostUser{};
+    user.number = n;
+    user.alias = std::string(kHandles[random.below(std::size(kHandles))]) + std::to_string(n);
+    user.status = n == 1 ? HostUser::Status::kActive : host_status(random, options.host);
+    user.level = n == 1 ? sysop_level(options.host) : host_level(random, options);
+    if (options.host == HostKind::kWwiv) {
+      wwiv_place(random, town, user);
+      // Asked for by default.
+      user.telephone = telephone_text(random, town.area_code);
+    } else {
+      user.location = location_text(random, town.name, town.region);
+      // Synchronet does not ask for one by default; ENiGMA½ keeps none.
+      if (options.host == HostKind::kSynchronet && random.chance(250)) {
+        user.telephone = telephone_text(random, town.area_code);
+      }
+    }
+    host_figures(random, limit, user);
+    if (!random.chance(60)) {
+      const std::int64_t days_ago = log_uniform(random, 3 * 365);
+      user.last_call = options.now - days_ago * kSecondsPerDay -
+                       static_cast<std::int64_t>(random.below(kSecondsPerDay)) - 1;
+      user.last_call = std::max<std::int64_t>(*user.last_call, 0);
+    }
+    sink(user);
+  }
+
+  return summary_of(options.users, sizes);
+}
+
+}  // namespace marvol::tools
