@@ -76,6 +76,21 @@ numbers = {
 for name, data in numbers.items():
     write("leading_number_fuzz", name, data)
 
+locations = {
+    "comma_code": b"Austin, TX",
+    "word_code_lower": b"Portland or",
+    "full_name": b"Santa Fe New Mexico",
+    "home_country": b"Toronto, ON, Canada",
+    "accents": b"Montr\x82al, Qu\x82bec",
+    "dotted_letters": b"Washington, D.C.",
+    "abroad": b"Perth, WA, Australia",
+    "town_alone": b"Port Washington",
+    "cut_short": b"Kitchener-Waterloo, British Co",
+    "control_bytes": b"Austin\x1b[2J,\tTX\x00",
+}
+for name, data in locations.items():
+    write("location_text_fuzz", name, data)
+
 # marvol-view's reading of a bulletin (a whole bulletin made by a run is committed beside these).
 bulletins = {
     "page_header": b"@X0F@MOREON@@BREAKON@@CLS@\r\n",
