@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace marvol::platform {
 
@@ -12,5 +13,11 @@ namespace marvol::platform {
 // back unchanged, so opening it goes on as it would have. A directory that cannot be read throws
 // marvol::Failure: whether the file is there cannot be told.
 std::string dos_name(const std::string& path);
+
+// The names of the entries of path's directory (no directory part, sorted) that equal its last
+// part without regard to the case of the letters A to Z, its own name among them if it is there;
+// none when the directory does not exist, a failure when it cannot be read. Windows tells no such
+// names apart, so there it gives none.
+std::vector<std::string> names_in_any_case(const std::string& path);
 
 }  // namespace marvol::platform

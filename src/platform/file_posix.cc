@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/failure.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 
 namespace marvol::platform {
@@ -42,26 +43,45 @@ const char* file_kind(mode_t mode) {
 File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   const bool refuse_links = links == Links::kRefuse;
   constexpr const char* kLinkRefused = ": is a symbolic link; a work file is never followed";
+  const bool writing = mode != OpenMode::kRead;
+  const char* const cannot_open = writing ? "cannot open for writing" : "cannot open";
+  // The file behind the caller's own links, opened without following any link put there since.
+  const std::string opened_path =
+      links == Links::kFollowOwn ? follow_own_links(path, cannot_open) : path;
+  const bool no_link_at_end = refuse_links || links == Links::kFollowOwn;
   // Look before opening: opening a FIFO would block, and emptying must never hit a non-file.
   struct stat before {};
-  if ((refuse_links ? ::lstat(path.c_str(), &before) : ::stat(path.c_str(), &before)) == 0) {
+  if ((refuse_links ? ::lstat(opened_path.c_str(), &before)
+                    : ::stat(opened_path.c_str(), &before)) == 0) {
     if (S_ISLNK(before.st_mode)) throw Failure(path + kLinkRefused);
     if (!S_ISREG(before.st_mode)) throw Failure(path + ": " + file_kind(before.st_mode));
   }
   int flags = open_flags(mode) | O_CLOEXEC | O_NONBLOCK;
   // A file of the program's own is emptied only once it is known to be one (below).
   const bool empty_after_check = refuse_links && (flags & O_TRUNC) != 0;
-  if (refuse_links) flags = (flags & ~O_TRUNC) | O_NOFOLLOW;
+  if (refuse_links) flags &= ~O_TRUNC;
+  if (no_link_at_end) flags |= O_NOFOLLOW;
+  // The run's own files hold what callers typed: readable by their owner alone.
+  const mode_t creation_mode = refuse_links ? 0600 : 0666;
   // O_NONBLOCK keeps a FIFO swapped in between the look and the open from hanging the run.
   do {
-    fd_ = ::open(path.c_str(), flags, 0666);
+    fd_ = ::open(opened_path.c_str(), flags, creation_mode);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
+    const int error = errno;
     // A link put in place between the look and the open.
-    if (refuse_links && errno == ELOOP) throw Failure(path + kLinkRefused);
-    const bool writing = mode != OpenMode::kRead;
-    throw Failure(
-        system_error_reason(path, writing ? "cannot open for writing" : "cannot open", errno));
+    if (refuse_links && error == ELOOP) throw Failure(path + kLinkRefused);
+    if (refuse_links && writing && (error == EACCES || error == EPERM) &&
+        ::lstat(path.c_str(), &before) == 0 && before.st_uid != ::geteuid()) {
+      throw Failure(system_error_reason(path, cannot_open, error) +
+                    "; it was left by an earlier run that failed, belongs to " +
+                    account_of(before.st_uid) +
+                    ", and deleting it is safe: a run makes its work files anew");
+    }
+    if (error == ELOOP && no_link_at_end) {
+      throw Failure(path + ": " + cannot_open + ": it became a symbolic link while it was opened");
+    }
+    throw Failure(system_error_reason(path, cannot_open, error));
   }
   struct stat opened {};
   const bool examined = ::fstat(fd_, &opened) == 0;
@@ -78,7 +98,10 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   }
   const int status = ::fcntl(fd_, F_GETFL);
   if (status >= 0) ::fcntl(fd_, F_SETFL, status & ~O_NONBLOCK);
-  if (empty_after_check && ::ftruncate(fd_, 0) != 0) {
+  // One left by an earlier version of the program, readable by others, is made private too.
+  if (refuse_links && writing && (opened.st_mode & 077) != 0) ::fchmod(fd_, 0600);
+  // A file just created, or left empty, is not emptied again: the call costs a metadata write.
+  if (empty_after_check && opened.st_size > 0 && ::ftruncate(fd_, 0) != 0) {
     const int error = errno;
     ::close(fd_);
     fd_ = -1;

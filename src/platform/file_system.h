@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace marvol::platform {
@@ -18,6 +19,30 @@ std::string directory_of(const std::string& path);
 // name in the same directory (as the system compares names: on Windows whatever the case). A
 // path that cannot be examined names no file here; writing it reports why.
 bool same_file(const std::string& a, const std::string& b);
+
+// The file path leads to, following symbolic links only where every link on the way belongs to
+// the process's own user or to root: anyone who may write a link's directory could put it there,
+// and followed it would choose for this process (perhaps root) the file it reads or replaces.
+// Returns path itself when no link stands at it (or nothing at all), else the real path of what
+// the last link points to. A link of another user throws marvol::Failure saying it is not
+// followed; so does a link to nothing ("PATH: WHAT: it is a symbolic link to nothing") or a chain
+// longer than the system follows. Windows keeps no rule here: links are made there only with a
+// privilege ordinary accounts lack, and there is no root whose links the others could place, so
+// its version returns path.
+std::string follow_own_links(const std::string& path, const std::string& what);
+
+// What a symbolic link at path points to when it leads to nothing (as the link holds it); nothing
+// when no such link stands at path.
+std::optional<std::string> dangling_link_target(const std::string& path);
+
+// Who may change what path leads to besides root, when the process runs as root: "uid 1000
+// (bbs), its owner", "the members of its group", "every account", joined when several may; ""
+// when no other account may, and always "" when the process runs as another user (or on
+// Windows, which has no root). A path that cannot be examined throws marvol::Failure.
+std::string others_who_may_change(const std::string& path);
+
+// The account of uid as a reason names it: "uid 1000 (bbs)", or "uid 1000" when it has no name.
+std::string account_of(unsigned uid);
 
 // Deletes the file; a missing file or any other failure throws marvol::Failure.
 void delete_file(const std::string& path);

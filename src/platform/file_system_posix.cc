@@ -1,9 +1,13 @@
 #include "platform/file_system.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -52,6 +56,99 @@ bool same_file(const std::string& a, const std::string& b) {
   if (a.substr(directory_a.size()) != b.substr(directory_b.size())) return false;
   const auto place_a = identity(directory_a.empty() ? "." : directory_a);
   return place_a && place_a == identity(directory_b.empty() ? "." : directory_b);
+}
+
+namespace {
+
+constexpr int kMostLinks = 40;  // as many as the system itself follows in one name
+
+// The file a link at path points to, a relative target taken from the link's directory.
+std::string link_target(const std::string& path, const std::string& named,
+                        const std::string& what) {
+  std::string next(PATH_MAX, '\0');
+  const ssize_t length = ::readlink(path.c_str(), next.data(), next.size());
+  if (length < 0) throw Failure(system_error_reason(named, what, errno));
+  next.resize(static_cast<std::size_t>(length));
+  return next.starts_with('/') ? next : directory_of(path) + next;
+}
+
+}  // namespace
+
+std::string follow_own_links(const std::string& path, const std::string& what) {
+  std::string resolved = path;
+  std::string previous;  // the last link followed
+  // Every link on the way is checked, not only the first: a link of the sysop's that leads to
+  // one in a directory the host's account may write would hand that account the choice of file.
+  for (int links = 0;; ++links) {
+    struct stat link {};
+    if (::lstat(resolved.c_str(), &link) != 0) {
+      if (links == 0) return path;
+      const int error = errno;
+      // A link the system resolves itself, with a text that names no file ("pipe:[1234]" of
+      // /proc/self/fd/1, where /dev/stdout leads): what it leads to is found by the system.
+      struct stat status {};
+      if (::stat(previous.c_str(), &status) == 0) return previous;
+      if (error != ENOENT && error != ENOTDIR)
+        throw Failure(system_error_reason(path, what, error));
+      throw Failure(path + ": " + what + ": it is a symbolic link to nothing");
+    }
+    if (!S_ISLNK(link.st_mode)) break;
+    if (link.st_uid != ::geteuid() && link.st_uid != 0) {
+      throw Failure(path + (links == 0 ? ": is" : ": leads to " + resolved + ",") +
+                    " a symbolic link of another user (uid " + std::to_string(link.st_uid) +
+                    "); it is not followed");
+    }
+    if (links == kMostLinks) {
+      throw Failure(path + ": " + what + ": too many levels of symbolic links");
+    }
+    previous = resolved;
+    resolved = link_target(resolved, path, what);
+  }
+  if (resolved == path) return path;
+  char* real = ::realpath(resolved.c_str(), nullptr);
+  if (real == nullptr) throw Failure(system_error_reason(path, what, errno));
+  resolved = real;
+  std::free(real);
+  return resolved;
+}
+
+std::optional<std::string> dangling_link_target(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return std::nullopt;
+  if (::stat(path.c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR)) {
+    return std::nullopt;
+  }
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+  if (length < 0) return std::nullopt;
+  target.resize(static_cast<std::size_t>(length));
+  return target;
+}
+
+std::string account_of(unsigned uid) {
+  std::string account = "uid " + std::to_string(uid);
+  if (const passwd* entry = ::getpwuid(static_cast<uid_t>(uid)); entry != nullptr) {
+    account += " (" + std::string(entry->pw_name) + ")";
+  }
+  return account;
+}
+
+std::string others_who_may_change(const std::string& path) {
+  if (::geteuid() != 0) return "";
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    throw Failure(system_error_reason(path, "cannot examine", errno));
+  }
+  std::string who;
+  const auto add = [&who](const std::string& more) { who += (who.empty() ? "" : ", ") + more; };
+  if (status.st_uid != 0) add(account_of(status.st_uid) + ", its owner");
+  if ((status.st_mode & S_IWGRP) != 0) {
+    const group* entry = ::getgrgid(status.st_gid);
+    add("the members of its group " +
+        (entry != nullptr ? std::string(entry->gr_name) : std::to_string(status.st_gid)));
+  }
+  if ((status.st_mode & S_IWOTH) != 0) add("every account");
+  return who;
 }
 
 void delete_file(const std::string& path) {

@@ -110,4 +110,12 @@ void delete_file(const std::string& path) {
   }
 }
 
+std::string follow_own_links(const std::string& path, const std::string&) { return path; }
+
+std::string others_who_may_change(const std::string&) { return ""; }
+
+std::optional<std::string> dangling_link_target(const std::string&) { return std::nullopt; }
+
+std::string account_of(unsigned uid) { return "uid " + std::to_string(uid); }
+
 }  // namespace marvol::platform

@@ -104,7 +104,11 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   }
   try {
     if (!refusal.empty()) throw Failure(refusal);
-    if (how.empty) set_length(handle, 0, path);
+    // A file just created, or left empty, is not emptied again.
+    LARGE_INTEGER size{};
+    if (how.empty && (!GetFileSizeEx(handle, &size) || size.QuadPart > 0)) {
+      set_length(handle, 0, path);
+    }
   } catch (const Failure&) {
     CloseHandle(handle);
     throw;

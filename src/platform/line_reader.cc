@@ -1,5 +1,7 @@
 #include "platform/line_reader.h"
 
+#include <algorithm>
+
 #include "platform/byte_words.h"
 
 namespace marvol::platform {
@@ -32,14 +34,23 @@ const char* first_special(const char* begin, const char* end) {
 
 }  // namespace
 
-LineReader::LineReader(const std::string& path, Links links)
-    : file_(path, OpenMode::kRead, links) {}
+LineReader::LineReader(const std::string& path, Links links, std::uint64_t most_bytes)
+    : file_(path, OpenMode::kRead, links), most_bytes_(most_bytes) {}
 
 int LineReader::peek_byte() {
   if (ended_) return -1;
   if (position_ == buffered_) {
     if (buffer_.empty()) buffer_.resize(kBufferSize);
-    buffered_ = file_.read_at(file_offset_, buffer_.data(), buffer_.size());
+    const std::uint64_t allowed = most_bytes_ - file_offset_;
+    if (allowed == 0) {
+      char next = 0;
+      cut_at_limit_ = file_.read_at(file_offset_, &next, 1) == 1;
+      ended_ = true;
+      return -1;
+    }
+    buffered_ =
+        file_.read_at(file_offset_, buffer_.data(),
+                      static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), allowed)));
     file_offset_ += buffered_;
     position_ = 0;
     if (buffered_ == 0) {

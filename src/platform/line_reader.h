@@ -19,7 +19,12 @@ namespace marvol::platform {
 // Only the byte directly after a line-ending carriage return is looked at for its line feed.
 class LineReader {
  public:
-  explicit LineReader(const std::string& path, Links links = Links::kFollow);
+  // Reads no byte at or past offset most_bytes: the file then ends there for the reader, and
+  // cut_at_limit() tells so.
+  explicit LineReader(const std::string& path, Links links = Links::kFollow,
+                      std::uint64_t most_bytes = kNoLimit);
+
+  static constexpr std::uint64_t kNoLimit = UINT64_MAX;
 
   // The next line, or nothing when no byte is left to read.
   std::optional<std::string> next_line();
@@ -28,6 +33,8 @@ class LineReader {
 
   const std::string& path() const { return file_.path(); }
   std::uint64_t length() const { return file_.length(); }
+  // Whether a line was cut because the file goes on past the limit of bytes read.
+  bool cut_at_limit() const { return cut_at_limit_; }
   void close() { file_.close(); }
 
  private:
@@ -39,7 +46,9 @@ class LineReader {
   std::size_t buffered_ = 0;
   std::size_t position_ = 0;
   std::uint64_t file_offset_ = 0;
+  std::uint64_t most_bytes_;
   bool ended_ = false;
+  bool cut_at_limit_ = false;
 };
 
 }  // namespace marvol::platform

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <random>
 #include <utility>
 
@@ -34,51 +32,8 @@ bool name_is(int directory, const std::string& name, int handle) {
          ::fstat(handle, &opened) == 0 && same_file(by_name, opened);
 }
 
-constexpr int kMostLinks = 40;  // as many as the system itself follows in one name
-
-// The file a link at path points to, a relative target taken from the link's directory.
-std::string link_target(const std::string& path, const std::string& target) {
-  std::string next(PATH_MAX, '\0');
-  const ssize_t length = ::readlink(path.c_str(), next.data(), next.size());
-  if (length < 0) throw Failure(system_error_reason(target, "cannot open for writing", errno));
-  next.resize(static_cast<std::size_t>(length));
-  return next.starts_with('/') ? next : directory_of(path) + next;
-}
-
 std::string resolve_target(const std::string& target) {
-  std::string resolved = target;
-  // Every link on the way is checked, not only the first: a link of the sysop's that leads to
-  // one in a directory the host's account may write would hand that account the choice of file.
-  for (int links = 0;; ++links) {
-    struct stat link {};
-    if (::lstat(resolved.c_str(), &link) != 0) {
-      if (links == 0) return target;
-      if (errno != ENOENT && errno != ENOTDIR) {
-        throw Failure(system_error_reason(target, "cannot open for writing", errno));
-      }
-      throw Failure(target + ": cannot open for writing: it is a symbolic link to nothing");
-    }
-    if (!S_ISLNK(link.st_mode)) break;
-    // Anyone who may write the directory could put a link there; followed, it would have this
-    // process (perhaps root) replace any file it points to.
-    if (link.st_uid != ::geteuid() && link.st_uid != 0) {
-      throw Failure(target + (links == 0 ? ": is" : ": leads to " + resolved + ",") +
-                    " a symbolic link of another user (uid " + std::to_string(link.st_uid) +
-                    "); it is not followed");
-    }
-    if (links == kMostLinks) {
-      throw Failure(target + ": cannot open for writing: too many levels of symbolic links");
-    }
-    resolved = link_target(resolved, target);
-  }
-  if (resolved != target) {
-    // The sysop's link stays a link: the file it points to is the one replaced.
-    char* real = ::realpath(resolved.c_str(), nullptr);
-    if (real == nullptr)
-      throw Failure(system_error_reason(target, "cannot open for writing", errno));
-    resolved = real;
-    std::free(real);
-  }
+  const std::string resolved = follow_own_links(target, "cannot open for writing");
   struct stat status {};
   if (::stat(resolved.c_str(), &status) == 0) {
     if (!S_ISREG(status.st_mode)) throw Failure(target + ": is not a regular file");

@@ -26,13 +26,23 @@ std::string missing_line_reason(const std::string& path, int line, const std::st
 }  // namespace
 
 Configuration read_configuration(const std::string& path) {
-  platform::LineReader reader(path);
+  platform::LineReader reader(path, platform::Links::kFollowOwn, kMostConfigurationBytes);
+  const auto too_long = [&reader, &path] {
+    if (!reader.cut_at_limit()) return;
+    throw Failure(path + ": its five lines run past " +
+                  std::to_string(kMostConfigurationBytes / 1024) +
+                  " KiB; a configuration is five short lines, and nothing after them is read");
+  };
   std::array<std::string, kLineCount> lines;
   for (int index = 0; index < kLineCount; ++index) {
     auto line = reader.next_line();
-    if (!line) throw Failure(missing_line_reason(path, index + 1, lines[0]));
+    if (!line) {
+      too_long();
+      throw Failure(missing_line_reason(path, index + 1, lines[0]));
+    }
     lines[static_cast<std::size_t>(index)] = std::move(*line);
   }
+  too_long();
   reader.close();
   return Configuration{lines[0], lines[1], lines[2], lines[3], lines[4]};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace marvol::run {
@@ -23,8 +24,13 @@ struct ExcludedValue {
 };
 ExcludedValue excluded_value(const Configuration& configuration);
 
+// No byte of the configuration past this is read: a file or line of any size must not hold the
+// run (and its lock) or its memory.
+inline constexpr std::uint64_t kMostConfigurationBytes = 64 * 1024;
+
 // Reads the first five lines of the file at path by the line-reading rule; whatever follows
-// them is never read.
+// them is never read. Five lines that do not end within kMostConfigurationBytes are a failure.
+// A link is followed only where each link on the way belongs to the running user or root.
 Configuration read_configuration(const std::string& path = kConfigurationFileName);
 
 }  // namespace marvol::run

@@ -6,10 +6,12 @@
 namespace marvol::run {
 
 void write_exports(const std::vector<ExportTarget>& targets, const bulletin::ListFiles& files,
-                   const bulletin::RunFacts& run) {
+                   const bulletin::RunFacts& run,
+                   const std::function<void(const ExportTarget&)>& before_writing) {
   if (targets.empty()) return;
   const bulletin::RankedTowns towns(files.tally, files.first_list);
   for (const ExportTarget& target : targets) {
+    before_writing(target);
     switch (target.format) {
       case ExportTarget::Format::kCsv:
         bulletin::write_csv_export(target.path, towns);

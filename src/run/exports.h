@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "bulletin/export_json.h"
@@ -9,8 +10,9 @@
 namespace marvol::run {
 
 // Writes the whole ranked list of the list files to every export target, in the order given,
-// each in its format.
+// each in its format; before_writing(target) is called just before each is written.
 void write_exports(const std::vector<ExportTarget>& targets, const bulletin::ListFiles& files,
-                   const bulletin::RunFacts& run);
+                   const bulletin::RunFacts& run,
+                   const std::function<void(const ExportTarget&)>& before_writing);
 
 }  // namespace marvol::run

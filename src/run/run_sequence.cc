@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "bulletin/pages.h"
@@ -17,8 +19,10 @@
 #include "platform/run_lock.h"
 #include "run/configuration.h"
 #include "run/exports.h"
+#include "run/kept_apart.h"
 #include "survey/survey.h"
 #include "survey/tally_file.h"
+#include "survey/users_file.h"
 
 namespace marvol::run {
 namespace {
@@ -74,12 +78,8 @@ std::string summary_line(const survey::SurveySummary& survey,
          platform::printable(bulletin_path);
 }
 
-// The warnings a finished survey gives: the users file does not exist, no user was counted.
+// The warnings a finished survey gives: no user was counted.
 std::vector<std::string> survey_warnings(const survey::SurveySummary& survey) {
-  if (!survey.users_file_found) {
-    return {survey.users_path + " does not exist (nor does a name differing from it only in " +
-            "case), so no user was read; the bulletin is empty"};
-  }
   if (survey.users_counted > 0) return {};
   if (survey.users_read == 0) {
     return {"no user was counted: " + survey.users_path + " holds no whole 1024-byte record"};
@@ -89,16 +89,68 @@ std::vector<std::string> survey_warnings(const survey::SurveySummary& survey) {
           " line 4 in their screening field"};
 }
 
-// The map written over the bulletin, by its very name or any other that leads to the same file
-// ("./TOWNS", a link to it), would leave no bulletin.
-void refuse_map_over_bulletin(const Options& options, const Configuration& configuration) {
-  if (!options.map_base_name) return;
-  if (platform::same_file(*options.map_base_name + ".BBS",
-                          configuration.bulletin_base_name + ".BBS")) {
-    throw Failure("--map " + *options.map_base_name + ": names the bulletin of " +
-                  kConfigurationFileName + " line 3 (" + configuration.bulletin_base_name +
-                  ".BBS); the map needs a file of its own");
+// What to do when root may not trust a file or directory that another account may change.
+std::string mend_advice(const std::string& path, const char* what) {
+  return "; run marvol as the host's account (runuser -u ACCOUNT -- marvol), or give the " +
+         std::string(what) + " to root (chown root " + path + "; chmod go-w " + path + ")";
+}
+
+// Run as root, a work directory or configuration that another account may change would let that
+// account choose what root reads and writes: which file becomes the bulletin, what is put in
+// place of a work file.
+void refuse_if_others_may_change(const std::string& path, const std::string& named,
+                                 const char* what) {
+  const std::string others = platform::others_who_may_change(path);
+  if (others.empty()) return;
+  throw Failure(named + " may be changed by " + others +
+                ", and marvol runs as root: that account would choose what root writes" +
+                mend_advice(path, what));
+}
+
+std::string current_directory() {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  return error ? "." : here.string();
+}
+
+// The users directory of line 2 is put directly in front of "USERS.DAT": one without its
+// separator at the end names a file beside the directory meant.
+std::string line_2_hint(const std::string& users_directory) {
+  if (users_directory.empty() ||
+      platform::directory_of(users_directory + "x").size() == users_directory.size()) {
+    return "";
   }
+  return std::string(kConfigurationFileName) + " line 2 (" + users_directory +
+         ") does not end in a directory separator such as \"/\", so " + survey::kUsersFileName +
+         " was put straight after it";
+}
+
+// Every file the run reads or works in, and every file it writes, each output under the name
+// the sysop gave it.
+KeptApart files_of_the_run(const Options& options, const Configuration& configuration,
+                           const std::string& configuration_path, const std::string& users_path) {
+  KeptApart files;
+  files.add_input({users_path, users_path, "the users file (" + users_path + ")"});
+  files.add_input({configuration_path, configuration_path,
+                   "the configuration file (" + configuration_path + ")"});
+  for (const char* work_file :
+       {survey::kTallyFileName, bulletin::kFirstListFileName, bulletin::kSecondListFileName}) {
+    files.add_input({work_file, work_file, std::string("the work file ") + work_file});
+  }
+  const std::string bulletin = configuration.bulletin_base_name + ".BBS";
+  files.add_output(
+      {bulletin, std::string(kConfigurationFileName) + " line 3 (" + bulletin + ")",
+       "the bulletin of " + std::string(kConfigurationFileName) + " line 3 (" + bulletin + ")"});
+  if (options.map_base_name) {
+    const std::string map = *options.map_base_name + ".BBS";
+    files.add_output({map, "--map " + *options.map_base_name,
+                      "the map of --map " + *options.map_base_name + " (" + map + ")"});
+  }
+  for (const ExportTarget& target : options.exports) {
+    files.add_output(
+        {target.path, "--export " + target.path, "the export --export " + target.path});
+  }
+  return files;
 }
 
 }  // namespace
@@ -106,15 +158,25 @@ void refuse_map_over_bulletin(const Options& options, const Configuration& confi
 void run_all(platform::Console& console, const Options& options, const WarningSink& warn) {
   const auto run_time = std::chrono::system_clock::now();
   show_start_up_screen(console);
+  refuse_if_others_may_change(".", "the work directory " + current_directory(), "directory");
   // Before any file is touched: a second run started meanwhile (an overlapping scheduled job)
   // would empty this run's work files under it.
   const platform::RunLock one_run_at_a_time("");
   // Names off DOS media often come in lower case: a sole "marvol.cfg" stands in for a missing
   // MARVOL.CFG.
-  const Configuration configuration =
-      read_configuration(platform::dos_name(kConfigurationFileName));
-  // Before any file is touched: the map written over the bulletin would leave no bulletin.
-  refuse_map_over_bulletin(options, configuration);
+  const std::string configuration_path = platform::dos_name(kConfigurationFileName);
+  if (platform::path_kind(configuration_path) == platform::PathKind::kRegularFile) {
+    refuse_if_others_may_change(platform::follow_own_links(configuration_path, "cannot open"),
+                                configuration_path, "file");
+  }
+  const Configuration configuration = read_configuration(configuration_path);
+  const std::string users_path =
+      survey::find_users_file(configuration.users_directory, {line_2_hint});
+  // Before any file is touched: no output may destroy an input or another output.
+  const KeptApart files = files_of_the_run(options, configuration, configuration_path, users_path);
+  files.refuse_any_misplaced();
+  std::size_t next_output = 0;
+  const std::size_t bulletin_output = next_output++;
   // A run that was killed while it wrote the bulletin left its temporary file; this run holds
   // the lock, so no run of this directory is writing one now.
   platform::remove_left_temporaries_beside(configuration.bulletin_base_name + ".BBS");
@@ -132,18 +194,20 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
       .other_work_files = {bulletin::kFirstListFileName, bulletin::kSecondListFileName}});
   for (const std::string& warning : survey_warnings(survey)) warn(warning);
   bulletin::build_ranked_list();
+  // Each output again just before it is written: the work files are there now, so a link to one
+  // of them that led nowhere at the start is found by the file.
+  files.refuse_misplaced(bulletin_output);
   const bulletin::BulletinSummary bulletin = bulletin::write_bulletin(
       configuration.bulletin_base_name, options.top.value_or(bulletin::kAllRows));
   // After the bulletin: a map that cannot be written leaves the bulletin complete.
   if (options.map_base_name) {
-    // Again now that the bulletin exists: a name the system takes for the bulletin's only once
-    // it is there (another case on a file system that ignores case) is found by the file.
-    refuse_map_over_bulletin(options, configuration);
+    files.refuse_misplaced(next_output++);
     bulletin::write_map_bulletin(*options.map_base_name + ".BBS", survey::kTallyFileName);
   }
   write_exports(
       options.exports, bulletin::list_files_in(""),
-      bulletin::RunFacts{run_time, std::string(survey::area_code_table_name(area_codes))});
+      bulletin::RunFacts{run_time, std::string(survey::area_code_table_name(area_codes))},
+      [&files, &next_output](const ExportTarget&) { files.refuse_misplaced(next_output++); });
   delete_work_files();
   show_closing_message(console);
   std::string summary = summary_line(survey, bulletin, configuration.bulletin_base_name + ".BBS");

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/record_file.h"
 #include "survey/user_record_layout.h"
@@ -12,10 +14,21 @@ namespace marvol::survey {
 
 inline constexpr const char* kUsersFileName = "USERS.DAT";
 
-// The host's users file, users directory + "USERS.DAT", only ever read. A missing file in an
-// existing directory holds no users and is not created; a directory that does not exist is a
-// failure. The user count is the file length divided by 1024, rounded down, in 64 bits, taken
-// once when the file is opened.
+// Something more a reason can say about a users directory that holds no users file ("it looks
+// like --host wwiv: ..."), or "" when it has nothing to say.
+using MissingUsersFileHint = std::function<std::string(const std::string& users_directory)>;
+
+// The users file of users_directory (put directly in front of "USERS.DAT"): that name, or the one
+// name in its directory that differs from it only in case. A users file that is not there is a
+// failure, never an empty tally: its reason names the path tried, a symbolic link to nothing in
+// its place (and where it points), any name beside it that differs only in case, then whatever
+// each of more_hints says. A users directory that does not exist is a failure too.
+std::string find_users_file(const std::string& users_directory,
+                            const std::vector<MissingUsersFileHint>& more_hints = {});
+
+// The host's users file (see find_users_file()), only ever read, never created. Links to it are
+// followed only where each belongs to the running user or root. The user count is the file length
+// divided by 1024, rounded down, in 64 bits, taken once when the file is opened.
 //
 // Records are read with positional reads, so several threads may read one UsersFile at once.
 // The host may shorten its file while the run reads it: a read then simply gets fewer records.
@@ -25,7 +38,7 @@ class UsersFile {
 
   // The file read, under the name found for it.
   const std::string& path() const { return path_; }
-  // False when no users file exists: it then holds no users.
+  // Always true: a users file that is not there is a failure.
   bool found() const { return file_.has_value(); }
   std::uint64_t user_count() const { return user_count_; }
 

@@ -43,11 +43,28 @@ TEST(UsersFile, CountsWholeRecordsOfTheFileLength) {
   }
 }
 
-TEST(UsersFile, MissingFileHoldsNoUsersAndIsNotCreated) {
+TEST(UsersFile, MissingFileFailsAndIsNotCreated) {
   ScratchDirectory dir;
-  UsersFile users(dir.path().string() + "/");
-  EXPECT_EQ(users.user_count(), 0u);
+  EXPECT_THROW(UsersFile(dir.path().string() + "/"), Failure);
   EXPECT_FALSE(std::filesystem::exists(dir / "USERS.DAT"));
+}
+
+// Another host's files beside the missing one are for the caller to name, through a hint.
+TEST(UsersFile, EachHintAddsWhatItSaysToTheReasonOfAMissingFile) {
+  ScratchDirectory dir;
+  const std::string directory = dir.path().string() + "/";
+  const std::vector<MissingUsersFileHint> hints = {
+      [](const std::string&) { return std::string(); },
+      [](const std::string& named) { return "looked in " + named; }};
+  try {
+    find_users_file(directory, hints);
+    FAIL() << "a missing users file was found";
+  } catch (const Failure& failure) {
+    const std::string reason = failure.what();
+    EXPECT_TRUE(reason.starts_with(directory + "USERS.DAT: the users file is not there")) << reason;
+    EXPECT_TRUE(reason.ends_with("; looked in " + directory)) << reason;
+    EXPECT_EQ(reason.find(";;"), std::string::npos) << "an empty hint left its mark: " << reason;
+  }
 }
 
 TEST(UsersFile, MissingDirectoryFails) {

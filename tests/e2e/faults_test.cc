@@ -265,7 +265,6 @@ struct HostileName {
   const char* name;
   Name which;
   Kind kind;
-  bool fails;               // else a normal run
   const char* reason_part;  // of the failure
 };
 
@@ -333,55 +332,40 @@ TEST_P(HostileNameTest, NeverHangsAndChangesNothingAtTheName) {
 
   ASSERT_NE(run.exit_status, 128 + 9) << "killed after " << kTimeoutSeconds << " s: it hung";
   expect_unchanged(path, link_target, hostile.kind);
-  if (!hostile.fails) {
-    // A users file that is not there: no users, an empty bulletin, nothing created.
-    EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(run.out, normal_console_text("0 users read, 0 counted, 0 towns; 0 rows in 0 pages "
-                                           "written to " +
-                                           layout.bulletin().string()));
-    EXPECT_EQ(read_file(layout.bulletin()), "");
-    EXPECT_EQ(work_files_in(layout.work()), std::vector<std::string>{});
-    return;
-  }
   expect_error_exit(run, hostile.reason_part);
-  switch (hostile.which) {
-    case Name::kUsersFile:
-    case Name::kConfiguration:
-      // Before the tally file is opened: no work file yet, the bulletin untouched.
-      EXPECT_EQ(work_files_in(layout.work()), std::vector<std::string>{});
-      expect_bulletin_intact(layout);
-      break;
-    case Name::kBulletin: {
-      EXPECT_EQ(work_files_in(layout.work()),
-                (std::vector<std::string>{"CITY.DAT", "CITY1.DAT", "CITY2.DAT"}));
-      std::vector<std::string> entries = directory_entries(layout.bulletins());
-      std::erase(entries, "nowhere");
-      EXPECT_EQ(entries, std::vector<std::string>{"TOWNS.BBS"}) << "a temporary file was left";
-      break;
-    }
+  // Refused before any file is touched: no work file, the bulletin (where it is not the hostile
+  // name itself) untouched, no temporary file beside it.
+  EXPECT_EQ(work_files_in(layout.work()), std::vector<std::string>{});
+  if (hostile.which == Name::kBulletin) {
+    std::vector<std::string> entries = directory_entries(layout.bulletins());
+    std::erase(entries, "nowhere");
+    EXPECT_EQ(entries, std::vector<std::string>{"TOWNS.BBS"}) << "a temporary file was left";
+  } else {
+    expect_bulletin_intact(layout);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, HostileNameTest,
     testing::Values(
-        HostileName{"UsersFileIsADirectory", Name::kUsersFile, Kind::kDirectory, true,
+        HostileName{"UsersFileIsADirectory", Name::kUsersFile, Kind::kDirectory,
                     "USERS.DAT: is a directory"},
-        HostileName{"UsersFileIsADanglingLink", Name::kUsersFile, Kind::kDanglingLink, false, ""},
-        HostileName{"UsersFileIsAFifo", Name::kUsersFile, Kind::kFifo, true,
-                    "USERS.DAT: is a FIFO"},
-        HostileName{"ConfigurationIsADirectory", Name::kConfiguration, Kind::kDirectory, true,
+        HostileName{"UsersFileIsADanglingLink", Name::kUsersFile, Kind::kDanglingLink,
+                    "USERS.DAT: the users file is not there, so no user can be read; no file was "
+                    "touched and the bulletin stays as it was; it is a symbolic link to nothing"},
+        HostileName{"UsersFileIsAFifo", Name::kUsersFile, Kind::kFifo, "USERS.DAT: is a FIFO"},
+        HostileName{"ConfigurationIsADirectory", Name::kConfiguration, Kind::kDirectory,
                     "MARVOL.CFG: is a directory"},
-        HostileName{"ConfigurationIsADanglingLink", Name::kConfiguration, Kind::kDanglingLink, true,
-                    "MARVOL.CFG: cannot open: No such file or directory"},
-        HostileName{"ConfigurationIsAFifo", Name::kConfiguration, Kind::kFifo, true,
+        HostileName{"ConfigurationIsADanglingLink", Name::kConfiguration, Kind::kDanglingLink,
+                    "MARVOL.CFG: cannot open: it is a symbolic link to nothing"},
+        HostileName{"ConfigurationIsAFifo", Name::kConfiguration, Kind::kFifo,
                     "MARVOL.CFG: is a FIFO"},
-        HostileName{"BulletinIsADirectory", Name::kBulletin, Kind::kDirectory, true,
-                    "TOWNS.BBS: is not a regular file"},
-        HostileName{"BulletinIsADanglingLink", Name::kBulletin, Kind::kDanglingLink, true,
+        HostileName{"BulletinIsADirectory", Name::kBulletin, Kind::kDirectory,
+                    "TOWNS.BBS): is a directory, not a regular file"},
+        HostileName{"BulletinIsADanglingLink", Name::kBulletin, Kind::kDanglingLink,
                     "TOWNS.BBS: cannot open for writing"},
-        HostileName{"BulletinIsAFifo", Name::kBulletin, Kind::kFifo, true,
-                    "TOWNS.BBS: is not a regular file"}),
+        HostileName{"BulletinIsAFifo", Name::kBulletin, Kind::kFifo,
+                    "TOWNS.BBS): is not a regular file"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -484,7 +468,7 @@ TEST(HostileConfiguration, NamesInTheReasonAreEscapedAndCut) {
   } cases[] = {
       {"ControlBytesInTheBulletinName", "", "gone\x1b]0;owned\x07/TOWNS\nmarvol: forged",
        "gone\\x1b]0;owned\\x07/TOWNS\\nmarvol: forged.BBS: cannot create"},
-      {"TenMegabyteUsersDirectory", std::string(10'000'000, 'D') + "/", "TOWNS",
+      {"SixtyKilobyteUsersDirectory", std::string(60'000, 'D') + "/", "TOWNS",
        "File name too long"},
   };
   for (const auto& c : cases) {

@@ -2,6 +2,8 @@
 // sysop of without failing the run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,9 +42,6 @@ TEST_P(Warning, GoesToStandardErrorAndTheRunEndsNormally) {
   EXPECT_EQ(read_file(dir / "TOWNS.BBS").empty(), std::string(GetParam().err) != "");
 }
 
-const std::string kMissing =
-    "marvol: warning: USERS.DAT does not exist (nor does a name differing from it only in case), "
-    "so no user was read; the bulletin is empty\n";
 const std::string kOneCounted = users_file({kExcluded, kOakdale});
 const std::string kNoneCounted = users_file({kExcluded, kExcluded});
 const std::string kShort(1023, 'x');
@@ -50,12 +49,6 @@ const std::string kShort(1023, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Cases, Warning,
     testing::Values(
-        WarningCase{"UsersFileMissing",
-                    {},
-                    nullptr,
-                    "0 users read, 0 counted, 0 towns; 0 rows in 0 pages written to TOWNS.BBS",
-                    kMissing.c_str()},
-        WarningCase{"UsersFileMissingInAQuietRun", {"-q"}, nullptr, "", kMissing.c_str()},
         WarningCase{"NoWholeRecord",
                     {},
                     &kShort,
@@ -73,6 +66,71 @@ INSTANTIATE_TEST_SUITE_P(
                     &kOneCounted,
                     "2 users read, 1 counted, 1 town; 1 row in 1 page written to TOWNS.BBS",
                     ""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A users file that is not there fails the run, since counting no users would replace a good
+// bulletin with an empty one and report success: the reason names the path tried and what stands
+// there instead, and no file is touched.
+struct MissingUsersFile {
+  const char* name;
+  const char* users_directory;
+  std::function<void(const std::filesystem::path& dir)> plant;
+  const char* reason;
+};
+
+class MissingUsersFileTest : public testing::TestWithParam<MissingUsersFile> {};
+
+TEST_P(MissingUsersFileTest, FailsNamingThePathAndTouchesNoFile) {
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", configuration_text(GetParam().users_directory, "TOWNS", "0"));
+  write_file(dir / "TOWNS.BBS", kOldBulletin);
+  std::filesystem::create_directory(dir / "bbs");
+  GetParam().plant(dir.path());
+  const auto before = directory_entries(dir.path());
+  const auto before_in_bbs = directory_entries(dir / "bbs");
+
+  const RunResult run = run_program(marvol_program(), {"--export", "towns.csv"}, dir.path());
+
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, error_console_text());
+  EXPECT_EQ(run.err, std::string("marvol: ") + GetParam().reason + "\n");
+  EXPECT_EQ(directory_entries(dir.path()), before);
+  EXPECT_EQ(directory_entries(dir / "bbs"), before_in_bbs);
+  EXPECT_EQ(read_file(dir / "TOWNS.BBS"), kOldBulletin);
+}
+
+constexpr const char* kNotThere =
+    ": the users file is not there, so no user can be read; no file was touched and the "
+    "bulletin stays as it was";
+
+const std::string kNoFile = std::string("USERS.DAT") + kNotThere;
+const std::string kNoSeparator =
+    std::string("bbsUSERS.DAT") + kNotThere +
+    "; MARVOL.CFG line 2 (bbs) does not end in a directory separator such as \"/\", so "
+    "USERS.DAT was put straight after it";
+const std::string kDanglingBesideReal = std::string("USERS.DAT") + kNotThere +
+                                        "; it is a symbolic link to nothing (old/USERS.DAT); "
+                                        "'users.dat' beside it differs from it only in case";
+const std::string kDanglingVariant =
+    std::string("bbs/users.dat") + kNotThere + "; it is a symbolic link to nothing (gone)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissingUsersFileTest,
+    testing::Values(
+        MissingUsersFile{"NothingThere", "", [](const auto&) {}, kNoFile.c_str()},
+        MissingUsersFile{"Line2WithoutItsSeparator", "bbs",
+                         [](const auto& dir) { write_file(dir / "bbs/USERS.DAT", "x"); },
+                         kNoSeparator.c_str()},
+        MissingUsersFile{"DanglingLinkBesideARealFileInAnotherCase", "",
+                         [](const auto& dir) {
+                           write_file(dir / "users.dat", users_file({kOakdale}));
+                           std::filesystem::create_symlink("old/USERS.DAT", dir / "USERS.DAT");
+                         },
+                         kDanglingBesideReal.c_str()},
+        MissingUsersFile{
+            "OnlyVariantIsADanglingLink", "bbs/",
+            [](const auto& dir) { std::filesystem::create_symlink("gone", dir / "bbs/users.dat"); },
+            kDanglingVariant.c_str()}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FileNameCase, LowerCaseUsersFileAndConfigurationAreRead) {

@@ -1,7 +1,10 @@
 // The run as a whole: start-up screen, configuration, work files, closing message, error exit
 // and the command line.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 
@@ -12,21 +15,6 @@ namespace marvol::e2e {
 namespace {
 
 constexpr const char* kOldBulletin = "an earlier bulletin\r\n";
-
-TEST(Run, EmptyUsersDirectoryEndsWithClosingMessageAWarningAndNoWorkFile) {
-  ScratchDirectory dir;
-  write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
-  const RunResult run = run_marvol(dir.path());
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            normal_console_text(
-                "0 users read, 0 counted, 0 towns; 0 rows in 0 pages written to TOWNS.BBS"));
-  EXPECT_EQ(run.err,
-            "marvol: warning: USERS.DAT does not exist (nor does a name differing from it only in "
-            "case), so no user was read; the bulletin is empty\n");
-  EXPECT_EQ(directory_entries(dir.path()), (std::vector<std::string>{"MARVOL.CFG", "TOWNS.BBS"}));
-  EXPECT_EQ(read_file(dir / "TOWNS.BBS"), "");
-}
 
 struct BadConfiguration {
   const char* name;
@@ -60,8 +48,43 @@ INSTANTIATE_TEST_SUITE_P(
                     BadConfiguration{"LineFeedsAlone", "a\n\nTOWNS\n0\n\n",
                                      "must end with carriage return and line feed"},
                     BadConfiguration{"EndOfFileMarkInLine3", "a\r\n\r\nTO\x1aWNS\r\n0\r\n\r\n",
-                                     "line 4 is missing"}),
+                                     "line 4 is missing"},
+                    BadConfiguration{"LongFirstLine",
+                                     std::string(70 * 1024, 'x') + "\r\n\r\nTOWNS\r\n0\r\n\r\n",
+                                     "MARVOL.CFG: its five lines run past 64 KiB"},
+                    BadConfiguration{"FifthLineEndsPast64KiB",
+                                     "a\r\n\r\nTOWNS\r\n0\r\n" + std::string(64 * 1024, 'x'),
+                                     "MARVOL.CFG: its five lines run past 64 KiB"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A configuration is read only as far as its fifth line and never past 64 KiB: a huge file
+// (here 20 GiB of NUL bytes, which the line rule drops) fails at once in little memory.
+TEST(Run, HugeConfigurationFailsQuicklyInLittleMemory) {
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", "");
+  std::filesystem::resize_file(dir / "MARVOL.CFG", std::uintmax_t{20} << 30);
+  write_file(dir / "TOWNS.BBS", kOldBulletin);
+  StartOptions options;
+  options.limits = {{RLIMIT_AS, 64L << 20}};
+
+  RunningProgram marvol(marvol_program(), {}, dir.path(), options);
+  const RunResult run = marvol.finish(20);
+
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_EQ(run.err,
+            "marvol: MARVOL.CFG: its five lines run past 64 KiB; a configuration is five short "
+            "lines, and nothing after them is read\n");
+  EXPECT_EQ(read_file(dir / "TOWNS.BBS"), kOldBulletin);
+}
+
+TEST(Run, WhateverFollowsTheFifthLineIsNeverRead) {
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG",
+             configuration_text("", "TOWNS", "0") + std::string(200 * 1024, 'x'));
+  write_file(dir / "USERS.DAT", users_file({{.city = "Oakdale", .telephone = "919-555-0100"}}));
+  const RunResult run = run_marvol(dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+}
 
 TEST(Run, ConfigurationThatIsADirectoryFailsWithReason) {
   ScratchDirectory dir;

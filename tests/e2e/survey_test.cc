@@ -235,16 +235,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   {}}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(Survey, MissingUsersFileCountsNoUserAndIsNotCreated) {
-  ScratchDirectory dir;
-  fs::create_directory(dir / "bbs");
-  write_file(dir / "MARVOL.CFG", configuration_text("bbs/", "TOWNS", "1E999"));
-  const RunResult run = run_marvol(dir.path());
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_TRUE(fs::is_empty(dir / "bbs"));
-  EXPECT_EQ(read_file(dir / "TOWNS.BBS"), "");
-}
-
 TEST(Survey, MissingUsersDirectoryFailsBeforeAnyWorkFile) {
   ScratchDirectory dir;
   write_file(dir / "MARVOL.CFG", configuration_text("nowhere/", "TOWNS", "0"));

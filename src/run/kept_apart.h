@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace marvol::run {
+
+// A file of the run as its reasons name it.
+struct RunFile {
+  std::string path;
+  std::string label;        // how the sysop named it: "--export towns.csv"
+  std::string description;  // what it is, as another file's reason names it: "the users file"
+};
+
+// The files one run reads or keeps as its own (the users file, MARVOL.CFG, the work files) and
+// the ones it writes (the bulletin, the map, each export, in the order written). An output that
+// is one of the inputs, or an earlier output, by whatever path or link it is named, would
+// destroy it; one that leads to anything but a regular file (a link to /dev/stdout, a FIFO)
+// would send the output there. Files are told apart by identity, so another spelling of a
+// directory or a link is found; a name not yet there is compared by its directory and name.
+class KeptApart {
+ public:
+  void add_input(RunFile input) { inputs_.push_back(std::move(input)); }
+  // Returns the output's number for refuse_misplaced().
+  std::size_t add_output(RunFile output);
+
+  // Throws marvol::Failure naming the output and what it would replace when output number n is
+  // not a regular file of its own. Called for every output before any file is touched, and
+  // again for each just before it is written: a name the system takes for an earlier output's
+  // only once that is there (another case on a file system that ignores case) is found then.
+  void refuse_misplaced(std::size_t n) const;
+  void refuse_any_misplaced() const;
+
+ private:
+  std::vector<RunFile> inputs_;
+  std::vector<RunFile> outputs_;
+};
+
+}  // namespace marvol::run

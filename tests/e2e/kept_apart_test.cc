@@ -1,0 +1,305 @@
+// Inputs and outputs kept apart: no output replaces a file the run reads or works in, or another
+// output, by whatever name or link; run as root, nothing another account may change chooses what
+// root reads or writes.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "users_fixture.h"
+
+namespace marvol::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kOldBulletin = "an earlier bulletin\r\n";
+constexpr uid_t kHostAccount = 65534;  // nobody, the host's usual account
+
+const UserFields kOakdale{.city = "Oakdale", .telephone = "919-555-0100"};
+
+// Every entry under directory, by its path there: a file's bytes, a link's target, "<dir>".
+std::map<std::string, std::string> snapshot(const fs::path& directory) {
+  std::map<std::string, std::string> entries;
+  for (auto it = fs::recursive_directory_iterator(directory); it != fs::end(it); ++it) {
+    const std::string name = it->path().lexically_relative(directory).string();
+    if (it->is_symlink()) {
+      entries[name] = "-> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      entries[name] = "<dir>";
+    } else {
+      entries[name] = read_file(it->path());
+    }
+  }
+  return entries;
+}
+
+void expect_refused(const RunResult& run, const std::string& reason_part) {
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_EQ(run.out, error_console_text());
+  EXPECT_TRUE(run.err.starts_with("marvol: ")) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one reason line: " << run.err;
+  EXPECT_NE(run.err.find(reason_part), std::string::npos) << run.err;
+}
+
+struct OutputOntoInput {
+  const char* name;
+  const char* bulletin_base_name;  // MARVOL.CFG line 3
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> links;  // name, target
+  const char* reason_part;
+  std::vector<std::string> earlier_outputs = {};  // files there from an earlier run
+};
+
+class OutputOntoInputTest : public testing::TestWithParam<OutputOntoInput> {};
+
+TEST_P(OutputOntoInputTest, IsRefusedBeforeAnyFileIsTouched) {
+  const OutputOntoInput& c = GetParam();
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", configuration_text("", c.bulletin_base_name, "0"));
+  write_file(dir / "USERS.DAT", users_file({kOakdale, kOakdale}));
+  write_file(dir / "TOWNS.BBS", kOldBulletin);
+  for (const auto& [name, target] : c.links) fs::create_symlink(target, dir / name);
+  for (const std::string& name : c.earlier_outputs) write_file(dir / name, "earlier\r\n");
+  const auto before = snapshot(dir.path());
+
+  const RunResult run = run_program(marvol_program(), c.args, dir.path());
+
+  expect_refused(run, c.reason_part);
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, OutputOntoInputTest,
+    testing::Values(
+        OutputOntoInput{"ExportOntoTheBulletin",
+                        "TOWNS",
+                        {"--export", "towns.csv"},
+                        {{"towns.csv", "TOWNS.BBS"}},
+                        "--export towns.csv: names the bulletin of MARVOL.CFG line 3 (TOWNS.BBS); "
+                        "each output needs a file of its own"},
+        OutputOntoInput{"ExportOntoTheUsersFile",
+                        "TOWNS",
+                        {"--export", "users.csv"},
+                        {{"users.csv", "USERS.DAT"}},
+                        "--export users.csv: names the users file (USERS.DAT); an output never "
+                        "replaces a file the run reads or works in"},
+        OutputOntoInput{"MapOntoTheUsersFile",
+                        "TOWNS",
+                        {"--map", "M"},
+                        {{"M.BBS", "USERS.DAT"}},
+                        "--map M: names the users file (USERS.DAT)"},
+        OutputOntoInput{"ExportOntoTheConfiguration",
+                        "TOWNS",
+                        {"--export", "c.json"},
+                        {{"c.json", "MARVOL.CFG"}},
+                        "--export c.json: names the configuration file (MARVOL.CFG)"},
+        OutputOntoInput{"BulletinOntoTheUsersFile",
+                        "LINK",
+                        {},
+                        {{"LINK.BBS", "USERS.DAT"}},
+                        "MARVOL.CFG line 3 (LINK.BBS): names the users file (USERS.DAT)"},
+        OutputOntoInput{"ExportOntoStandardOutput",
+                        "TOWNS",
+                        {"--export", "o.csv"},
+                        {{"o.csv", "/dev/stdout"}},
+                        "--export o.csv: is not a regular file"},
+        OutputOntoInput{"ExportOntoAWorkFileNotYetThere",
+                        "TOWNS",
+                        {"--export", "w.csv"},
+                        {{"w.csv", "CITY.DAT"}},
+                        "w.csv: cannot open for writing: it is a symbolic link to nothing"},
+        OutputOntoInput{"ExportOntoTheMap",
+                        "TOWNS",
+                        {"--map", "M", "--export", "m.csv"},
+                        {{"m.csv", "M.BBS"}},
+                        "--export m.csv: names the map of --map M (M.BBS)",
+                        {"M.BBS"}},
+        OutputOntoInput{"ExportOntoAnEarlierExport",
+                        "TOWNS",
+                        {"--export", "a.csv", "--export", "./a.csv"},
+                        {},
+                        "--export ./a.csv: names the export --export a.csv"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Run as root.
+
+// A root-only file of callers that would show in a bulletin, an export or CITY.DAT if read.
+constexpr const char* kSecretTown = "Secretville";
+
+void plant_secret(const fs::path& path) {
+  write_file(path, users_file({{.city = kSecretTown, .telephone = "919-555-0100"}}));
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+}
+
+void give_to_host(const fs::path& path) {
+  ASSERT_EQ(::lchown(path.c_str(), kHostAccount, kHostAccount), 0) << path;
+}
+
+struct PlantedLink {
+  const char* name;
+  std::function<void(const ScratchDirectory& dir)> plant;
+  const char* reason_part;
+};
+
+class PlantedLinkTest : public testing::TestWithParam<PlantedLink> {};
+
+TEST_P(PlantedLinkTest, AsRootIsNotFollowedAndNothingOfItsTargetIsPublished) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another account needs a run as root";
+  ScratchDirectory dir;
+  fs::create_directory(dir / "host");
+  give_to_host(dir / "host");
+  write_file(dir / "MARVOL.CFG", configuration_text("host/", "TOWNS", "0"));
+  write_file(dir / "host/USERS.DAT", users_file({kOakdale}));
+  write_file(dir / "TOWNS.BBS", kOldBulletin);
+  plant_secret(dir / "secret");
+  GetParam().plant(dir);
+  const auto before = snapshot(dir.path());
+
+  const RunResult run = run_program(
+      marvol_program(), {"--map", "MAP", "--export", "t.csv", "--export", "t.json"}, dir.path());
+
+  expect_refused(run, GetParam().reason_part);
+  EXPECT_EQ(snapshot(dir.path()), before);
+  EXPECT_EQ(run.err.find(kSecretTown), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Root, PlantedLinkTest,
+    testing::Values(
+        PlantedLink{"UsersFile",
+                    [](const ScratchDirectory& dir) {
+                      fs::remove(dir / "host/USERS.DAT");
+                      fs::create_symlink("../secret", dir / "host/USERS.DAT");
+                      give_to_host(dir / "host/USERS.DAT");
+                    },
+                    "host/USERS.DAT: is a symbolic link of another user (uid 65534); it is not "
+                    "followed"},
+        PlantedLink{"UsersFileBehindRootsOwnLink",
+                    [](const ScratchDirectory& dir) {
+                      fs::remove(dir / "host/USERS.DAT");
+                      fs::create_symlink("../secret", dir / "host/planted");
+                      give_to_host(dir / "host/planted");
+                      fs::create_symlink("planted", dir / "host/USERS.DAT");
+                    },
+                    "host/USERS.DAT: leads to host/planted, a symbolic link of another user"},
+        PlantedLink{"Configuration",
+                    [](const ScratchDirectory& dir) {
+                      write_file(dir / "secret.cfg", configuration_text("", "LEAK", "0"));
+                      ASSERT_EQ(::chmod((dir / "secret.cfg").c_str(), 0600), 0);
+                      fs::remove(dir / "MARVOL.CFG");
+                      fs::create_symlink("secret.cfg", dir / "MARVOL.CFG");
+                      give_to_host(dir / "MARVOL.CFG");
+                    },
+                    "MARVOL.CFG: is a symbolic link of another user (uid 65534); it is not "
+                    "followed"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct OthersMayChange {
+  const char* name;
+  std::function<void(const ScratchDirectory& dir)> open_up;
+  const char* reason_part;
+};
+
+class OthersMayChangeTest : public testing::TestWithParam<OthersMayChange> {};
+
+TEST_P(OthersMayChangeTest, AsRootIsRefusedWithHowToMendIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a run as root";
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", configuration_text("", "OTHER", "0"));
+  write_file(dir / "USERS.DAT", users_file({kOakdale}));
+  // Root's own file elsewhere, which the host's configuration names as the bulletin.
+  write_file(dir / "OTHER.BBS", "root's own\r\n");
+  ASSERT_EQ(::chmod((dir / "OTHER.BBS").c_str(), 0600), 0);
+  GetParam().open_up(dir);
+  const auto before = snapshot(dir.path());
+
+  const RunResult run = run_marvol(dir.path());
+
+  expect_refused(run, GetParam().reason_part);
+  EXPECT_NE(run.err.find("and marvol runs as root: that account would choose what root writes; "
+                         "run marvol as the host's account (runuser -u ACCOUNT -- marvol), or "
+                         "give the "),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Root, OthersMayChangeTest,
+    testing::Values(
+        OthersMayChange{"ConfigurationOfTheHost",
+                        [](const ScratchDirectory& dir) { give_to_host(dir / "MARVOL.CFG"); },
+                        "MARVOL.CFG may be changed by uid 65534 (nobody), its owner,"},
+        OthersMayChange{
+            "ConfigurationAnyoneMayWrite",
+            [](const ScratchDirectory& dir) {
+              ASSERT_EQ(::chmod((dir / "MARVOL.CFG").c_str(), 0666), 0);
+            },
+            "MARVOL.CFG may be changed by the members of its group root, every account,"},
+        OthersMayChange{"WorkDirectoryOfTheHost",
+                        [](const ScratchDirectory& dir) { give_to_host(dir.path()); },
+                        " may be changed by uid 65534 (nobody), its owner,"},
+        OthersMayChange{
+            "WorkDirectoryItsGroupMayWrite",
+            [](const ScratchDirectory& dir) { ASSERT_EQ(::chmod(dir.path().c_str(), 0770), 0); },
+            " may be changed by the members of its group root,"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(WorkFiles, AreReadableByTheirOwnerOnly) {
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", configuration_text("", "gone/TOWNS", "0"));
+  write_file(dir / "USERS.DAT", users_file({kOakdale}));
+
+  // The bulletin's directory is missing: the run fails after the work files are written.
+  const RunResult run = run_program(marvol_program(), {}, dir.path());
+
+  ASSERT_EQ(run.exit_status, 1) << run.err;
+  for (const char* work_file : {"CITY.DAT", "CITY1.DAT", "CITY2.DAT"}) {
+    struct stat status {};
+    ASSERT_EQ(::stat((dir / work_file).c_str(), &status), 0) << work_file;
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << work_file;
+  }
+}
+
+// Root's work files left by its failed run, in a directory of the host's, where the host's
+// account now runs.
+TEST(WorkFiles, LeftByAFailedRunOfAnotherAccountAreNamedWithWhoOwnsThem) {
+  const std::string runuser = find_on_path("runuser");
+  if (::geteuid() != 0 || runuser.empty()) GTEST_SKIP() << "needs root and runuser";
+  ScratchDirectory scratch;
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+  const fs::path dir = scratch / "bbs";
+  fs::create_directory(dir);
+  write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+  write_file(dir / "USERS.DAT", users_file({kOakdale}));
+  write_file(dir / "TOWNS.BBS", kOldBulletin);
+  for (const fs::path& path : {dir, dir / "MARVOL.CFG", dir / "USERS.DAT", dir / "TOWNS.BBS"}) {
+    give_to_host(path);
+  }
+  write_file(dir / "CITY.DAT", "left behind");
+  ASSERT_EQ(::chmod((dir / "CITY.DAT").c_str(), 0600), 0);
+
+  const RunResult run =
+      run_program(runuser, {"-u", "nobody", "--", marvol_program()}, dir, {{"NO_COLOR", "1"}});
+
+  expect_refused(run,
+                 "CITY.DAT: cannot open for writing: Permission denied; it was left by an "
+                 "earlier run that failed, belongs to uid 0 (root), and deleting it is safe");
+  EXPECT_EQ(read_file(dir / "TOWNS.BBS"), kOldBulletin);
+  fs::remove(dir / "CITY.DAT");
+  const RunResult again =
+      run_program(runuser, {"-u", "nobody", "--", marvol_program()}, dir, {{"NO_COLOR", "1"}});
+  EXPECT_EQ(again.exit_status, 0) << again.err;
+}
+
+}  // namespace
+}  // namespace marvol::e2e
