@@ -91,6 +91,7 @@ TEST(LocationText, MatchesTheLongestNameAtTheEnd) {
       {"Charlottetown P.E.I.", "Charlottetown", "PE"},
       {"Halifax, N.S.", "Halifax", "NS"},
       {"Whitehorse, YK", "Whitehorse", "YT"},
+      {"Dawson City, Yuk.", "Dawson City", "YT"},
       {"Iqaluit, Nunavut", "Iqaluit", "NU"},
       {"Regina Sask", "Regina", "SK"},
       {"Calgary, Alta.", "Calgary", "AB"},

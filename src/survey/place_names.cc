@@ -123,6 +123,7 @@ constexpr PlaceName kNames[] = {
     region("qc", "QC"), region("pq", "QC"), region("quebec", "QC"), region("que", "QC"),
     region("sk", "SK"), region("saskatchewan", "SK"), region("sask", "SK"),
     region("yt", "YT"), region("yk", "YT"), region("yukon", "YT"), region("yukon territory", "YT"),
+    region("yuk", "YT", kWord),
     // The home countries, set aside at the end of a text.
     home("usa"), home("us", kCode), home("united states"), home("united states of america"),
     home("america"), home("canada"), home("can", kCode), home("cdn"),
