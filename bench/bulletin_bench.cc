@@ -158,10 +158,11 @@ BENCHMARK(BM_OrderStableSortBytes)->Unit(benchmark::kMillisecond);
 void BM_RowLines(benchmark::State& state) {
   const WorkFiles& files = work_files();
   const std::size_t count = files.line_count();
-  std::vector<char> out(marvol::bulletin::kRowLineRoom);
+  const marvol::bulletin::PageLines page(marvol::bulletin::Dialect::kNative);
+  std::vector<char> out(page.row_line_room());
   for (auto _ : state) {
     for (std::size_t n = 0; n < count; ++n) {
-      benchmark::DoNotOptimize(marvol::bulletin::write_row_line(
+      benchmark::DoNotOptimize(page.write_row_line(
           out.data(), n + 1,
           std::string_view(files.lines.data() + n * kListLineBytes, kListLineLength)));
     }

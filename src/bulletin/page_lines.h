@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "bulletin/dialect.h"
+
 namespace marvol::bulletin {
 
-// The lines of a bulletin page, without their CR LF. Bytes 179 to 223 are code page 437 box
-// characters; "@X" and two hexadecimal digits is a colour code (background, foreground) and
-// "@...@" a page-control code of the host, neither taking a screen column.
+// The lines of a bulletin page in one form (dialect), without their CR LF. Bytes 179 to 223 are
+// code page 437 box characters; the form's colour and page codes take no screen column.
 
 // The telephone number shown in every credit bar: "(ddd)ddd-dddd".
 inline constexpr std::string_view kTelephoneNumber = "(303)555-0100";
@@ -18,27 +19,64 @@ inline constexpr std::size_t kRowsPerPage = 15;
 // Every line from the title bar to the credit bar is this many columns wide.
 inline constexpr std::size_t kBarWidth = 77;
 
-const std::string& page_header_line();
-const std::string& title_bar();
-// A title bar in the same colours around another title, upper half blocks filling both sides.
-std::string title_bar_of(std::string_view title);
-// The three blocks that open the lines between the title bar and the credit bar, and the three
-// that close them.
-const std::string& left_edge();
-const std::string& right_edge();
-const std::string& column_heading_line();
-const std::string& bottom_border();
-const std::string& credit_bar();
-const std::string& first_page_break_line();
-const std::string& second_page_break_line();
+// Every line of a page in one form, made once for a whole bulletin.
+class PageLines {
+ public:
+  explicit PageLines(Dialect dialect);
 
-// The row line of rank, followed by CR LF, written at out, which must have room for
-// kRowLineRoom bytes; returns its length. The rank is right-aligned in four columns, from 10000
-// on "%" and all its digits; then come the pieces of list_line: its first 22 characters as the
-// town cell, users from characters 33 to 37, calls 39 to 43, messages 45 to 49, uploads 51 to 55,
-// and downloads as its last five characters. A line shorter than 61 characters gives each piece
-// as far as it reaches (shorter or empty); the row line is then shorter by as much.
-inline constexpr std::size_t kRowLineRoom = 160;
-std::size_t write_row_line(char* out, std::uint64_t rank, std::string_view list_line);
+  const DisplayCodes& codes() const { return codes_; }
+
+  // The line that starts each page: its colour and clear, and on the first page what starts
+  // the file.
+  const std::string& page_header_line(bool first_page) const {
+    return first_page ? first_page_header_line_ : page_header_line_;
+  }
+  const std::string& title_bar() const { return title_bar_; }
+  // A title bar in the same colours around another title, upper half blocks filling both sides.
+  std::string title_bar_of(std::string_view title) const;
+  // The three blocks that open the lines between the title bar and the credit bar, and the
+  // three that close them.
+  const std::string& left_edge() const { return left_edge_; }
+  const std::string& right_edge() const { return right_edge_; }
+  const std::string& column_heading_line() const { return column_heading_line_; }
+  const std::string& bottom_border() const { return bottom_border_; }
+  const std::string& credit_bar() const { return credit_bar_; }
+  // The two lines between one page and the next; the second holds the pause.
+  const std::string& first_page_break_line() const { return first_page_break_line_; }
+  const std::string& second_page_break_line() const { return second_page_break_line_; }
+
+  // The most bytes a row line with its CR LF takes.
+  std::size_t row_line_room() const { return row_line_room_; }
+  // The row line of rank, followed by CR LF, written at out, which must have room for
+  // row_line_room() bytes; returns its length. The rank is right-aligned in four columns, from
+  // 10000 on "%" and all its digits; then come the pieces of list_line: its first 22 characters
+  // as the town cell (each byte this form would take for a code written as "?"), users from
+  // characters 33 to 37, calls 39 to 43, messages 45 to 49, uploads 51 to 55, and downloads as its
+  // last five characters. A line shorter than 61 characters gives each piece as far as it reaches
+  // (shorter or empty); the row line is then shorter by as much.
+  std::size_t write_row_line(char* out, std::uint64_t rank, std::string_view list_line) const;
+
+ private:
+  std::string colour(std::uint8_t attribute) const { return codes_.colour(attribute); }
+
+  DisplayCodes codes_;
+  std::string left_edge_;
+  std::string right_edge_;
+  std::string first_page_header_line_;
+  std::string page_header_line_;
+  std::string title_bar_;
+  std::string column_heading_line_;
+  std::string bottom_border_;
+  std::string credit_bar_;
+  std::string first_page_break_line_;
+  std::string second_page_break_line_;
+  // A row line: row_start_, the rank field, then town_lead_, the town cell, town_to_users_,
+  // users, calls, messages, uploads and downloads with three blanks between them, and row_end_.
+  std::string row_start_;
+  std::string town_lead_;
+  std::string town_to_users_;
+  std::string row_end_;
+  std::size_t row_line_room_ = 0;
+};
 
 }  // namespace marvol::bulletin

@@ -12,6 +12,8 @@
 namespace marvol::bulletin {
 namespace {
 
+const PageLines kNativePage(Dialect::kNative);
+
 std::string bytes(int code, std::size_t count = 1) {
   return std::string(count, static_cast<char>(code));
 }
@@ -30,10 +32,11 @@ const std::string kTulsa = "Tulsa, OK" + std::string(23, ' ') + "   12   340  10
 
 // The row line as write_row_line() writes it, without its CR LF.
 std::string row_line(std::uint64_t rank, std::string_view list_line) {
-  char line[kRowLineRoom];
-  const std::size_t length = write_row_line(line, rank, list_line);
-  EXPECT_EQ(std::string_view(line + length - 2, 2), "\r\n");
-  return std::string(line, length - 2);
+  std::string line(kNativePage.row_line_room(), '\0');
+  const std::size_t length = kNativePage.write_row_line(line.data(), rank, list_line);
+  EXPECT_EQ(std::string_view(line.data() + length - 2, 2), "\r\n");
+  line.resize(length - 2);
+  return line;
 }
 
 // The rank field of a row line: what stands between its "@X13" and the town cell's "@X1B ".
@@ -118,14 +121,16 @@ TEST(RowLine, WholeLinesOfAnyBytesWithAnyRank) {
 TEST(CreditBar, TelephoneNumberHasTheFormOfOne) {
   EXPECT_TRUE(std::regex_match(std::string(kTelephoneNumber),
                                std::regex(R"(\([0-9]{3}\)[0-9]{3}-[0-9]{4})")));
-  EXPECT_NE(credit_bar().find(" * " + std::string(kTelephoneNumber) + " @X78"), std::string::npos);
+  EXPECT_NE(kNativePage.credit_bar().find(" * " + std::string(kTelephoneNumber) + " @X78"),
+            std::string::npos);
 }
 
 // Every boxed line is 77 screen columns wide: count the bytes that are not display codes.
 TEST(PageLines, EveryLineFromTitleBarToCreditBarIs77ColumnsWide) {
   const std::regex display_codes("@X[0-9A-F]{2}");
-  for (const std::string& line : {title_bar(), column_heading_line(), row_line(1, kTulsa),
-                                  row_line(9999, kTulsa), bottom_border(), credit_bar()}) {
+  for (const std::string& line :
+       {kNativePage.title_bar(), kNativePage.column_heading_line(), row_line(1, kTulsa),
+        row_line(9999, kTulsa), kNativePage.bottom_border(), kNativePage.credit_bar()}) {
     EXPECT_EQ(std::regex_replace(line, display_codes, "").size(), 77u);
   }
 }

@@ -18,8 +18,8 @@ namespace {
 class PageWriter {
  public:
   PageWriter(platform::ReplacingTextWriter& bulletin, platform::LineReader& list,
-             std::uint64_t line_count)
-      : bulletin_(bulletin), list_(list), line_count_(line_count) {}
+             std::uint64_t line_count, Dialect dialect)
+      : bulletin_(bulletin), list_(list), line_count_(line_count), lines_(dialect) {}
 
   // Returns the number of pages written.
   std::uint64_t write_all() {
@@ -28,20 +28,20 @@ class PageWriter {
       const std::uint64_t rows = page * kRowsPerPage < line_count_
                                      ? kRowsPerPage
                                      : line_count_ - (page - 1) * kRowsPerPage;
-      write_page(rows);
+      write_page(rows, page == 1);
       if (page != page_count) {
-        bulletin_.write_line(first_page_break_line());
-        bulletin_.write_line(second_page_break_line());
+        bulletin_.write_line(lines_.first_page_break_line());
+        bulletin_.write_line(lines_.second_page_break_line());
       }
     }
     return page_count;
   }
 
  private:
-  void write_page(std::uint64_t rows) {
-    bulletin_.write_line(page_header_line());
-    bulletin_.write_line(title_bar());
-    bulletin_.write_line(column_heading_line());
+  void write_page(std::uint64_t rows, bool first_page) {
+    bulletin_.write_line(lines_.page_header_line(first_page));
+    bulletin_.write_line(lines_.title_bar());
+    bulletin_.write_line(lines_.column_heading_line());
     for (std::uint64_t row = 0; row < rows; ++row) {
       ++rank_;
       if (!list_.next_line(line_)) {
@@ -49,16 +49,18 @@ class PageWriter {
                       ": the file ends before its " + std::to_string(line_count_) +
                       " lines have been read");
       }
-      bulletin_.write_in_place(kRowLineRoom,
-                               [this](char* at) { return write_row_line(at, rank_, line_); });
+      bulletin_.write_in_place(lines_.row_line_room(), [this](char* at) {
+        return lines_.write_row_line(at, rank_, line_);
+      });
     }
-    bulletin_.write_line(bottom_border());
-    bulletin_.write_line(credit_bar());
+    bulletin_.write_line(lines_.bottom_border());
+    bulletin_.write_line(lines_.credit_bar());
   }
 
   platform::ReplacingTextWriter& bulletin_;
   platform::LineReader& list_;
   std::uint64_t line_count_;
+  const PageLines lines_;
   std::uint64_t rank_ = 0;
   // The list line being laid out; its storage serves every row.
   std::string line_;
@@ -67,7 +69,8 @@ class PageWriter {
 }  // namespace
 
 BulletinSummary write_bulletin_file(const std::string& bulletin_path,
-                                    const std::string& second_list_path, std::uint64_t row_limit) {
+                                    const std::string& second_list_path, std::uint64_t row_limit,
+                                    Dialect dialect) {
   require_directory_of(bulletin_path);
   platform::ReplacingTextWriter bulletin(bulletin_path);
   platform::LineReader list(second_list_path, platform::Links::kRefuse);
@@ -75,14 +78,15 @@ BulletinSummary write_bulletin_file(const std::string& bulletin_path,
   const std::uint64_t line_count = std::min(list.length() / kListLineBytes, row_limit);
   BulletinSummary summary;
   summary.rows = line_count;
-  summary.pages = PageWriter(bulletin, list, line_count).write_all();
+  summary.pages = PageWriter(bulletin, list, line_count, dialect).write_all();
   list.close();
   bulletin.commit();
   return summary;
 }
 
-BulletinSummary write_bulletin(const std::string& base_name, std::uint64_t row_limit) {
-  return write_bulletin_file(base_name + ".BBS", kSecondListFileName, row_limit);
+BulletinSummary write_bulletin(const std::string& bulletin_path, Dialect dialect,
+                               std::uint64_t row_limit) {
+  return write_bulletin_file(bulletin_path, kSecondListFileName, row_limit, dialect);
 }
 
 }  // namespace marvol::bulletin

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "bulletin/dialect.h"
+
 namespace marvol::bulletin {
 
 // What a bulletin holds, for the run's summary.
@@ -14,16 +16,17 @@ struct BulletinSummary {
 
 inline constexpr std::uint64_t kAllRows = std::numeric_limits<std::uint64_t>::max();
 
-// Writes the bulletin (base_name + ".BBS") from "CITY2.DAT" in the current directory; an
-// earlier bulletin is replaced only once the new one is complete. Only the first row_limit
-// lines of the list become rows; the pages are laid out as always.
-BulletinSummary write_bulletin(const std::string& base_name, std::uint64_t row_limit = kAllRows);
+// Writes the bulletin in the given form to bulletin_path from "CITY2.DAT" in the current
+// directory; an earlier bulletin is replaced only once the new one is complete. Only the first
+// row_limit lines of the list become rows; the pages are laid out as always.
+BulletinSummary write_bulletin(const std::string& bulletin_path, Dialect dialect,
+                               std::uint64_t row_limit = kAllRows);
 
-// The same with the paths given: the bulletin file itself and the second list file. The number
-// of rows is the list file's length divided by 63, or row_limit if that is smaller; its lines
-// are read one at a time.
+// The same with the second list file given. The number of rows is the list file's length divided
+// by 63, or row_limit if that is smaller; its lines are read one at a time.
 BulletinSummary write_bulletin_file(const std::string& bulletin_path,
                                     const std::string& second_list_path,
-                                    std::uint64_t row_limit = kAllRows);
+                                    std::uint64_t row_limit = kAllRows,
+                                    Dialect dialect = Dialect::kNative);
 
 }  // namespace marvol::bulletin

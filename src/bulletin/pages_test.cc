@@ -15,6 +15,8 @@
 namespace marvol::bulletin {
 namespace {
 
+const PageLines kNativePage(Dialect::kNative);
+
 namespace fs = std::filesystem;
 using platform::testing::read_bytes;
 using platform::testing::ScratchDirectory;
@@ -123,15 +125,15 @@ TEST(Bulletin, SizeAndPagesFollowTheLineCount) {
     }
     std::vector<std::string> kinds;
     for (const std::string& line : lines_of(bulletin)) {
-      if (line == page_header_line()) {
+      if (line == kNativePage.page_header_line(false)) {
         kinds.push_back("header");
-      } else if (line == title_bar()) {
+      } else if (line == kNativePage.title_bar()) {
         kinds.push_back("title");
-      } else if (line == column_heading_line()) {
+      } else if (line == kNativePage.column_heading_line()) {
         kinds.push_back("heading");
-      } else if (line == bottom_border()) {
+      } else if (line == kNativePage.bottom_border()) {
         kinds.push_back("bottom");
-      } else if (line == credit_bar()) {
+      } else if (line == kNativePage.credit_bar()) {
         kinds.push_back("credit");
       } else if (line == " ") {
         kinds.push_back("break 1");

@@ -18,7 +18,7 @@ constexpr char kBlank = ' ';
 constexpr char kFullBlock = static_cast<char>(219);
 constexpr char kUpperHalfBlock = static_cast<char>(223);
 
-// Colours as "@X" codes give them: background times 16 plus foreground.
+// Colours as PC attributes: background times 16 plus foreground.
 constexpr int attribute(int background, int foreground) { return background * 16 + foreground; }
 // Blank cells are light grey on black, never black on black ("@X00" means more than a colour to
 // some hosts).
@@ -56,19 +56,16 @@ class Canvas {
     for (const char character : text) put(row, column++, character, colours);
   }
 
-  // Row row as bulletin text: a colour code before the first cell and wherever the colour
-  // changes.
-  std::string line(int row) const {
-    static constexpr char kHex[] = "0123456789ABCDEF";
+  // Row row as bulletin text in the form of codes: a colour code before the first cell and
+  // wherever the colour changes.
+  std::string line(int row, const DisplayCodes& codes) const {
     std::string text;
     int current = -1;
     for (int column = 0; column < kContentWidth; ++column) {
       const Cell& cell = cells_[static_cast<std::size_t>(row * kContentWidth + column)];
       if (cell.attribute != current) {
         current = cell.attribute;
-        text += "@X";
-        text += kHex[current / 16];
-        text += kHex[current % 16];
+        text += codes.colour(static_cast<std::uint8_t>(current));
       }
       text += cell.character;
     }
@@ -148,8 +145,8 @@ void draw_legend(Canvas& canvas, const MapSteps& steps) {
   }
 }
 
-std::string body_line(const Canvas& canvas, int row) {
-  return left_edge() + canvas.line(row) + right_edge();
+std::string body_line(const PageLines& page, const Canvas& canvas, int row) {
+  return page.left_edge() + canvas.line(row, page.codes()) + page.right_edge();
 }
 
 // The lines before the first row of the map: the page header line, the title bar, a blank line.
@@ -210,7 +207,8 @@ std::string not_on_map_line(const MapFigures& figures) {
   return users;
 }
 
-std::vector<std::string> map_lines(const MapFigures& figures) {
+std::vector<std::string> map_lines(const MapFigures& figures, Dialect dialect) {
+  const PageLines page(dialect);
   Canvas map(kMapRows);
   draw_tiles(map, figures);
   draw_legend(map, figures.steps);
@@ -218,20 +216,20 @@ std::vector<std::string> map_lines(const MapFigures& figures) {
   words.put_text(1, kLeftMargin, not_on_map_line(figures), kPlain);
 
   std::vector<std::string> lines;
-  lines.push_back(page_header_line());
-  lines.push_back(title_bar_of("Callers by state and province"));
-  lines.push_back(body_line(words, 0));
-  for (int row = 0; row < kMapRows; ++row) lines.push_back(body_line(map, row));
-  lines.push_back(body_line(words, 1));
-  lines.push_back(credit_bar());
+  lines.push_back(page.page_header_line(true));
+  lines.push_back(page.title_bar_of("Callers by state and province"));
+  lines.push_back(body_line(page, words, 0));
+  for (int row = 0; row < kMapRows; ++row) lines.push_back(body_line(page, map, row));
+  lines.push_back(body_line(page, words, 1));
+  lines.push_back(page.credit_bar());
   return lines;
 }
 
-void write_map_bulletin(const std::string& path, const std::string& tally_path) {
+void write_map_bulletin(const std::string& path, const std::string& tally_path, Dialect dialect) {
   const MapFigures figures = map_figures(users_per_region(tally_path));
   require_directory_of(path);
   platform::ReplacingTextWriter map(path);
-  for (const std::string& line : map_lines(figures)) map.write_line(line);
+  for (const std::string& line : map_lines(figures, dialect)) map.write_line(line);
   map.commit();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/dialect.h"
 #include "bulletin/map_steps.h"
 #include "bulletin/region_tiles.h"
 
@@ -30,10 +31,10 @@ struct MapFigures {
 // naming several tiles (area codes they share) are the figure of each of those tiles.
 MapFigures map_figures(const UsersPerRegion& users);
 
-// The lines of the map bulletin, without their CR LF: the page header line, the title bar, the
-// map with its legend, the line of the users not on it and the credit bar; 23 lines, none wider
-// than 77 columns.
-std::vector<std::string> map_lines(const MapFigures& figures);
+// The lines of the map bulletin in the given form, without their CR LF: the page header line,
+// the title bar, the map with its legend, the line of the users not on it and the credit bar; 23
+// lines, none wider than 77 columns.
+std::vector<std::string> map_lines(const MapFigures& figures, Dialect dialect = Dialect::kNative);
 
 // Where a tile's first cell stands on the caller's screen, row and column counted from 0 (the
 // page header line is row 0): the label is the two cells after it, and the tile is four cells
@@ -44,9 +45,10 @@ struct ScreenCell {
 };
 ScreenCell tile_cell(const Tile& tile);
 
-// Writes the map bulletin of the tally file to path; an earlier file is replaced only once the
-// new one is complete.
-void write_map_bulletin(const std::string& path, const std::string& tally_path);
+// Writes the map bulletin of the tally file to path in the given form; an earlier file is
+// replaced only once the new one is complete.
+void write_map_bulletin(const std::string& path, const std::string& tally_path,
+                        Dialect dialect = Dialect::kNative);
 
 // The background colour of each step's tiles, and the colour of their labels.
 inline constexpr int kStepColours[MapSteps::kCount] = {1, 3, 2, 6, 4};

@@ -18,6 +18,8 @@
 namespace marvol::bulletin {
 namespace {
 
+const PageLines kNativePage(Dialect::kNative);
+
 using platform::testing::read_bytes;
 using platform::testing::ScratchDirectory;
 
@@ -191,9 +193,9 @@ Screen screen_of(const std::vector<std::string>& lines) {
 TEST(MapLines, OneScreenInTheBulletinsDialect) {
   const std::vector<std::string> lines = map_lines(map_figures({{"CO", 10}, {"", 1}}));
   ASSERT_EQ(lines.size(), 23u);
-  EXPECT_EQ(lines.front(), page_header_line());
-  EXPECT_EQ(lines.back(), credit_bar());
-  EXPECT_EQ(lines[1], title_bar_of("Callers by state and province"));
+  EXPECT_EQ(lines.front(), kNativePage.page_header_line(true));
+  EXPECT_EQ(lines.back(), kNativePage.credit_bar());
+  EXPECT_EQ(lines[1], kNativePage.title_bar_of("Callers by state and province"));
   const Screen screen = screen_of(lines);
   for (std::size_t row = 1; row < lines.size(); ++row) {
     EXPECT_EQ(screen.text[row].size(), kBarWidth) << "line " << row;

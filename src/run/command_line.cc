@@ -1,11 +1,13 @@
 #include "run/command_line.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
+
+#include "platform/ascii_case.h"
 
 namespace marvol::run {
 namespace {
+
+constexpr std::string_view kDialectNames = "native, synchronet, ansi or wwiv";
 
 ParsedCommandLine wrong(std::string error) { return {std::nullopt, std::move(error)}; }
 
@@ -25,18 +27,9 @@ std::optional<std::uint32_t> whole_number_within(std::string_view text, std::uin
   return value;
 }
 
-bool ends_with_ignoring_case(std::string_view text, std::string_view ending) {
-  return text.size() >= ending.size() &&
-         std::equal(ending.begin(), ending.end(), text.end() - static_cast<long>(ending.size()),
-                    [](char a, char b) {
-                      return std::tolower(static_cast<unsigned char>(a)) ==
-                             std::tolower(static_cast<unsigned char>(b));
-                    });
-}
-
 std::optional<ExportTarget::Format> export_format(std::string_view path) {
-  if (ends_with_ignoring_case(path, ".csv")) return ExportTarget::Format::kCsv;
-  if (ends_with_ignoring_case(path, ".json")) return ExportTarget::Format::kJson;
+  if (platform::ends_with_ignoring_case(path, ".csv")) return ExportTarget::Format::kCsv;
+  if (platform::ends_with_ignoring_case(path, ".json")) return ExportTarget::Format::kJson;
   return std::nullopt;
 }
 
@@ -92,6 +85,14 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
       const std::optional<std::string_view> base_name = take_value();
       if (!base_name || base_name->empty()) return wrong("'--map' needs a file name");
       options.map_base_name = std::string(*base_name);
+    } else if (name == "--dialect") {
+      if (options.dialect) return wrong("'--dialect' is given twice");
+      const std::optional<std::string_view> text = take_value();
+      if (!text) return wrong("'--dialect' needs a form: " + std::string(kDialectNames));
+      options.dialect = bulletin::dialect_named(*text);
+      if (!options.dialect) {
+        return wrong("'--dialect' takes " + std::string(kDialectNames) + ", not " + quoted(*text));
+      }
     } else if (name == "--export") {
       const std::optional<std::string_view> path = take_value();
       if (!path || path->empty()) return wrong("'--export' needs a file name");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bulletin/dialect.h"
 #include "survey/region_table.h"
 
 namespace marvol::run {
@@ -27,8 +28,11 @@ struct Options {
   std::optional<std::uint32_t> top;  // the bulletin lists only this many leading towns
   // The region table of the survey; a run without --area-codes keeps the 1996 one.
   std::optional<survey::AreaCodeTable> area_codes;
-  // The base name of the map bulletin, written after the bulletin (".BBS" is appended).
+  // The base name of the map bulletin, written after the bulletin (the form's extension is
+  // appended).
   std::optional<std::string> map_base_name;
+  // The form of the bulletin and the map, if --dialect chose one; else the host's.
+  std::optional<bulletin::Dialect> dialect;
   std::vector<ExportTarget> exports;  // in the order given, no path twice
 };
 

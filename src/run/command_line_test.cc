@@ -69,6 +69,25 @@ TEST(CommandLine, MapBaseName) {
   }
 }
 
+TEST(CommandLine, Dialect) {
+  using bulletin::Dialect;
+  const struct {
+    std::vector<std::string_view> args;
+    std::optional<Dialect> dialect;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{"--dialect", "native"}, Dialect::kNative},
+      {{"--dialect=synchronet"}, Dialect::kSynchronet},
+      {{"-q", "--dialect", "ansi", "--map", "MAP"}, Dialect::kAnsi},
+      {{"--dialect=wwiv", "--top=3"}, Dialect::kWwiv},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = parse_command_line(c.args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->dialect, c.dialect);
+  }
+}
+
 TEST(CommandLine, ExportFiles) {
   using Format = ExportTarget::Format;
   const struct {
@@ -130,6 +149,14 @@ TEST(CommandLine, BadLinesSayWhy) {
       {{"--map="}, "'--map' needs a file name"},
       {{"-q", "--map", "A", "--map=B"}, "'--map' is given twice"},
       {{"--mapping"}, "unexpected argument '--mapping'"},
+      {{"--dialect"}, "'--dialect' needs a form: native, synchronet, ansi or wwiv"},
+      {{"--dialect", "pcb"}, "'--dialect' takes native, synchronet, ansi or wwiv, not 'pcb'"},
+      {{"--dialect=ANSI"}, "'--dialect' takes native, synchronet, ansi or wwiv, not 'ANSI'"},
+      {{"--dialect="}, "'--dialect' takes native, synchronet, ansi or wwiv, not ''"},
+      {{"--dialect", "enigma"}, "'--dialect' takes native, synchronet, ansi or wwiv, not 'enigma'"},
+      {{"--dialect", "ansi", "--dialect=ansi"}, "'--dialect' is given twice"},
+      {{"--dialect", "--quiet"},
+       "'--dialect' takes native, synchronet, ansi or wwiv, not '--quiet'"},
       {{"--export"}, "'--export' needs a file name"},
       {{"--export", "towns.txt"},
        "'--export' needs a name ending in .csv or .json, not 'towns.txt'"},

@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: marvol [--quiet] [--top N] [--area-codes TABLE] [--wide-counts]\n"
-    "              [--map FILE] [--export FILE.csv|FILE.json]...\n"
+    "              [--map FILE] [--dialect NAME] [--export FILE.csv|FILE.json]...\n"
     "       marvol --help | --version\n";
 
 // After the usage lines; every line fits an 80-column terminal.
@@ -35,7 +35,7 @@ constexpr const char* kHelp =
     "  MARVOL.CFG  five lines, each ended by CR LF:\n"
     "                1  reserved (ignored)\n"
     "                2  users directory, put in front of USERS.DAT (end it with /)\n"
-    "                3  bulletin path and base name; .BBS is appended\n"
+    "                3  bulletin path and base name; .BBS (.ANS, .MSG) is appended\n"
     "                4  excluded value: users whose screening field equals it are\n"
     "                   not counted\n"
     "                5  reserved (ignored)\n"
@@ -59,7 +59,12 @@ constexpr const char* kHelp =
     "               and the exports, and a figure past 99999 shown in its five\n"
     "               columns as 123k, 12M, ...\n"
     "  --map FILE   also write a map of the users per state and province, a\n"
-    "               second bulletin, to FILE (.BBS is appended)\n"
+    "               second bulletin, to FILE (the bulletin's extension appended)\n"
+    "  --dialect NAME\n"
+    "               the display codes of the bulletin and the map: native (the\n"
+    "               default, .BBS), synchronet (@X codes that @XON@ turns on,\n"
+    "               .BBS), ansi (for ENiGMA: ANSI, one clear, no page codes,\n"
+    "               .ANS) or wwiv (ANSI, |[J and |@! each page, .MSG)\n"
     "  --export FILE.csv, --export FILE.json\n"
     "               also write every town of the ranked list, whole texts in\n"
     "               UTF-8, as comma-separated values or JSON (more than once for\n"

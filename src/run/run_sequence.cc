@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -125,9 +126,23 @@ std::string line_2_hint(const std::string& users_directory) {
          " was put straight after it";
 }
 
+// The bulletin's and the map's paths: their base names and the extension of their form.
+struct OutputPaths {
+  std::string bulletin;
+  std::optional<std::string> map;
+};
+
+OutputPaths output_paths(const Options& options, const Configuration& configuration,
+                         bulletin::Dialect dialect) {
+  const std::string extension(bulletin::DisplayCodes(dialect).extension());
+  OutputPaths paths{configuration.bulletin_base_name + extension, std::nullopt};
+  if (options.map_base_name) paths.map = *options.map_base_name + extension;
+  return paths;
+}
+
 // Every file the run reads or works in, and every file it writes, each output under the name
 // the sysop gave it.
-KeptApart files_of_the_run(const Options& options, const Configuration& configuration,
+KeptApart files_of_the_run(const Options& options, const OutputPaths& paths,
                            const std::string& configuration_path, const std::string& users_path) {
   KeptApart files;
   files.add_input({users_path, users_path, "the users file (" + users_path + ")"});
@@ -137,12 +152,12 @@ KeptApart files_of_the_run(const Options& options, const Configuration& configur
        {survey::kTallyFileName, bulletin::kFirstListFileName, bulletin::kSecondListFileName}) {
     files.add_input({work_file, work_file, std::string("the work file ") + work_file});
   }
-  const std::string bulletin = configuration.bulletin_base_name + ".BBS";
+  const std::string& bulletin = paths.bulletin;
   files.add_output(
       {bulletin, std::string(kConfigurationFileName) + " line 3 (" + bulletin + ")",
        "the bulletin of " + std::string(kConfigurationFileName) + " line 3 (" + bulletin + ")"});
-  if (options.map_base_name) {
-    const std::string map = *options.map_base_name + ".BBS";
+  if (paths.map) {
+    const std::string& map = *paths.map;
     files.add_output({map, "--map " + *options.map_base_name,
                       "the map of --map " + *options.map_base_name + " (" + map + ")"});
   }
@@ -172,14 +187,16 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
   const Configuration configuration = read_configuration(configuration_path);
   const std::string users_path =
       survey::find_users_file(configuration.users_directory, {line_2_hint});
+  const bulletin::Dialect dialect = options.dialect.value_or(bulletin::Dialect::kNative);
+  const OutputPaths paths = output_paths(options, configuration, dialect);
   // Before any file is touched: no output may destroy an input or another output.
-  const KeptApart files = files_of_the_run(options, configuration, configuration_path, users_path);
+  const KeptApart files = files_of_the_run(options, paths, configuration_path, users_path);
   files.refuse_any_misplaced();
   std::size_t next_output = 0;
   const std::size_t bulletin_output = next_output++;
   // A run that was killed while it wrote the bulletin left its temporary file; this run holds
   // the lock, so no run of this directory is writing one now.
-  platform::remove_left_temporaries_beside(configuration.bulletin_base_name + ".BBS");
+  platform::remove_left_temporaries_beside(paths.bulletin);
   const survey::AreaCodeTable area_codes =
       options.area_codes.value_or(survey::AreaCodeTable::k1996);
   const ExcludedValue excluded = excluded_value(configuration);
@@ -197,12 +214,12 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
   // Each output again just before it is written: the work files are there now, so a link to one
   // of them that led nowhere at the start is found by the file.
   files.refuse_misplaced(bulletin_output);
-  const bulletin::BulletinSummary bulletin = bulletin::write_bulletin(
-      configuration.bulletin_base_name, options.top.value_or(bulletin::kAllRows));
+  const bulletin::BulletinSummary bulletin =
+      bulletin::write_bulletin(paths.bulletin, dialect, options.top.value_or(bulletin::kAllRows));
   // After the bulletin: a map that cannot be written leaves the bulletin complete.
-  if (options.map_base_name) {
+  if (paths.map) {
     files.refuse_misplaced(next_output++);
-    bulletin::write_map_bulletin(*options.map_base_name + ".BBS", survey::kTallyFileName);
+    bulletin::write_map_bulletin(*paths.map, survey::kTallyFileName, dialect);
   }
   write_exports(
       options.exports, bulletin::list_files_in(""),
@@ -210,10 +227,8 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
       [&files, &next_output](const ExportTarget&) { files.refuse_misplaced(next_output++); });
   delete_work_files();
   show_closing_message(console);
-  std::string summary = summary_line(survey, bulletin, configuration.bulletin_base_name + ".BBS");
-  if (options.map_base_name) {
-    summary += "; map written to " + platform::printable(*options.map_base_name + ".BBS");
-  }
+  std::string summary = summary_line(survey, bulletin, paths.bulletin);
+  if (paths.map) summary += "; map written to " + platform::printable(*paths.map);
   for (std::size_t i = 0; i < options.exports.size(); ++i) {
     summary +=
         (i == 0 ? "; towns exported to " : ", ") + platform::printable(options.exports[i].path);

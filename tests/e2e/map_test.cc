@@ -21,6 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const bulletin::PageLines kNativePage(bulletin::Dialect::kNative);
+
 constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 16;
 
@@ -100,8 +102,8 @@ TEST_F(Map, WrittenBesideTheBulletinAsOneScreen) {
   EXPECT_EQ(directory_entries(dir_.path()),
             (std::vector<std::string>{"MAP.BBS", "MARVOL.CFG", "TOWNS.BBS", "USERS.DAT"}));
   const std::string map = read_file(dir_ / "MAP.BBS");
-  EXPECT_TRUE(map.starts_with(bulletin::page_header_line() + "\r\n"));
-  EXPECT_TRUE(map.ends_with(bulletin::credit_bar() + "\r\n"));
+  EXPECT_TRUE(map.starts_with(kNativePage.page_header_line(true) + "\r\n"));
+  EXPECT_TRUE(map.ends_with(kNativePage.credit_bar() + "\r\n"));
   EXPECT_EQ(std::count(map.begin(), map.end(), '\n'), 23);
   EXPECT_NE(map.find("Not on the map: 3 users (2 without a region, 1 outside the map)"),
             std::string::npos);
@@ -164,8 +166,8 @@ TEST_F(Map, ThatCannotBeWrittenIsTheErrorExitWithTheBulletinInPlace) {
             std::string::npos)
       << result.err;
   const std::string bulletin = read_file(dir_ / "TOWNS.BBS");
-  EXPECT_TRUE(bulletin.starts_with(bulletin::page_header_line()));
-  EXPECT_TRUE(bulletin.ends_with(bulletin::credit_bar() + "\r\n"));
+  EXPECT_TRUE(bulletin.starts_with(kNativePage.page_header_line(true)));
+  EXPECT_TRUE(bulletin.ends_with(kNativePage.credit_bar() + "\r\n"));
   EXPECT_TRUE(fs::exists(dir_ / "CITY.DAT"));
 }
 
@@ -174,7 +176,7 @@ TEST_F(Map, ReplacesAnEarlierMapKeepingItsPermissionBits) {
   fs::permissions(dir_ / "MAP.BBS",
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_EQ(run({"--map=MAP"}).exit_status, 0);
-  EXPECT_TRUE(read_file(dir_ / "MAP.BBS").starts_with(bulletin::page_header_line()));
+  EXPECT_TRUE(read_file(dir_ / "MAP.BBS").starts_with(kNativePage.page_header_line(true)));
   EXPECT_EQ(fs::status(dir_ / "MAP.BBS").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -213,7 +215,8 @@ TEST_F(Map, NamingTheBulletinByAnotherPathIsRefusedBeforeAnyFileIsTouched) {
   fs::remove(dir_ / "LINK.BBS");
   fs::remove(dir_ / "HARD.BBS");
   ASSERT_EQ(run({"--map", "sub/TOWNS"}).exit_status, 0);
-  EXPECT_TRUE(read_file(dir_ / "sub" / "TOWNS.BBS").starts_with(bulletin::page_header_line()));
+  EXPECT_TRUE(
+      read_file(dir_ / "sub" / "TOWNS.BBS").starts_with(kNativePage.page_header_line(true)));
   EXPECT_NE(read_file(dir_ / "TOWNS.BBS"), read_file(dir_ / "sub" / "TOWNS.BBS"));
 }
 
