@@ -21,8 +21,8 @@ struct Attribute {
 enum class EventKind {
   kCharacter,    // one code page 437 character in the current attribute
   kLineEnd,      // CR LF
-  kClearScreen,  // "@CLS@"
-  kMore,         // "@MORE@"
+  kClearScreen,  // "@CLS@", ANSI's "ESC[2J", WWIV's "|[J"
+  kMore,         // "@MORE@", WWIV's "|@!"
 };
 
 struct Event {
@@ -32,10 +32,28 @@ struct Event {
   bool operator==(const Event&) const = default;
 };
 
-// Reads the bytes of a bulletin in one pass, the way a host shows them: "@X" and two hex digits
-// (either case) change the colour; "@CLS@", "@MORE@" are page controls; "@MOREON@" and
-// "@BREAKON@" change nothing visible; CR LF ends a line. Every other byte, including an "@" that
-// starts none of these and a CR or LF on its own, is a character.
-std::vector<Event> parse_display_codes(std::string_view bytes);
+// The display codes a bulletin is written in.
+enum class BulletinForm {
+  kAtX,   // "@X" colour codes and "@...@" page codes (the native host's and Synchronet's)
+  kAnsi,  // ANSI escape sequences
+  kWwiv,  // ANSI escape sequences and WWIV's pipe expressions
+};
+
+// The form of a bulletin: ".ANS" (in any case) is ANSI and ".MSG" WWIV's. A bulletin of another
+// name is "@X" codes unless it holds an escape sequence; then it is WWIV's if its first line ends
+// in the clear "|[J", else ANSI.
+BulletinForm bulletin_form(std::string_view path, std::string_view bytes);
+
+// Reads the bytes of a bulletin in one pass, the way a host shows them; CR LF ends a line.
+// - "@X" codes: "@X" and two hex digits (either case) change the colour; "@CLS@", "@MORE@" are
+//   page controls; "@MOREON@", "@BREAKON@" and "@XON@" change nothing visible.
+// - ANSI: "ESC[...m" sets colours as an ANSI host shows them to a PC (bold is the bright
+//   foreground, blink the background from 8); "ESC[2J" clears the screen; any other complete
+//   sequence changes nothing visible.
+// - WWIV: ANSI, and the pipe expressions "|[J" (clear) and "|@!" (more prompt).
+// Every other byte, including what starts none of these and a CR or LF on its own, is a
+// character.
+std::vector<Event> parse_display_codes(std::string_view bytes,
+                                       BulletinForm form = BulletinForm::kAtX);
 
 }  // namespace marvol::view

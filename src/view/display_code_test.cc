@@ -62,7 +62,7 @@ TEST(DisplayCodes, OneTableOfCodesAndText) {
       {"@ right before a page code", "@@CLS@", "[07]@{CLS}"},
       {"clear screen", "@CLS@x", "{CLS}[07]x"},
       {"more prompt", "a@MORE@b", "[07]a{MORE}b"},
-      {"more-on and break-on show nothing", "@MOREON@@BREAKON@x", "[07]x"},
+      {"more-on, break-on and X-on show nothing", "@MOREON@@BREAKON@@XON@x", "[07]x"},
       {"page header line", "@X0F@MOREON@@BREAKON@@CLS@\r\n", "{CLS}|"},
       {"unknown or cut page codes are text", "@MOR@@CLS", "[07]@MOR@@CLS"},
       {"page codes are upper case", "@cls@", "[07]@cls@"},
@@ -76,6 +76,63 @@ TEST(DisplayCodes, OneTableOfCodesAndText) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(render(parse_display_codes(c.bytes)), c.expected) << c.name;
+  }
+}
+
+TEST(DisplayCodes, AnsiAndWwivForms) {
+  const struct {
+    const char* name;
+    BulletinForm form;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"plain text", BulletinForm::kAnsi, "AB", "[07]AB"},
+      {"reset, bold, colours in ANSI order", BulletinForm::kAnsi, "\x1b[0;1;37;44ma", "[1F]a"},
+      {"red is the PC's 4, brown 6", BulletinForm::kAnsi, "\x1b[31;43ma", "[64]a"},
+      {"blink is a background from 8", BulletinForm::kAnsi, "\x1b[0;5;30;47ma", "[F0]a"},
+      {"bold and blink", BulletinForm::kAnsi, "\x1b[0;1;5;37;40ma", "[8F]a"},
+      {"parameters add up until a reset", BulletinForm::kAnsi, "\x1b[1ma\x1b[34mb\x1b[0mc\x1b[mD",
+       "[0F]a[09]b[07]cD"},
+      {"bold and blink off, default colours", BulletinForm::kAnsi,
+       "\x1b[1;5;32;41ma\x1b[22;25mb\x1b[39;49mc", "[CA]a[42]b[07]c"},
+      {"clear screen, colour kept", BulletinForm::kAnsi, "\x1b[0;1;37;40m\x1b[2Jx", "{CLS}[0F]x"},
+      {"home and other sequences show nothing", BulletinForm::kAnsi, "\x1b[1;1Ha\x1b[K\x1b[?7hb",
+       "[07]ab"},
+      {"a sequence cut short is text", BulletinForm::kAnsi, "a\x1b[1;3", "[07]a\x1b[1;3"},
+      {"escape without bracket is text", BulletinForm::kAnsi, "\x1bx", "[07]\x1bx"},
+      {"no @X codes in ANSI", BulletinForm::kAnsi, "@X1Fa@CLS@", "[07]@X1Fa@CLS@"},
+      {"no pipe codes in ANSI", BulletinForm::kAnsi, "|[J|@!", "[07]|[J|@!"},
+      {"CR LF ends a line", BulletinForm::kAnsi, "a\r\nb", "[07]a|b"},
+      {"WWIV clear and pause", BulletinForm::kWwiv, "\x1b[0;1;37;40m|[Ja\r\n|@!b",
+       "{CLS}[0F]a|{MORE}b"},
+      {"other pipes are text", BulletinForm::kWwiv, "|a|[K|@", "[07]|a|[K|@"},
+      {"WWIV knows no @X codes", BulletinForm::kWwiv, "@X1Fa", "[07]@X1Fa"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(render(parse_display_codes(c.bytes, c.form)), c.expected) << c.name;
+  }
+}
+
+TEST(BulletinForm, ByTheNameThenByTheBytes) {
+  const struct {
+    const char* path;
+    std::string bytes;
+    BulletinForm form;
+  } cases[] = {
+      {"TOWNS.BBS", "@X0F@CLS@", BulletinForm::kAtX},
+      {"TOWNS.ANS", "@X0F@CLS@", BulletinForm::kAnsi},
+      {"gen/towns.ans", "", BulletinForm::kAnsi},
+      {"TOWNS.MSG", "", BulletinForm::kWwiv},
+      {"towns.Msg", "\x1b[0m", BulletinForm::kWwiv},
+      {"TOWNS.BBS", "\x1b[0;1;37;40m\x1b[2J\r\n", BulletinForm::kAnsi},
+      {"TOWNS", "\x1b[0;1;37;40m|[J\r\nrow\r\n", BulletinForm::kWwiv},
+      // A town typed with a WWIV code in it makes no WWIV bulletin of an ANSI one.
+      {"TOWNS", "\x1b[0;1;37;40m\x1b[2J\r\nPipe|[J\r\n", BulletinForm::kAnsi},
+      {"TOWNS.TXT", "plain\r\n", BulletinForm::kAtX},
+      {"ANS", "", BulletinForm::kAtX},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bulletin_form(c.path, c.bytes), c.form) << c.path << " " << c.bytes;
   }
 }
 

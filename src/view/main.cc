@@ -39,7 +39,10 @@ constexpr const char* kUsage =
 constexpr const char* kHelp =
     "\n"
     "Shows a bulletin (code page 437 text with @X colour codes and the page codes\n"
-    "@CLS@, @MORE@, @MOREON@, @BREAKON@) as callers see it, or converts it.\n"
+    "@CLS@, @MORE@, @MOREON@, @BREAKON@, @XON@) as callers see it, or converts it.\n"
+    "A BULLETIN ending in .ANS is read as ANSI, one ending in .MSG as ANSI with\n"
+    "WWIV's |[J (clear) and |@! (more prompt); another name as ANSI when it holds\n"
+    "escape sequences (as WWIV's when its first line ends in |[J), else as @X codes.\n"
     "\n"
     "  (no output option)  the bulletin on this terminal in UTF-8; at each @MORE@ it\n"
     "                      waits for a key (q stops)\n"
@@ -163,7 +166,8 @@ int run(const marvol::view::CommandLine& command_line) {
   const StopSignals stop_signals;
   refuse_outputs_over_other_files(command_line);
   const Bulletin bulletin = read_bulletin(command_line.bulletin);
-  const auto events = view::parse_display_codes(bulletin.bytes);
+  const auto events = view::parse_display_codes(
+      bulletin.bytes, view::bulletin_form(command_line.bulletin, bulletin.bytes));
   const view::Glyphs glyphs;
   if (!command_line.converts()) {
     show_on_terminal(events, glyphs, command_line);

@@ -58,35 +58,40 @@ std::vector<std::uint8_t> cell_pair_stream(const Screen& screen) {
   return bytes;
 }
 
-class Renderer {
+// One drawing by libansilove, from bytes that stay ours: init's own buffer is handed back to it
+// before the clean-up, which would free it.
+class Drawing {
  public:
-  Renderer() {
+  Drawing() {
     if (ansilove_init(&context_, &options_) != 0) throw Failure("libansilove: cannot start");
     unmapped_ = context_.buffer;
   }
-  ~Renderer() {
-    // The buffer is ours, not a file the library mapped; hand it back what init left there.
+  ~Drawing() {
     context_.buffer = unmapped_;
     context_.length = 0;
     ansilove_clean(&context_);
   }
-  Renderer(const Renderer&) = delete;
-  Renderer& operator=(const Renderer&) = delete;
+  Drawing(const Drawing&) = delete;
+  Drawing& operator=(const Drawing&) = delete;
 
-  std::string render(const Screen& screen) {
-    bool drawable = true;
-    for (const auto& row : screen.rows) {
-      for (const Cell& cell : row)
-        drawable = drawable && colour_code_loader_can_draw(cell.character);
-    }
-    bytes_ = drawable ? colour_code_stream(screen) : cell_pair_stream(screen);
-    context_.buffer = bytes_.data();
-    context_.length = bytes_.size();
+  std::string draw(std::vector<std::uint8_t>& bytes, PictureLoader loader) {
+    context_.buffer = bytes.data();
+    context_.length = bytes.size();
     options_.font = ANSILOVE_FONT_CP437;
     options_.bits = kCellWidth;
     options_.columns = kScreenColumns;
-    const int result =
-        drawable ? ansilove_pcboard(&context_, &options_) : ansilove_binary(&context_, &options_);
+    int result = -1;
+    switch (loader) {
+      case PictureLoader::kColourCodes:
+        result = ansilove_pcboard(&context_, &options_);
+        break;
+      case PictureLoader::kCellPairs:
+        result = ansilove_binary(&context_, &options_);
+        break;
+      case PictureLoader::kAnsi:
+        result = ansilove_ansi(&context_, &options_);
+        break;
+    }
     if (result != 0 || context_.png.buffer == nullptr) {
       throw Failure(std::string("libansilove: cannot draw the screen: ") +
                     ansilove_error(&context_));
@@ -99,25 +104,36 @@ class Renderer {
   ansilove_ctx context_{};
   ansilove_options options_{};
   std::uint8_t* unmapped_ = nullptr;
-  std::vector<std::uint8_t> bytes_;
 };
 
 }  // namespace
 
 bool png_available() { return true; }
 
+std::string png_of(std::string_view bytes, PictureLoader loader) {
+  std::vector<std::uint8_t> buffer(bytes.begin(), bytes.end());
+  return Drawing().draw(buffer, loader);
+}
+
 std::string png_picture(const Screen& screen) {
-  Renderer renderer;
-  return renderer.render(screen);
+  bool drawable = true;
+  for (const auto& row : screen.rows) {
+    for (const Cell& cell : row) drawable = drawable && colour_code_loader_can_draw(cell.character);
+  }
+  std::vector<std::uint8_t> bytes =
+      drawable ? colour_code_stream(screen) : cell_pair_stream(screen);
+  return Drawing().draw(bytes, drawable ? PictureLoader::kColourCodes : PictureLoader::kCellPairs);
 }
 
 #else
 
 bool png_available() { return false; }
 
-std::string png_picture(const Screen&) {
+std::string png_of(std::string_view, PictureLoader) {
   throw Failure("--png: this marvol-view was built without libansilove and cannot draw pictures");
 }
+
+std::string png_picture(const Screen&) { return png_of({}, PictureLoader::kColourCodes); }
 
 #endif
 

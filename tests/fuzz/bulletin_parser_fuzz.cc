@@ -1,8 +1,8 @@
-// Fuzzes marvol-view's reading of a bulletin: the display-code parser, the screens built from it
-// and the terminal, ANSI and HTML outputs, on any bytes. Checked: parsing is a left-to-right
-// reading (one more plain byte at the end adds exactly one character event and changes nothing
-// before it), no byte yields more than one event, every screen row is 80 cells, and there are no
-// more screens than clear-screen codes plus one.
+// Fuzzes marvol-view's reading of a bulletin: the display-code parser of each form, the screens
+// built from it and the terminal, ANSI and HTML outputs, on any bytes. Checked: parsing is a
+// left-to-right reading (one more plain byte at the end adds exactly one character event and
+// changes nothing before it), no byte yields more than one event, every screen row is 80 cells, and
+// there are no more screens than clear-screen codes plus one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,24 +26,23 @@ namespace {
   std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void check_form(const std::string& bytes, marvol::view::BulletinForm form) {
   using namespace marvol::view;
   static const Glyphs glyphs;
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
-
-  const std::vector<Event> events = parse_display_codes(bytes);
+  const std::vector<Event> events = parse_display_codes(bytes, form);
   if (events.size() > bytes.size()) fail("more events than bytes");
 
-  // No display code ends in "X" and no code is cut by the end of the text, so a trailing "X" is
-  // one more character and leaves the reading of everything before it alone.
-  const std::vector<Event> longer = parse_display_codes(bytes + "X");
+  // No "@X" code ends in "X", and no ANSI sequence or WWIV code takes byte 1; no code is cut by
+  // the end of the text. So that trailing byte is one more character and leaves the reading of
+  // everything before it alone.
+  const char trailing = form == BulletinForm::kAtX ? 'X' : '\x01';
+  const std::vector<Event> longer = parse_display_codes(bytes + trailing, form);
   if (longer.size() != events.size() + 1) fail("a trailing byte changed the event count");
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (!(longer[i] == events[i])) fail("a trailing byte changed an earlier event");
   }
-  if (longer.back().kind != EventKind::kCharacter || longer.back().character != 'X') {
+  if (longer.back().kind != EventKind::kCharacter ||
+      longer.back().character != static_cast<unsigned char>(trailing)) {
     fail("a trailing byte is not a character event");
   }
 
@@ -70,5 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
       },
       [] { return true; });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using marvol::view::BulletinForm;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (const BulletinForm form : {BulletinForm::kAtX, BulletinForm::kAnsi, BulletinForm::kWwiv}) {
+    check_form(bytes, form);
+  }
   return 0;
 }

@@ -1,0 +1,130 @@
+// The bulletin and the map in each host's form (--dialect), as the run names and writes them
+// and as marvol-view shows them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "users_fixture.h"
+
+namespace marvol::e2e {
+namespace {
+
+struct FormCase {
+  const char* dialect;
+  const char* extension;
+  const char* first_line;  // the bulletin's and the map's
+};
+
+constexpr FormCase kForms[] = {
+    {"native", ".BBS", "@X0F@MOREON@@BREAKON@@CLS@\r\n"},
+    {"synchronet", ".BBS", "@XON@@X0F@CLS@\r\n"},
+    {"ansi", ".ANS", "\x1b[0;1;37;40m\x1b[2J\r\n"},
+    {"wwiv", ".MSG", "\x1b[0;1;37;40m|[J\r\n"},
+};
+
+// Twenty towns, so two pages.
+std::string twenty_towns() {
+  std::vector<UserFields> users;
+  for (int town = 1; town <= 20; ++town) {
+    for (int user = 0; user < 21 - town; ++user) {
+      users.push_back(UserFields{.city = "Town " + std::to_string(town),
+                                 .telephone = town % 2 == 0 ? "303-555-0100" : "416-555-0100"});
+    }
+  }
+  return users_file(users);
+}
+
+class Dialects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_file(dir_ / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+    write_file(dir_ / "USERS.DAT", twenty_towns());
+  }
+  RunResult run(const std::vector<std::string>& args) {
+    return run_program(marvol_program(), args, dir_.path());
+  }
+  // What marvol-view shows of a file, by its name alone.
+  std::string shown(const std::string& file) {
+    const RunResult result =
+        run_program(MARVOL_VIEW_BINARY, {"--no-pause", file}, dir_.path(), {{"NO_COLOR", "1"}});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    return result.out;
+  }
+  ScratchDirectory dir_;
+};
+
+TEST_F(Dialects, EachFormIsWrittenUnderItsExtensionAndShownAsTheNativeOne) {
+  ASSERT_EQ(run({"-q", "--map", "MAP"}).exit_status, 0);
+  const std::string native_bulletin = shown("TOWNS.BBS");
+  const std::string native_map = shown("MAP.BBS");
+  ASSERT_NE(native_bulletin.find("Town 20"), std::string::npos) << native_bulletin;
+  for (const FormCase& form : kForms) {
+    SCOPED_TRACE(form.dialect);
+    ScratchDirectory dir;
+    write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+    write_file(dir / "USERS.DAT", twenty_towns());
+    const RunResult result =
+        run_program(marvol_program(), {"--dialect", form.dialect, "--map=MAP"}, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    const std::string bulletin = std::string("TOWNS") + form.extension;
+    const std::string map = std::string("MAP") + form.extension;
+    EXPECT_NE(result.out.find("written to " + bulletin + "; map written to " + map + "\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(directory_entries(dir.path()),
+              (std::vector<std::string>{map, "MARVOL.CFG", bulletin, "USERS.DAT"}));
+    EXPECT_TRUE(read_file(dir / bulletin).starts_with(form.first_line));
+    EXPECT_TRUE(read_file(dir / map).starts_with(form.first_line));
+    const RunResult view =
+        run_program(MARVOL_VIEW_BINARY, {"--no-pause", bulletin}, dir.path(), {{"NO_COLOR", "1"}});
+    ASSERT_EQ(view.exit_status, 0) << view.err;
+    EXPECT_EQ(view.out, native_bulletin);
+    EXPECT_EQ(
+        run_program(MARVOL_VIEW_BINARY, {"--no-pause", map}, dir.path(), {{"NO_COLOR", "1"}}).out,
+        native_map);
+  }
+}
+
+TEST_F(Dialects, AnEarlierBulletinInAnotherFormIsLeftAsItWas) {
+  write_file(dir_ / "TOWNS.BBS", "an earlier bulletin\r\n");
+  ASSERT_EQ(run({"-q", "--dialect=ansi"}).exit_status, 0);
+  EXPECT_EQ(read_file(dir_ / "TOWNS.BBS"), "an earlier bulletin\r\n");
+  EXPECT_TRUE(read_file(dir_ / "TOWNS.ANS").starts_with("\x1b[0;1;37;40m\x1b[2J\r\n"));
+}
+
+TEST_F(Dialects, AMapNamedLikeTheBulletinOfItsFormIsRefused) {
+  write_file(dir_ / "TOWNS.ANS", "an earlier bulletin\r\n");
+  const RunResult result = run({"--dialect", "ansi", "--map", "./TOWNS"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.err.find("marvol: --map ./TOWNS: names the bulletin of MARVOL.CFG line 3 "
+                            "(TOWNS.ANS); each output needs a file of its own"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(read_file(dir_ / "TOWNS.ANS"), "an earlier bulletin\r\n");
+  // The same base name in another form's extension is another file.
+  EXPECT_EQ(run({"-q", "--dialect", "wwiv", "--map", "TOWNS.ANS"}).exit_status, 0);
+  EXPECT_TRUE(read_file(dir_ / "TOWNS.ANS.MSG").starts_with("\x1b[0;1;37;40m|[J\r\n"));
+}
+
+TEST_F(Dialects, ABadDialectTouchesNoFile) {
+  write_file(dir_ / "TOWNS.BBS", "an earlier bulletin\r\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--dialect"},
+                                               {"--dialect", "pcboard"},
+                                               {"--dialect="},
+                                               {"--dialect", "ansi", "--dialect", "wwiv"},
+                                               {"-q", "--dialect", "ANSI", "--map", "M"}}) {
+    const RunResult result = run(args);
+    EXPECT_EQ(result.exit_status, 2) << args.back();
+    EXPECT_NE(result.err.find("'--dialect'"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("usage: marvol"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(directory_entries(dir_.path()),
+              (std::vector<std::string>{"MARVOL.CFG", "TOWNS.BBS", "USERS.DAT"}));
+    EXPECT_EQ(read_file(dir_ / "TOWNS.BBS"), "an earlier bulletin\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace marvol::e2e
