@@ -72,22 +72,35 @@ std::size_t survey_readers() {
 std::string summary_line(const survey::SurveySummary& survey,
                          const bulletin::BulletinSummary& bulletin,
                          const std::string& bulletin_path) {
+  const std::string left_out =
+      survey.users_left_out > 0 ? std::to_string(survey.users_left_out) + " left out, " : "";
   return platform::counted(survey.users_read, "user") + " read, " +
-         std::to_string(survey.users_counted) + " counted, " +
+         std::to_string(survey.users_counted) + " counted, " + left_out +
          platform::counted(survey.towns, "town") + "; " + platform::counted(bulletin.rows, "row") +
          " in " + platform::counted(bulletin.pages, "page") + " written to " +
          platform::printable(bulletin_path);
 }
 
-// The warnings a finished survey gives: no user was counted.
+// The warnings a finished survey gives: those about single records, at most ten and then how
+// many more; no user was counted.
 std::vector<std::string> survey_warnings(const survey::SurveySummary& survey) {
-  if (survey.users_counted > 0) return {};
-  if (survey.users_read == 0) {
-    return {"no user was counted: " + survey.users_path + " holds no whole 1024-byte record"};
+  const survey::RecordWarnings& records = survey.record_warnings;
+  std::vector<std::string> warnings = records.shown();
+  if (records.total() > records.shown().size()) {
+    warnings.push_back("and " +
+                       platform::counted(records.total() - records.shown().size(), "more warning") +
+                       " about records of " + survey.users_path);
   }
-  return {"no user was counted: all " + platform::counted(survey.users_read, "user") + " of " +
-          survey.users_path + " have the excluded value of " + kConfigurationFileName +
-          " line 4 in their screening field"};
+  if (survey.users_counted > 0 || survey.users_left_out > 0) return warnings;
+  if (survey.users_read == 0) {
+    warnings.push_back("no user was counted: " + survey.users_path +
+                       " holds no whole 1024-byte record");
+  } else {
+    warnings.push_back("no user was counted: all " + platform::counted(survey.users_read, "user") +
+                       " of " + survey.users_path + " have the excluded value of " +
+                       kConfigurationFileName + " line 4 in their screening field");
+  }
+  return warnings;
 }
 
 // What to do when root may not trust a file or directory that another account may change.

@@ -13,13 +13,6 @@ namespace {
 
 constexpr std::size_t kFirstSlots = 64;  // in each shard
 
-PlaceKey::Fault text_fault(std::string_view text, std::size_t longest, PlaceKey::Fault too_long,
-                           PlaceKey::Fault nul) {
-  if (text.size() > longest) return too_long;
-  if (!text.empty() && std::memchr(text.data(), 0, text.size()) != nullptr) return nul;
-  return PlaceKey::Fault::kNone;
-}
-
 // Compared eight bytes at a time: a call to memcmp for 48 bytes costs more than this.
 bool same_bytes(const PlaceKey::Bytes& a, const PlaceKey::Bytes& b) {
   static_assert(sizeof(PlaceKey::Bytes) % 8 == 0);
@@ -37,15 +30,9 @@ bool same_bytes(const PlaceKey::Bytes& a, const PlaceKey::Bytes& b) {
 }  // namespace
 
 PlaceKey::PlaceKey(std::string_view town, std::string_view region) {
-  fault = text_fault(town, kLongestTown, Fault::kTownTooLong, Fault::kTownNul);
-  if (fault != Fault::kNone) {
-    fault_length = town.size();
-    return;
-  }
-  fault = text_fault(region, kLongestRegion, Fault::kRegionTooLong, Fault::kRegionNul);
-  if (fault != Fault::kNone) {
-    fault_length = region.size();
-    return;
+  if (town.size() > kLongestTown || region.size() > kLongestRegion) [[unlikely]] {
+    throw Failure("a place of a " + std::to_string(town.size()) + "-byte town and a " +
+                  std::to_string(region.size()) + "-byte region, longer than a tally record holds");
   }
   if (!town.empty()) std::memcpy(bytes.data(), town.data(), town.size());
   if (!region.empty()) std::memcpy(bytes.data() + kTownBytes, region.data(), region.size());

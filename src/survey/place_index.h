@@ -11,16 +11,14 @@
 #include <vector>
 
 #include "platform/large_buffer.h"
+#include "survey/place_text.h"
 
 namespace marvol::survey {
 
-// The longest texts a tally record holds: each field keeps at least one NUL after its text.
-inline constexpr std::size_t kLongestTown = 30;
-inline constexpr std::size_t kLongestRegion = 16;
-
 // A (town, region) pair as the tally compares it: both texts NUL-padded to fixed lengths, with a
-// hash of them, worked out once. Texts no tally record can hold are kept as a fault, for the
-// tally to report in its turn.
+// hash of them, worked out once. The texts hold no NUL and are at most kLongestTown and
+// kLongestRegion bytes long, as the users file and the region tables give them; a longer text is
+// a failure, a fault of the program that made the key.
 struct PlaceKey {
   PlaceKey() = default;
   PlaceKey(std::string_view town, std::string_view region);
@@ -28,12 +26,8 @@ struct PlaceKey {
   static constexpr std::size_t kTownBytes = kLongestTown + 1;
   using Bytes = std::array<char, kTownBytes + kLongestRegion + 1>;  // town, then region
 
-  enum class Fault : std::uint8_t { kNone, kTownTooLong, kTownNul, kRegionTooLong, kRegionNul };
-
   Bytes bytes{};
   std::uint32_t hash = 0;
-  Fault fault = Fault::kNone;
-  std::size_t fault_length = 0;  // the length of the text at fault
 };
 
 // The distinct places met so far, each with a number from 0, given in the order they were added.
@@ -55,7 +49,7 @@ class PlaceIndex {
   PlaceIndex(const PlaceIndex&) = delete;
   PlaceIndex& operator=(const PlaceIndex&) = delete;
 
-  // The number of key's place (a key without a fault), added if it is new.
+  // The number of key's place, added if it is new.
   std::uint32_t id_of(const PlaceKey& key);
 
   // The bytes of place id, one id_of() gave to this thread or to one that handed it on.

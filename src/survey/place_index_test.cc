@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace marvol::survey {
 namespace {
 
@@ -14,28 +16,32 @@ std::string bytes_text(const PlaceKey::Bytes& bytes) {
   return std::string(bytes.data(), bytes.size());
 }
 
-TEST(PlaceKey, PadsBothTextsAndKeepsAFaultForTextsNoRecordHolds) {
+TEST(PlaceKey, PadsBothTextsEachInAFieldOfItsOwn) {
   const PlaceKey key("Oakdale", "NC");
-  EXPECT_EQ(key.fault, PlaceKey::Fault::kNone);
   EXPECT_EQ(bytes_text(key.bytes),
             "Oakdale" + std::string(24, '\0') + "NC" + std::string(15, '\0'));
   // "Oak" + "dale" is no other pair's bytes: each text has its own field.
   EXPECT_NE(bytes_text(PlaceKey("Oak", "daleNC").bytes), bytes_text(key.bytes));
-  EXPECT_EQ(PlaceKey(std::string(30, 'a'), std::string(16, 'b')).fault, PlaceKey::Fault::kNone);
+  EXPECT_EQ(bytes_text(PlaceKey(std::string(30, 'a'), std::string(16, 'b')).bytes),
+            std::string(30, 'a') + '\0' + std::string(16, 'b') + '\0');
+  // A longer text is the fault of whoever made the key: a failure, never a write past a field.
+  EXPECT_THROW(PlaceKey(std::string(31, 'a'), "NC"), Failure);
+  EXPECT_THROW(PlaceKey("Oak", std::string(17, 'b')), Failure);
+}
 
-  const struct {
-    std::string town, region;
-    PlaceKey::Fault fault;
-    std::size_t length;
-  } faults[] = {{std::string(31, 'a'), "NC", PlaceKey::Fault::kTownTooLong, 31},
-                {std::string("Oak\0dale", 8), "NC", PlaceKey::Fault::kTownNul, 8},
-                {"Oak", std::string(17, 'b'), PlaceKey::Fault::kRegionTooLong, 17},
-                {"Oak", std::string("N\0C", 3), PlaceKey::Fault::kRegionNul, 3}};
-  for (const auto& one : faults) {
-    const PlaceKey faulty(one.town, one.region);
-    EXPECT_EQ(faulty.fault, one.fault) << one.town;
-    EXPECT_EQ(faulty.fault_length, one.length) << one.town;
-  }
+// Two places whose 32-bit hashes are the same share a shard and a run of slots: only their
+// bytes tell them apart.
+TEST(PlaceIndex, PlacesWithTheSameHashGetNumbersOfTheirOwn) {
+  const PlaceKey first("T15264", "NC");
+  const PlaceKey second("T52797", "NC");
+  ASSERT_EQ(first.hash, second.hash) << "the pair no longer collides: find another";
+  PlaceIndex index;
+  EXPECT_EQ(index.id_of(first), 0u);
+  EXPECT_EQ(index.id_of(second), 1u);
+  EXPECT_EQ(index.id_of(first), 0u);
+  EXPECT_EQ(index.id_of(second), 1u);
+  EXPECT_EQ(index.size(), 2u);
+  EXPECT_EQ(bytes_text(index.bytes(1)), bytes_text(second.bytes));
 }
 
 class PlaceIndexSized : public testing::TestWithParam<std::uint64_t> {};

@@ -30,8 +30,9 @@ std::string_view region_of(const RegionTable& regions, float area_code) {
 // of chunks. A reader takes the next chunk in record order that no reader has taken, reads its
 // records with positional reads into a buffer of its own, takes them apart and finds each
 // counted user's place in the tally's shared index, into the chunk's place in the ring. Reading
-// a chunk stops at a record that cannot be read, and its failure is raised when the tally
-// reaches it, after every user before it is tallied and before any after it. The tally itself
+// a chunk stops at a read that fails, and its failure is raised when the tally reaches it, after
+// every user handed on before it is tallied. No record's contents stop the run: what cannot be
+// taken as it stands is noted, for a warning in record order from the tally. The tally itself
 // is touched only on the calling thread. Between two chunks is where the tally may stop; a
 // stop asked from outside reaches the readers at their next read.
 constexpr std::size_t kChunkUsers = 2048;
@@ -56,10 +57,13 @@ struct ReadUser {
   std::uint32_t place;
   std::int16_t calls;
   bool counted;
+  std::uint8_t notes;  // kTelephoneNote, kCityNote
   std::int32_t downloads;
   std::int32_t uploads;
   std::int32_t messages;
 };
+constexpr std::uint8_t kTelephoneNote = 1;
+constexpr std::uint8_t kCityNote = 2;
 
 // A place in the ring. Each hand-over wakes at most the one thread waiting for it: the tally
 // waits on filled, the reader of the chunk that comes next in this place on turn. Chunk numbers
@@ -68,14 +72,12 @@ struct ReadUser {
 struct Chunk {
   std::unique_ptr<ReadUser[]> users = std::make_unique<ReadUser[]>(kChunkUsers);
   std::uint64_t first = 0;   // the record number of users[0]
-  std::size_t size = 0;      // users read, a failed one included
+  std::size_t size = 0;      // users read
   bool last = false;         // no chunk follows
   std::exception_ptr error;  // raised after the users of the chunk are tallied
-  // The last user read, when it cannot be tallied: its reading failed, or its town and region
-  // are texts no tally record can hold.
-  bool ends_in_fault = false;
-  UserReading fault;  // its town is left pointing into a reader's buffer, and not used
-  PlaceKey fault_key;
+  // The leading-number reasons of the first telephone fields of the chunk that could not be
+  // taken. Only they can be among the warnings shown: a later one has as many before it.
+  std::array<const char*, RecordWarnings::kShown> telephone_failures{};
   std::atomic<std::uint32_t> filled{0};  // n + 1 once it holds chunk n
   std::atomic<std::uint32_t> turn{0};    // n: chunk n may be read into it
 };
@@ -169,7 +171,7 @@ class UserReader {
     chunk.size = 0;
     chunk.last = false;
     chunk.error = nullptr;
-    chunk.ends_in_fault = false;
+    std::size_t telephone_failures = 0;
     const auto wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(kChunkUsers, count_ - chunk.first + 1));
     if (chunk.first + wanted > count_) chunk.last = true;
@@ -183,21 +185,21 @@ class UserReader {
         for (std::size_t i = 0; i < got; ++i) {
           const UserReading user =
               read_user_record(workspace.records.data() + i * kUserRecordLength, excluded_);
-          chunk.size = done + i + 1;
           users[i].counted = user.counted;
-          if (user.failure == UserFailure::kNone && !user.counted) continue;
-          PlaceKey& key = workspace.keys[counted];
-          key = user.failure == UserFailure::kNone
-                    ? PlaceKey(user.town, region_of(regions_, user.area_code))
-                    : PlaceKey();
-          if (user.failure != UserFailure::kNone || key.fault != PlaceKey::Fault::kNone) {
-            chunk.ends_in_fault = true;
-            chunk.fault = user;
-            chunk.fault_key = key;
-            chunk.last = true;
-            break;
+          if (!user.counted) continue;
+          std::uint8_t notes = 0;
+          if (user.has_notes()) [[unlikely]] {
+            if (user.telephone_failure != nullptr) {
+              notes |= kTelephoneNote;
+              if (telephone_failures < chunk.telephone_failures.size()) {
+                chunk.telephone_failures[telephone_failures++] = user.telephone_failure;
+              }
+            }
+            if (user.city_without_end) notes |= kCityNote;
           }
-          users[i] = ReadUser{0, user.calls, true, user.downloads, user.uploads, user.messages};
+          workspace.keys[counted] = PlaceKey(user.town, region_of(regions_, user.area_code));
+          users[i] =
+              ReadUser{0, user.calls, true, notes, user.downloads, user.uploads, user.messages};
           workspace.counted[counted++] = static_cast<std::uint16_t>(i);
         }
         // Then their places, asking memory early for those of users ahead: each is a wait.
@@ -207,7 +209,8 @@ class UserReader {
           if (k + kPlaceAhead < counted) places.prefetch_place(workspace.keys[k + kPlaceAhead]);
           users[workspace.counted[k]].place = places.id_of(workspace.keys[k]);
         }
-        if (chunk.ends_in_fault) return;
+        // Only users whose places are all found are handed on.
+        chunk.size = done + got;
         // The file was cut short under the run: the users from the first record gone are not
         // tallied.
         if (got < asked) throw Failure(users_.cut_short_reason(chunk.first + done + got));
@@ -233,34 +236,56 @@ class UserReader {
   std::vector<std::jthread> threads_;  // last: started when the rest is ready, joined first
 };
 
-// Returns the number of users counted.
-std::uint64_t tally_users(const UsersFile& users, TallyFile& tally, double excluded,
-                          const RegionTable& regions, std::size_t readers) {
+// What the tally of the users gave, besides the tally itself.
+struct TallyOutcome {
   std::uint64_t counted = 0;
+  std::uint64_t left_out = 0;
+  RecordWarnings warnings;
+};
+
+// The warnings for the notes of the read user of record n; telephone_notes counts the telephone
+// notes of its chunk so far, which find their reasons in the chunk.
+void warn_of_notes(const ReadUser& user, const Chunk& chunk, std::size_t& telephone_notes,
+                   const std::string& path, std::uint64_t n, RecordWarnings& warnings) {
+  if (user.notes & kTelephoneNote) {
+    const std::size_t k = telephone_notes++;
+    warnings.add([&] { return telephone_warning(chunk.telephone_failures[k], path, n); });
+  }
+  if (user.notes & kCityNote) warnings.add([&] { return city_warning(path, n); });
+}
+
+TallyOutcome tally_users(const UsersFile& users, TallyFile& tally, double excluded,
+                         const RegionTable& regions, std::size_t readers) {
+  TallyOutcome outcome;
   UserReader reader(users, tally, excluded, regions, readers);
   for (;;) {
     const Chunk& chunk = reader.next();
     const ReadUser* const read = chunk.users.get();
-    const std::size_t tallied = chunk.ends_in_fault ? chunk.size - 1 : chunk.size;
-    for (std::size_t i = 0; i < tallied; ++i) {
-      if (i + kPrefetchAhead < tallied && read[i + kPrefetchAhead].counted) {
+    std::size_t telephone_notes = 0;
+    for (std::size_t i = 0; i < chunk.size; ++i) {
+      if (i + kPrefetchAhead < chunk.size && read[i + kPrefetchAhead].counted) {
         tally.prefetch(read[i + kPrefetchAhead].place);
       }
       const ReadUser& user = read[i];
       if (!user.counted) continue;
-      ++counted;
-      tally.add_to_place(user.place, user.calls, user.downloads, user.uploads, user.messages);
-    }
-    if (chunk.ends_in_fault) {
-      const UserReading& user = chunk.fault;
-      if (user.failure != UserFailure::kNone) {
-        throw Failure(user_failure_reason(user, users.path(), chunk.first + chunk.size - 1));
+      if (user.notes != 0) [[unlikely]] {
+        warn_of_notes(user, chunk, telephone_notes, users.path(), chunk.first + i,
+                      outcome.warnings);
       }
-      // Fails with the reason for the texts.
-      tally.add(chunk.fault_key, user.calls, user.downloads, user.uploads, user.messages);
+      if (tally.add_to_place(user.place, user.calls, user.downloads, user.uploads, user.messages))
+          [[likely]] {
+        ++outcome.counted;
+        continue;
+      }
+      ++outcome.left_out;
+      outcome.warnings.add([&] {
+        return record_reason(users.path(), chunk.first + i) + "left out of the tally: " +
+               tally.left_out_reason(user.place, user.calls, user.downloads, user.uploads,
+                                     user.messages);
+      });
     }
     if (chunk.error) std::rethrow_exception(chunk.error);
-    if (chunk.last) return counted;
+    if (chunk.last) return outcome;
     reader.done();
   }
 }
@@ -289,8 +314,11 @@ SurveySummary run_survey(const SurveyInputs& inputs) {
   summary.users_read = users.user_count();
   if (users.user_count() > 0) {
     if (!inputs.excluded_value_failure.empty()) throw Failure(inputs.excluded_value_failure);
-    summary.users_counted = tally_users(users, tally, inputs.excluded_value,
-                                        region_table(inputs.area_codes), inputs.readers);
+    TallyOutcome outcome = tally_users(users, tally, inputs.excluded_value,
+                                       region_table(inputs.area_codes), inputs.readers);
+    summary.users_counted = outcome.counted;
+    summary.users_left_out = outcome.left_out;
+    summary.record_warnings = std::move(outcome.warnings);
   }
   summary.towns = tally.record_count();
   tally.close();

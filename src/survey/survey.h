@@ -27,18 +27,43 @@ struct SurveyInputs {
   std::vector<std::string> other_work_files;
 };
 
+// Warnings about single records of the users file, in record order: the first kShown kept
+// whole, the rest only counted, so that a file of bad records costs no memory.
+class RecordWarnings {
+ public:
+  static constexpr std::size_t kShown = 10;
+
+  // One more warning; make_text() gives its text, asked only for one that is kept.
+  template <class MakeText>
+  void add(MakeText&& make_text) {
+    if (shown_.size() < kShown) shown_.push_back(make_text());
+    ++total_;
+  }
+
+  const std::vector<std::string>& shown() const { return shown_; }
+  std::uint64_t total() const { return total_; }
+
+ private:
+  std::vector<std::string> shown_;
+  std::uint64_t total_ = 0;
+};
+
 // What a survey did, for the run's summary.
 struct SurveySummary {
   std::string users_path;  // the users file, under the name it was found by
   bool users_file_found = false;
-  std::uint64_t users_read = 0;     // records of the users file
-  std::uint64_t users_counted = 0;  // those whose screening field differs from the excluded value
-  std::uint64_t towns = 0;          // tally records, one per (town, region)
+  std::uint64_t users_read = 0;  // records of the users file
+  // Of those whose screening field differs from the excluded value: the users tallied, and those
+  // left out because their figures would take a count of their town out of its range.
+  std::uint64_t users_counted = 0;
+  std::uint64_t users_left_out = 0;
+  std::uint64_t towns = 0;         // tally records, one per (town, region)
+  RecordWarnings record_warnings;  // fields that could not be taken as they stand, users left out
 };
 
 // The caller survey: opens the users file and the tally file "CITY.DAT" in the current
 // directory, tallies every counted user in record order under the region the table gives his
-// area code, and closes both.
+// area code, and closes both. No record's contents make it fail: see RecordWarnings.
 SurveySummary run_survey(const SurveyInputs& inputs);
 
 }  // namespace marvol::survey

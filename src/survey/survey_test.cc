@@ -157,51 +157,76 @@ std::string many_users(int count, unsigned seed) {
   return users;
 }
 
-std::string failure_of_survey(const SurveyInputs& given) {
-  try {
-    run_survey(given);
-  } catch (const Failure& failure) {
-    return failure.what();
-  }
-  return "";
+void put(std::string& users, std::uint64_t record, std::size_t offset, const std::string& bytes) {
+  users.replace((record - 1) * kUserRecordLength + offset, bytes.size(), bytes);
 }
 
-// However many threads read, the tally file is the same, and so are a failure and what the tally
-// file holds after it: the tally of the users before the failing one, as a file that ends
-// there gives. 0 readers: the calling thread reads, as when no thread can be started.
-TEST_F(Survey, AnyNumberOfReadersGivesTheSameTallyFileAndFailure) {
+// However many threads read, the tally file is the same, and so are the warnings about records
+// whose fields cannot be taken as they stand: in record order, the first ten in full. 0 readers:
+// the calling thread reads, as when no thread can be started.
+TEST_F(Survey, AnyNumberOfReadersGivesTheSameTallyFileAndWarnings) {
   // Five chunks of reading, so that five readers each have one.
-  const std::string users = many_users(9000, 11);
-  struct Case {
-    const char* name;
-    std::string file;
-    std::size_t users_before;  // the users tallied
-    std::string failure;
-  };
-  const Case cases[] = {
-      {"whole file", users, 9000, ""},
-      {"city without an end near the end",
-       users.substr(0, 8990 * 1024) + user(std::string(31, 'x'), "919", 0, 1) +
-           users.substr(8991 * 1024),
-       8990, "bbs/USERS.DAT record 8991: city field has no end (31 bytes without a NUL)"},
-      {"telephone failing first", user("A", "99999%", 0, 1) + users, 0,
-       "bbs/USERS.DAT record 1: telephone field: number before \"%\" is not a whole number from "
-       "-32768 to 32767"},
-  };
-  for (const Case& one : cases) {
-    SCOPED_TRACE(one.name);
-    write_bytes("bbs/USERS.DAT", users.substr(0, one.users_before * kUserRecordLength));
-    run_survey(inputs(1, 1));
-    const std::string expected = read_bytes("CITY.DAT");
-    EXPECT_EQ(expected.empty(), one.users_before == 0);
-
-    write_bytes("bbs/USERS.DAT", one.file);
-    for (const std::size_t readers : {0u, 1u, 2u, 5u}) {
-      SCOPED_TRACE(readers);
-      write_bytes("CITY.DAT", "left by an earlier run");
-      EXPECT_EQ(failure_of_survey(inputs(1, readers)), one.failure);
-      EXPECT_TRUE(read_bytes("CITY.DAT") == expected);  // not printed: 3 KiB of binary
+  std::string users = many_users(9000, 11);
+  const char* const telephones[] = {"1.5%", "99999%", "3e2%", "1e9&", "1e309", "&H1FFFFFFFF"};
+  const char* const reasons[] = {
+      "number before \"%\" is not a whole number from -32768 to 32767",
+      "number before \"%\" is not a whole number from -32768 to 32767",
+      "number before \"%\" is not a whole number from -32768 to 32767",
+      "number before \"&\" is not a whole number from -2147483648 to 2147483647",
+      "value too large for a double-precision number",
+      "\"&\" number wider than 32 bits"};
+  // More than ten telephone fields in each chunk, a city field without its NUL in some, and
+  // one user who would take a town's downloads past 16 bits.
+  std::vector<std::string> warnings;
+  std::uint64_t screened = 0;
+  for (std::uint64_t n = 1; n <= 9000; ++n) {
+    const bool is_screened = users[(n - 1) * kUserRecordLength + kScreeningOffset] == 1;
+    screened += is_screened ? 1 : 0;
+    if (n % 150 == 7) {
+      put(users, n, kTelephoneOffset, std::string(telephones[n % 6]) + std::string(20, '\0'));
+      if (!is_screened) {
+        warnings.push_back("bbs/USERS.DAT record " + std::to_string(n) + ": telephone field: " +
+                           reasons[n % 6] + "; area code 0 taken, so no region");
+      }
     }
+    if (n % 1000 == 7) {
+      put(users, n, kCityOffset, std::string(31, 'C'));
+      if (!is_screened) {
+        warnings.push_back("bbs/USERS.DAT record " + std::to_string(n) +
+                           ": city field has no end (31 bytes without a NUL); its first 30 taken "
+                           "as the town");
+      }
+    }
+  }
+  put(users, 8500, 0, user("Left Out", "919-555-0100", 0, 1));
+  put(users, 8500, kUserDownloadsOffset, std::string("\x40\x9c\0\0", 4));  // 40000
+  warnings.push_back(
+      "bbs/USERS.DAT record 8500: left out of the tally: downloads count 0 + 40000 leaves "
+      "-9999..32767 for Left Out, NC");
+  write_bytes("bbs/USERS.DAT", users);
+
+  const SurveySummary reference = run_survey(inputs(1, 0));
+  const std::string expected = read_bytes("CITY.DAT");
+  EXPECT_EQ(reference.record_warnings.total(), warnings.size());
+  warnings.resize(RecordWarnings::kShown);
+  EXPECT_EQ(reference.record_warnings.shown(), warnings);
+  EXPECT_EQ(reference.users_left_out, 1u);
+  std::uint64_t tallied = 0;
+  for (const TallyRecord& record : tally_records()) {
+    tallied += static_cast<std::uint64_t>(record.counts.users);
+    EXPECT_NE(record.town, "Left Out");
+  }
+  EXPECT_EQ(tallied, reference.users_counted);
+  EXPECT_EQ(reference.users_counted + reference.users_left_out + screened, 9000u);
+
+  for (const std::size_t readers : {1u, 2u, 5u}) {
+    SCOPED_TRACE(readers);
+    write_bytes("CITY.DAT", "left by an earlier run");
+    const SurveySummary summary = run_survey(inputs(1, readers));
+    EXPECT_TRUE(read_bytes("CITY.DAT") == expected);  // not printed: 3 KiB of binary
+    EXPECT_EQ(summary.record_warnings.shown(), reference.record_warnings.shown());
+    EXPECT_EQ(summary.record_warnings.total(), reference.record_warnings.total());
+    EXPECT_EQ(summary.users_counted, reference.users_counted);
   }
 }
 

@@ -15,16 +15,14 @@ namespace {
 // Records written to the file in one piece: 64 KiB.
 constexpr std::size_t kRecordsPerWrite = 512;
 
-std::string count_reason(const std::string& path, std::uint64_t record, const char* count,
-                         std::int64_t stored, std::int64_t figure, std::string_view limits) {
+// "calls count 32760 + 8 leaves LIMITS", the stored count and the figure exact.
+std::string count_reason(const char* count, std::int64_t stored, std::int64_t figure,
+                         std::string_view limits) {
   const std::uint64_t magnitude = figure < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(figure)
                                              : static_cast<std::uint64_t>(figure);
-  return record_reason(path, record) + count + " count " + std::to_string(stored) +
-         (figure < 0 ? " - " : " + ") + std::to_string(magnitude) + " leaves " +
-         std::string(limits);
+  return std::string(count) + " count " + std::to_string(stored) + (figure < 0 ? " - " : " + ") +
+         std::to_string(magnitude) + " leaves " + std::string(limits);
 }
-
-bool fits_16_bits(std::int64_t value) { return value >= -32768 && value <= 32767; }
 
 // a + b into sum, unless it leaves the 64-bit range.
 bool add_within_64_bits(std::int64_t a, std::int64_t b, std::int64_t& sum) {
@@ -35,9 +33,22 @@ bool add_within_64_bits(std::int64_t a, std::int64_t b, std::int64_t& sum) {
   return true;
 }
 
+constexpr const char* kWideLimits = "the 64 bits of a wide count, for the town or all towns";
+
 constexpr const char* kCountNames[5] = {"users", "calls", "downloads", "uploads", "messages"};
 
+// The place's texts as the bulletin shows them: "Oakdale, NC", or the town alone.
+std::string place_text(const PlaceKey::Bytes& bytes) {
+  const auto text = [&](std::size_t at) { return std::string(bytes.data() + at); };
+  const std::string region = text(PlaceKey::kTownBytes);
+  return region.empty() ? text(0) : text(0) + ", " + region;
+}
+
 }  // namespace
+
+static_assert(kCountRange.lowest >= std::numeric_limits<std::int16_t>::min() &&
+                  kCountRange.highest <= std::numeric_limits<std::int16_t>::max(),
+              "a count in range fits the 16 bits a place's tally keeps it in");
 
 template <typename Tally>
 TallyFile::Block<Tally>::Block()
@@ -59,22 +70,6 @@ TallyFile::~TallyFile() {
   }
 }
 
-void TallyFile::add(const PlaceKey& key, std::int64_t calls, std::int64_t downloads,
-                    std::int64_t uploads, std::int64_t messages) {
-  using Fault = PlaceKey::Fault;
-  if (key.fault != Fault::kNone) {
-    const bool town = key.fault == Fault::kTownTooLong || key.fault == Fault::kTownNul;
-    const char* what = town ? "town" : "region";
-    if (key.fault == Fault::kTownNul || key.fault == Fault::kRegionNul) {
-      throw Failure(path() + ": " + what + " text holds a NUL byte");
-    }
-    throw Failure(path() + ": " + what + " text of " + std::to_string(key.fault_length) +
-                  " characters (at most " + std::to_string(town ? kLongestTown : kLongestRegion) +
-                  ")");
-  }
-  add_to_place(places_.id_of(key), calls, downloads, uploads, messages);
-}
-
 void TallyFile::prefetch(std::uint32_t place) const {
   if (wide_) {
     if ((place >> kBlockShift) < wide_tallies_.size()) {
@@ -85,18 +80,11 @@ void TallyFile::prefetch(std::uint32_t place) const {
   }
 }
 
-std::uint64_t TallyFile::record_of(std::uint32_t place) const {
-  return static_cast<std::uint64_t>(std::find(record_places_.begin(), record_places_.end(), place) -
-                                    record_places_.begin()) +
-         1;
-}
-
-void TallyFile::add_wide(std::uint32_t place, const std::int64_t (&figures)[5]) {
+bool TallyFile::add_wide(std::uint32_t place, const std::int64_t (&figures)[5]) {
   while ((place >> kBlockShift) >= wide_tallies_.size()) {
     wide_tallies_.push_back(std::make_unique<Block<WidePlaceTally>>());
   }
   WidePlaceTally& tally = tally_in(wide_tallies_, place);
-  const bool is_new = tally.counts[0] == 0;
   std::int64_t sums[5];
   std::int64_t totals[5];
   for (int i = 0; i < 5; ++i) {
@@ -104,58 +92,62 @@ void TallyFile::add_wide(std::uint32_t place, const std::int64_t (&figures)[5]) 
     // exports' totals are exact too.
     if (!add_within_64_bits(tally.counts[i], figures[i], sums[i]) ||
         !add_within_64_bits(wide_totals_[i], figures[i], totals[i])) {
-      const std::uint64_t record = is_new ? record_places_.size() + 1 : record_of(place);
-      throw Failure(count_reason(path(), record, kCountNames[i], tally.counts[i], figures[i],
-                                 "the 64 bits of a wide count, for the town or all towns"));
+      return false;
     }
   }
-  if (is_new) record_places_.push_back(place);
+  if (tally.counts[0] == 0) record_places_.push_back(place);
   for (int i = 0; i < 5; ++i) {
     tally.counts[i] = sums[i];
     wide_totals_[i] = totals[i];
   }
+  return true;
 }
 
-void TallyFile::add_to_place(std::uint32_t place, std::int64_t calls, std::int64_t downloads,
+bool TallyFile::add_to_place(std::uint32_t place, std::int64_t calls, std::int64_t downloads,
                              std::int64_t uploads, std::int64_t messages) {
   const std::int64_t figures[5] = {1, calls, downloads, uploads, messages};
-  if (wide_) {
-    add_wide(place, figures);
-    return;
-  }
+  if (wide_) return add_wide(place, figures);
   while ((place >> kBlockShift) >= tallies_.size()) {
     tallies_.push_back(std::make_unique<Block<PlaceTally>>());
   }
   PlaceTally& tally = tally_of(place);
-  if (tally.counts[0] == 0) {
-    const std::uint64_t number = record_places_.size() + 1;
-    for (int i = 1; i < 5; ++i) {
-      if (!fits_16_bits(figures[i])) {
-        throw Failure(record_reason(path(), number) + "new " + kCountNames[i] + " count " +
-                      std::to_string(figures[i]) + " leaves -32768..32767");
-      }
-    }
-    record_places_.push_back(place);
-    for (int i = 0; i < 5; ++i) tally.counts[i] = static_cast<std::int16_t>(figures[i]);
-    return;
-  }
   std::int64_t sums[5];
   bool all_fit = true;
   for (int i = 0; i < 5; ++i) {
     sums[i] = tally.counts[i] + figures[i];
-    all_fit &= fits_16_bits(sums[i]);
+    all_fit &= kCountRange.holds(sums[i]);
   }
-  if (!all_fit) {
-    // The first sum out of range in the order users, calls, downloads, uploads, messages.
-    for (int i = 0; i < 5; ++i) {
-      if (!fits_16_bits(sums[i])) {
-        // Only a failure looks for the place's record number.
-        throw Failure(count_reason(path(), record_of(place), kCountNames[i], tally.counts[i],
-                                   figures[i], "-32768..32767"));
-      }
-    }
-  }
+  if (!all_fit) return false;
+  if (tally.counts[0] == 0) record_places_.push_back(place);
   for (int i = 0; i < 5; ++i) tally.counts[i] = static_cast<std::int16_t>(sums[i]);
+  return true;
+}
+
+std::string TallyFile::left_out_reason(std::uint32_t place, std::int64_t calls,
+                                       std::int64_t downloads, std::int64_t uploads,
+                                       std::int64_t messages) const {
+  const std::int64_t figures[5] = {1, calls, downloads, uploads, messages};
+  const std::string range = std::to_string(kCountRange.lowest) + ".." +
+                            std::to_string(kCountRange.highest);
+  const std::size_t blocks = wide_ ? wide_tallies_.size() : tallies_.size();
+  const bool tallied = (place >> kBlockShift) < blocks;
+  for (int i = 0; i < 5; ++i) {
+    std::int64_t stored = 0;
+    bool fits = false;
+    if (wide_) {
+      if (tallied) stored = tally_in(wide_tallies_, place).counts[i];
+      std::int64_t sum = 0;
+      fits = add_within_64_bits(stored, figures[i], sum) &&
+             add_within_64_bits(wide_totals_[i], figures[i], sum);
+    } else {
+      if (tallied) stored = tally_of(place).counts[i];
+      fits = kCountRange.holds(stored + figures[i]);
+    }
+    if (fits) continue;
+    return count_reason(kCountNames[i], stored, figures[i], wide_ ? kWideLimits : range) +
+           " for " + place_text(places_.bytes(place));
+  }
+  return "all counts fit";
 }
 
 void TallyFile::write_records() {
@@ -172,6 +164,8 @@ void TallyFile::write_records() {
       const PlaceKey::Bytes& bytes = places_.bytes(place);
       char* record = buffer.data() + i * kTallyRecordLength;
       // The place bytes hold both texts NUL-padded, as the fields do, only shorter.
+      static_assert(PlaceKey::kTownBytes <= kTownFieldLength &&
+                    sizeof(PlaceKey::Bytes) - PlaceKey::kTownBytes <= kRegionFieldLength);
       std::memcpy(record + kTownFieldOffset, bytes.data(), PlaceKey::kTownBytes);
       std::memcpy(record + kRegionFieldOffset, bytes.data() + PlaceKey::kTownBytes,
                   bytes.size() - PlaceKey::kTownBytes);

@@ -16,6 +16,16 @@ namespace marvol::survey {
 
 inline constexpr const char* kTallyFileName = "CITY.DAT";
 
+// The range every count of a place keeps in a 16-bit record: what its signed 16-bit count holds,
+// and no lower than the five columns of a list line show (-9999). This is the one limit on such
+// sums; wide counts (CountWidth::kWide) have only the limits of 64 bits.
+struct CountRange {
+  std::int64_t lowest;
+  std::int64_t highest;
+  constexpr bool holds(std::int64_t count) const { return count >= lowest && count <= highest; }
+};
+inline constexpr CountRange kCountRange{-9999, 32767};
+
 // The tally file: one 128-byte record per distinct (town, region) pair, in order of first
 // appearance. Opening creates the file or empties one left by an earlier run, so no user is
 // ever counted twice.
@@ -42,25 +52,27 @@ class TallyFile {
   const std::string& path() const { return file_.path(); }
   std::uint64_t record_count() const { return record_places_.size(); }
 
-  // Adds one user: 1 to users and each figure to its sum, every sum exact and checked against
-  // -32768..32767 in the order users, calls, downloads, uploads, messages; a sum out of range is
-  // a failure and leaves the record as it was. A pair without a record gets a new one, unless
-  // its downloads, uploads or messages figure (checked in that order) is out of range, which is
-  // a failure that writes nothing. town holds at most 30 bytes and region at most 16, neither a
-  // NUL; other texts are a failure.
-  void add(std::string_view town, std::string_view region, std::int64_t calls,
+  // Adds one user: 1 to users and each figure to its sum, every sum exact. A user whose sums
+  // would not all stay in kCountRange (with wide counts: in 64 bits, for the town and for all
+  // towns together) is left out: false, and nothing changes. A pair without a record gets a new
+  // one, its counts starting from 0. town holds at most kLongestTown bytes and region at most
+  // kLongestRegion, neither a NUL.
+  bool add(std::string_view town, std::string_view region, std::int64_t calls,
            std::int64_t downloads, std::int64_t uploads, std::int64_t messages) {
-    add(PlaceKey(town, region), calls, downloads, uploads, messages);
+    return add_to_place(places_.id_of(PlaceKey(town, region)), calls, downloads, uploads, messages);
   }
-  void add(const PlaceKey& key, std::int64_t calls, std::int64_t downloads, std::int64_t uploads,
-           std::int64_t messages);
 
-  // The same in two steps: the place of a key without a fault from places(), which may be used
-  // on any thread at the same time as anything else here but close(); then add_to_place() with
-  // it, in user order.
+  // The same in two steps: the place of a key from places(), which may be used on any thread at
+  // the same time as anything else here but close(); then add_to_place() with it, in user order.
   PlaceIndex& places() { return places_; }
-  void add_to_place(std::uint32_t place, std::int64_t calls, std::int64_t downloads,
+  bool add_to_place(std::uint32_t place, std::int64_t calls, std::int64_t downloads,
                     std::int64_t uploads, std::int64_t messages);
+
+  // Why add_to_place() left out a user with these figures: the first count, in the order users,
+  // calls, downloads, uploads, messages, that would leave its range, and the place's texts
+  // ("calls count 32760 + 8 leaves -9999..32767 for Oakdale, NC").
+  std::string left_out_reason(std::uint32_t place, std::int64_t calls, std::int64_t downloads,
+                              std::int64_t uploads, std::int64_t messages) const;
 
   // A hint for a caller that knows the places of users to come: add_to_place() then finds what
   // it needs in the cache. It changes nothing.
@@ -96,8 +108,7 @@ class TallyFile {
   }
   PlaceTally& tally_of(std::uint32_t place) const { return tally_in(tallies_, place); }
 
-  void add_wide(std::uint32_t place, const std::int64_t (&figures)[5]);
-  std::uint64_t record_of(std::uint32_t place) const;
+  bool add_wide(std::uint32_t place, const std::int64_t (&figures)[5]);
   void write_records();
 
   platform::File file_;

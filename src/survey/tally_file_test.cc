@@ -101,92 +101,110 @@ TEST(TallyFile, DistinctPairsGetRecordsInOrderOfFirstAppearance) {
             std::string(74, '\0') + std::string("\x02\x00\x02\x00", 4) + std::string(6, '\0'));
 }
 
-TEST(TallyFile, SumOutOfRangeFailsAndLeavesTheRecordAsItWas) {
+TEST(TallyFile, UserWhoseSumsLeaveTheRangeIsLeftOutAndTheRecordStaysAsItWas) {
   ScratchDirectory dir;
-  const std::vector<Add> before = {{"Oakdale", "NC", 32760, -5, 7, 9}, {"Elm", "NC", 1, 1, 1, 1}};
+  const std::vector<Add> before = {{"Oakdale", "NC", 32760, -5, 7, 9}, {"Elm", "", 1, 1, 1, 1}};
   const std::string file_before = file_after(dir, before);
   EXPECT_EQ(counts_of(file_before, 1).calls, 32760);
+  struct Case {
+    Add user;
+    const char* reason;
+  };
+  // Every count is checked, the first out of range named; an earlier count that fits is not
+  // written either. The range is -9999..32767, what a list line's columns show.
+  const Case cases[] = {
+      {{"Oakdale", "NC", 8, 1, 1, 1}, "calls count 32760 + 8 leaves -9999..32767 for Oakdale, NC"},
+      {{"Oakdale", "NC", 0, -9995, 0, 0},
+       "downloads count -5 - 9995 leaves -9999..32767 for Oakdale, NC"},
+      {{"Oakdale", "NC", 0, 0, 32761, 0},
+       "uploads count 7 + 32761 leaves -9999..32767 for Oakdale, NC"},
+      {{"Oakdale", "NC", 0, 0, 0, -2147483647 - 1},
+       "messages count 9 - 2147483648 leaves -9999..32767 for Oakdale, NC"},
+      {{"Elm", "", -10001, 0, 0, 0}, "calls count 1 - 10001 leaves -9999..32767 for Elm"},
+  };
   {
     TallyFile tally(dir / "CITY.DAT");
     for (const Add& one : before) {
       tally.add(one.town, one.region, one.calls, one.downloads, one.uploads, one.messages);
     }
-    try {
-      tally.add("Oakdale", "NC", 8, 1, 1, 1);
-      ADD_FAILURE() << "no failure";
-    } catch (const Failure& failure) {
-      EXPECT_STREQ(
-          failure.what(),
-          (dir / "CITY.DAT" + " record 1: calls count 32760 + 8 leaves -32768..32767").c_str());
+    for (const Case& c : cases) {
+      const Add& u = c.user;
+      EXPECT_FALSE(tally.add(u.town, u.region, u.calls, u.downloads, u.uploads, u.messages))
+          << c.reason;
+      const std::uint32_t place = tally.places().id_of(PlaceKey(u.town, u.region));
+      EXPECT_EQ(tally.left_out_reason(place, u.calls, u.downloads, u.uploads, u.messages),
+                c.reason);
     }
-    // Every count is checked, each in its turn; an earlier count that fits is not written
-    // either.
-    EXPECT_THROW(tally.add("Oakdale", "NC", 0, -32764, 0, 0), Failure);
-    EXPECT_THROW(tally.add("Oakdale", "NC", 0, 0, 32761, 0), Failure);
-    EXPECT_THROW(tally.add("Oakdale", "NC", 0, 0, 0, -2147483647 - 1), Failure);
   }
   EXPECT_EQ(read_bytes(dir / "CITY.DAT"), file_before);
 
   std::vector<Add> fitting = before;
-  fitting.push_back({"Oakdale", "NC", 7, -32763, 32760, 32758});
+  fitting.push_back({"Oakdale", "NC", 7, -9994, 32760, 32758});
   const TallyCounts counts = counts_of(file_after(dir, fitting), 1);
   EXPECT_EQ(counts.users, 2);
   EXPECT_EQ(counts.calls, 32767);
-  EXPECT_EQ(counts.downloads, -32768);
+  EXPECT_EQ(counts.downloads, -9999);
   EXPECT_EQ(counts.uploads, 32767);
   EXPECT_EQ(counts.messages, 32767);
 }
 
-TEST(TallyFile, The32768thUserOfATownFails) {
+TEST(TallyFile, The32768thUserOfATownIsLeftOut) {
   ScratchDirectory dir;
   {
     TallyFile tally(dir / "CITY.DAT");
-    for (int i = 0; i < 32767; ++i) tally.add("Oakdale", "NC", 0, 0, 0, 0);
-    EXPECT_THROW(tally.add("Oakdale", "NC", 0, 0, 0, 0), Failure);
+    for (int i = 0; i < 32767; ++i) ASSERT_TRUE(tally.add("Oakdale", "NC", 0, 0, 0, 0));
+    EXPECT_FALSE(tally.add("Oakdale", "NC", 0, 0, 0, 0));
+    EXPECT_TRUE(tally.add("Elm", "NC", 0, 0, 0, 0));
   }
-  EXPECT_EQ(counts_of(read_bytes(dir / "CITY.DAT"), 1).users, 32767);
+  const std::string file = read_bytes(dir / "CITY.DAT");
+  EXPECT_EQ(counts_of(file, 1).users, 32767);
+  EXPECT_EQ(counts_of(file, 2).users, 1);
 }
 
-TEST(TallyFile, NewRecordWithAFigureOutOfRangeFailsAndAppendsNothing) {
+TEST(TallyFile, NewPlaceWithAFigureOutOfRangeGetsNoRecord) {
   ScratchDirectory dir;
   struct Case {
+    std::int16_t calls;
     std::int32_t downloads, uploads, messages;
-    const char* reason_part;
+    const char* reason;
   };
-  const Case cases[] = {{40000, 0, 0, "record 2: new downloads count 40000"},
-                        {0, -32769, 0, "new uploads count -32769"},
-                        {0, 0, 32768, "new messages count 32768"},
-                        {40000, 40000, 40000, "new downloads"}};
+  const Case cases[] = {{1, 40000, 0, 0, "downloads count 0 + 40000"},
+                        {1, 0, -10000, 0, "uploads count 0 - 10000"},
+                        {1, 0, 0, 32768, "messages count 0 + 32768"},
+                        {-10000, 0, 0, 0, "calls count 0 - 10000"},
+                        {1, 40000, 40000, 40000, "downloads count 0 + 40000"}};
   {
     TallyFile tally(dir / "CITY.DAT");
-    tally.add("Oakdale", "NC", 1, -30000, 0, 0);
+    tally.add("Oakdale", "NC", 1, -9000, 0, 0);
     for (const Case& c : cases) {
-      try {
-        tally.add("Elm", "NC", 1, c.downloads, c.uploads, c.messages);
-        ADD_FAILURE() << c.reason_part;
-      } catch (const Failure& failure) {
-        EXPECT_NE(std::string(failure.what()).find(c.reason_part), std::string::npos)
-            << failure.what();
-      }
+      EXPECT_FALSE(tally.add("Elm", "NC", c.calls, c.downloads, c.uploads, c.messages)) << c.reason;
+      EXPECT_EQ(tally.left_out_reason(tally.places().id_of(PlaceKey("Elm", "NC")), c.calls,
+                                      c.downloads, c.uploads, c.messages),
+                std::string(c.reason) + " leaves -9999..32767 for Elm, NC");
       EXPECT_EQ(tally.record_count(), 1u);
     }
-    // The sum is exact: a stored -30000 and a figure of 40000 give 10000.
-    tally.add("Oakdale", "NC", 1, 40000, 0, 0);
+    // The sum is exact: a stored -9000 and a figure of 40000 give 31000.
+    EXPECT_TRUE(tally.add("Oakdale", "NC", 1, 40000, 0, 0));
+    // A place first met with a user left out gets its record, in its turn, from a user who fits.
+    EXPECT_TRUE(tally.add("Ash", "NC", 1, 0, 0, 0));
+    EXPECT_TRUE(tally.add("Elm", "NC", 1, 0, 0, 0));
     tally.close();
   }
   const std::string file = read_bytes(dir / "CITY.DAT");
-  EXPECT_EQ(file.size(), 128u);
-  EXPECT_EQ(counts_of(file, 1).downloads, 10000);
+  EXPECT_EQ(file.size(), 3 * kTallyRecordLength);
+  EXPECT_EQ(counts_of(file, 1).downloads, 31000);
+  EXPECT_EQ(file.substr(2 * kTallyRecordLength, 3), "Elm");
+  EXPECT_EQ(counts_of(file, 3).users, 1);
 }
 
-TEST(TallyFile, DestroyedAfterAFailureItHoldsExactlyTheUsersBefore) {
+TEST(TallyFile, DestroyedByAFailureItHoldsExactlyTheUsersBefore) {
   ScratchDirectory dir;
   try {
     TallyFile tally(dir / "CITY.DAT");
     tally.add("Oakdale", "NC", 1, 0, 0, 0);
     tally.add("Elm", "NC", 1, 0, 0, 0);
     tally.add("Oakdale", "NC", 1, 0, 0, 0);
-    tally.add("Ash", "NC", 1, 40000, 0, 0);
+    throw Failure("a later step failed");
   } catch (const Failure&) {
   }
   const std::string left = read_bytes(dir / "CITY.DAT");
@@ -214,14 +232,13 @@ TEST(TallyFile, OpeningEmptiesATallyFileLeftByAnEarlierRun) {
   EXPECT_EQ(counts_of(file, 1).calls, 5);
 }
 
-TEST(TallyFile, RejectsTextsNoRecordCanHold) {
+TEST(TallyFile, LongestTextsKeepANulAfterThemInTheirFields) {
   ScratchDirectory dir;
-  TallyFile tally(dir / "CITY.DAT");
-  EXPECT_THROW(tally.add(std::string(31, 'a'), "NC", 1, 0, 0, 0), Failure);
-  EXPECT_THROW(tally.add("Oak", std::string(17, 'a'), 1, 0, 0, 0), Failure);
-  EXPECT_THROW(tally.add(std::string("Oak\0dale", 8), "NC", 1, 0, 0, 0), Failure);
-  tally.add(std::string(30, 'a'), std::string(16, 'b'), 1, 0, 0, 0);
-  EXPECT_EQ(tally.record_count(), 1u);
+  const std::string file =
+      file_after(dir, {{std::string(30, 'a'), std::string(16, 'b'), 1, 0, 0, 0}});
+  ASSERT_EQ(file.size(), kTallyRecordLength);
+  EXPECT_EQ(file.substr(0, 74), std::string(30, 'a') + std::string(3, '\0') + std::string(16, 'b') +
+                                    std::string(25, '\0'));
 }
 
 // The index must give what a search of the records from the first would give, also while it
@@ -320,25 +337,23 @@ TEST(WideTally, RecordsHoldTheExactSumsAtTheirOffsetsAndTheCutOnesInSixteenBits)
   }
 }
 
-TEST(WideTally, ASumPastSixtyFourBitsFailsAndLeavesTheRecordsAsTheyWere) {
+TEST(WideTally, AUserWhoWouldTakeASumPastSixtyFourBitsIsLeftOut) {
   constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
   ScratchDirectory dir;
   {
     TallyFile tally(dir / "CITY.DAT", PlaceIndex::kUnknownPlaces, CountWidth::kWide);
     tally.add("Oakdale", "NC", 0, 0, 0, kMost);
-    try {
-      tally.add("Oakdale", "NC", 0, 0, 0, 1);
-      ADD_FAILURE() << "no failure";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(std::string(failure.what()),
-                dir / "CITY.DAT" + " record 1: messages count " + std::to_string(kMost) +
-                    " + 1 leaves the 64 bits of a wide count, for the town or all towns");
-    }
+    EXPECT_FALSE(tally.add("Oakdale", "NC", 0, 0, 0, 1));
+    const std::uint32_t oakdale = tally.places().id_of(PlaceKey("Oakdale", "NC"));
+    EXPECT_EQ(tally.left_out_reason(oakdale, 0, 0, 0, 1),
+              "messages count " + std::to_string(kMost) +
+                  " + 1 leaves the 64 bits of a wide count, for the town or all towns for "
+                  "Oakdale, NC");
     // Each town's sum fits, that of all towns would not: the exports' totals stay exact.
-    tally.add("Elm", "NC", 0, kMost, 0, 0);
-    EXPECT_THROW(tally.add("Ash", "NC", 0, 1, 0, 0), Failure);
+    EXPECT_TRUE(tally.add("Elm", "NC", 0, kMost, 0, 0));
+    EXPECT_FALSE(tally.add("Ash", "NC", 0, 1, 0, 0));
     EXPECT_EQ(tally.record_count(), 2u);
-    tally.add("Ash", "NC", 0, 0, 0, -kMost);
+    EXPECT_TRUE(tally.add("Ash", "NC", 0, 0, 0, -kMost));
     tally.close();
   }
   const std::string file = read_bytes(dir / "CITY.DAT");

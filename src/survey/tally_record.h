@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "survey/place_text.h"
+
 namespace marvol::survey {
 
 // The 128-byte record of the tally file "CITY.DAT": the town text NUL-padded to 33 bytes, the
@@ -16,6 +18,8 @@ inline constexpr std::size_t kTownFieldOffset = 0;
 inline constexpr std::size_t kTownFieldLength = 33;
 inline constexpr std::size_t kRegionFieldOffset = 33;
 inline constexpr std::size_t kRegionFieldLength = 41;
+// Each field keeps at least one NUL after the longest text, so a text never fills its field.
+static_assert(kTownFieldLength > kLongestTown && kRegionFieldLength > kLongestRegion);
 inline constexpr std::size_t kUsersOffset = 74;
 inline constexpr std::size_t kCallsOffset = 76;
 inline constexpr std::size_t kDownloadsOffset = 78;

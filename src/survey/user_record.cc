@@ -24,26 +24,20 @@ float round_to_single(double value) {
 
 UserReading read_user_record(const char* bytes, double excluded_value) {
   UserReading user;
+  if (static_cast<double>(read_int16_le(bytes + kScreeningOffset)) == excluded_value) return user;
+  user.counted = true;
+
   const LeadingNumber telephone =
       read_leading_number(std::string_view(bytes + kTelephoneOffset, kTelephoneLength));
-  if (telephone.failure != nullptr) {
-    user.failure = UserFailure::kTelephone;
-    user.telephone_failure = telephone.failure;
-    return user;
-  }
-  user.area_code = round_to_single(telephone.value);
-
-  if (static_cast<double>(read_int16_le(bytes + kScreeningOffset)) == excluded_value) return user;
+  user.telephone_failure = telephone.failure;
+  user.area_code = round_to_single(telephone.value);  // 0 for a failure
 
   const char* city = bytes + kCityOffset;
   const void* end = std::memchr(city, 0, kCityLength);
-  if (end == nullptr) {
-    user.failure = UserFailure::kCity;
-    return user;
-  }
-  user.counted = true;
-  user.town =
-      std::string_view(city, static_cast<std::size_t>(static_cast<const char*>(end) - city));
+  user.city_without_end = end == nullptr;
+  user.town = std::string_view(
+      city, end == nullptr ? kLongestTown
+                           : static_cast<std::size_t>(static_cast<const char*>(end) - city));
   user.calls = read_int16_le(bytes + kUserCallsOffset);
   user.downloads = read_int32_le(bytes + kUserDownloadsOffset);
   user.uploads = read_int32_le(bytes + kUserUploadsOffset);
@@ -51,12 +45,16 @@ UserReading read_user_record(const char* bytes, double excluded_value) {
   return user;
 }
 
-std::string user_failure_reason(const UserReading& user, std::string_view file_name,
-                                std::uint64_t record_number) {
-  if (user.failure == UserFailure::kTelephone) {
-    return record_reason(file_name, record_number) + "telephone field: " + user.telephone_failure;
-  }
-  return record_reason(file_name, record_number) + "city field has no end (31 bytes without a NUL)";
+std::string telephone_warning(const char* telephone_failure, std::string_view file_name,
+                              std::uint64_t record_number) {
+  return record_reason(file_name, record_number) + "telephone field: " + telephone_failure +
+         "; area code 0 taken, so no region";
+}
+
+std::string city_warning(std::string_view file_name, std::uint64_t record_number) {
+  return record_reason(file_name, record_number) + "city field has no end (" +
+         std::to_string(kCityLength) + " bytes without a NUL); its first " +
+         std::to_string(kLongestTown) + " taken as the town";
 }
 
 }  // namespace marvol::survey

@@ -38,16 +38,11 @@ std::string record_of(const Fields& fields) {
   return record;
 }
 
+// A reading with nothing to warn of.
 UserReading read(const std::string& record, double excluded) {
   const UserReading user = read_user_record(record.data(), excluded);
-  EXPECT_EQ(user.failure, UserFailure::kNone);
+  EXPECT_FALSE(user.has_notes());
   return user;
-}
-
-std::string failure_of(const std::string& record, double excluded, std::uint64_t number) {
-  const UserReading user = read_user_record(record.data(), excluded);
-  if (user.failure == UserFailure::kNone) return "no failure";
-  return user_failure_reason(user, "USERS.DAT", number);
 }
 
 TEST(UserRecord, TakesTheFieldsAtTheirOffsets) {
@@ -73,28 +68,68 @@ TEST(UserRecord, TownIsTheCityFieldUpToItsFirstNul) {
   EXPECT_EQ(read(record_of({.city = std::string("Oak\0dale", 8)}), 0).town, "Oak");
   EXPECT_EQ(read(record_of({.city = " Oak dale  "}), 0).town, " Oak dale  ");
   EXPECT_EQ(read(record_of({.city = std::string(30, 'x')}), 0).town, std::string(30, 'x'));
-  EXPECT_EQ(failure_of(record_of({.city = std::string(31, 'x')}), 0, 17),
-            "USERS.DAT record 17: city field has no end (31 bytes without a NUL)");
+}
+
+TEST(UserRecord, CityFieldWithoutANulGivesItsFirst30BytesAndANote) {
+  const UserReading user =
+      read_user_record(record_of({.city = std::string(30, 'x') + "y", .calls = 4}).data(), 0);
+  EXPECT_TRUE(user.counted);
+  EXPECT_TRUE(user.city_without_end);
+  EXPECT_EQ(user.telephone_failure, nullptr);
+  EXPECT_EQ(user.town, std::string(30, 'x'));
+  EXPECT_EQ(user.calls, 4);
+  EXPECT_EQ(city_warning("USERS.DAT", 17),
+            "USERS.DAT record 17: city field has no end (31 bytes without a NUL); its first 30 "
+            "taken as the town");
+}
+
+// A telephone field the leading-number rule cannot take gives area code 0, which no region
+// holds; the rest of the user is read as usual.
+TEST(UserRecord, UnreadableTelephoneGivesAreaCode0AndANote) {
+  const struct {
+    const char* telephone;
+    const char* reason;
+  } cases[] = {
+      {"1.5%", "number before \"%\" is not a whole number from -32768 to 32767"},
+      {"99999%", "number before \"%\" is not a whole number from -32768 to 32767"},
+      {"3e2%", "number before \"%\" is not a whole number from -32768 to 32767"},
+      {"1e9&", "number before \"&\" is not a whole number from -2147483648 to 2147483647"},
+      {"1e309", "value too large for a double-precision number"},
+      {"&H1FFFFFFFF", "\"&\" number wider than 32 bits"},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.telephone);
+    const UserReading user = read_user_record(
+        record_of({.city = "Oakdale", .telephone = one.telephone, .downloads = 9}).data(), 0);
+    EXPECT_TRUE(user.counted);
+    EXPECT_EQ(user.area_code, 0.f);
+    ASSERT_NE(user.telephone_failure, nullptr);
+    EXPECT_STREQ(user.telephone_failure, one.reason);
+    EXPECT_FALSE(user.city_without_end);
+    EXPECT_EQ(user.town, "Oakdale");
+    EXPECT_EQ(user.downloads, 9);
+    EXPECT_EQ(telephone_warning(user.telephone_failure, "USERS.DAT", 3),
+              std::string("USERS.DAT record 3: telephone field: ") + one.reason +
+                  "; area code 0 taken, so no region");
+  }
 }
 
 TEST(UserRecord, ScreeningComparesExactly) {
-  const std::string ten = record_of({.city = std::string(31, 'x'), .screening = 10});
-  EXPECT_FALSE(read(ten, 10.0).counted);  // skipped before its city field is looked at
   EXPECT_TRUE(read(record_of({.screening = 10}), 10.5).counted);
   EXPECT_TRUE(read(record_of({.screening = 10}), 10.000000000000002).counted);
+  EXPECT_FALSE(read(record_of({.screening = 10}), 10.0).counted);
   EXPECT_FALSE(read(record_of({.screening = -1}), -1.0).counted);
   EXPECT_FALSE(read(record_of({.screening = 0}), -0.0).counted);
   EXPECT_TRUE(read(record_of({.screening = -1}), 65535.0).counted);
 }
 
-TEST(UserRecord, TelephoneIsReadForSkippedUsersToo) {
-  const std::string skipped = record_of({.telephone = "99999%", .screening = 10});
-  EXPECT_EQ(failure_of(skipped, 10.0, 3),
-            "USERS.DAT record 3: telephone field: number before \"%\" is not a whole number "
-            "from -32768 to 32767");
-  const UserReading user = read(record_of({.telephone = "303.00001-555-0100"}), 10.0);
+// A screened user's other fields are not read at all, so none of them can give a note.
+TEST(UserRecord, ScreenedUserIsSkippedBeforeAnyOtherField) {
+  const UserReading user = read_user_record(
+      record_of({.city = std::string(31, 'x'), .telephone = "99999%", .screening = 10}).data(),
+      10.0);
   EXPECT_FALSE(user.counted);
-  EXPECT_EQ(user.area_code, 303.f);
+  EXPECT_FALSE(user.has_notes());
 }
 
 TEST(UserRecord, AreaCodeIsRoundedToSinglePrecision) {

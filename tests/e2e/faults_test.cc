@@ -516,16 +516,16 @@ TEST(LargeUsersFile, RecordsPastFourGibibytesAreNumberedAndTallied) {
   RecordProperty("walk_seconds", std::to_string(seconds));
   std::cout << "walked 4 GiB of users file in " << seconds << " s\n";
 
-  expect_error_exit(run, "USERS.DAT record 4194306: city field");
-  // The tally file holds the users before the failing one: record 1 and record 4194305.
-  const std::string tally = read_file(layout.work() / "CITY.DAT");
-  ASSERT_EQ(tally.size(), 256u);
-  EXPECT_EQ(tally.substr(0, 6), std::string("Start\0", 6));
-  EXPECT_EQ(tally.substr(33, 3), std::string("NC\0", 3));
-  EXPECT_EQ(tally.substr(128, 7), std::string("Beyond\0", 7));
-  EXPECT_EQ(tally.substr(128 + 33, 3), std::string("CO\0", 3));
-  EXPECT_EQ(tally.substr(128 + 74, 2), std::string("\1\0", 2));
-  expect_bulletin_intact(layout);
+  // The warning names the last record by its number; the users of record 1 and record 4194305
+  // are tallied under their own regions, and the record past them under its first 30 bytes.
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_NE(run.err.find("USERS.DAT record 4194306: city field has no end"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find("4194306 users read, 3 counted, 3 towns;"), std::string::npos) << run.out;
+  const std::string bulletin = read_file(layout.bulletin());
+  for (const char* row : {"Start, NC", "Beyond, CO", "XXXXXXXXXXXXXXXXXXXXXX"}) {
+    EXPECT_NE(bulletin.find(row), std::string::npos) << row;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -85,7 +85,8 @@ TEST(Replacement, NextRunRemovesATemporaryFileOfAKilledRun) {
     fs::create_directory(dir / "gen");
     set_up(dir, "gen/TOWNS");
     if (next_run_fails) {
-      write_file(dir / "USERS.DAT", users_file({{.city = std::string(31, 'X'), .telephone = "1"}}));
+      // An excluded value that cannot be taken fails as the survey screens its first user.
+      write_file(dir / "MARVOL.CFG", configuration_text("", "gen/TOWNS", "1D400"));
     }
     write_file(dir / "gen/.marvol-Kx81qZ", std::string(100000, 'x'));
     write_file(dir / "gen/TOWNS.BBS.backup", "the sysop's copy");

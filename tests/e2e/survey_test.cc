@@ -1,10 +1,12 @@
 // The caller survey from the built program: which users count, how they are tallied into
 // "CITY.DAT", and what a failure during the survey leaves behind.
 #include <gtest/gtest.h>
-#include <algorithm>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,9 +136,9 @@ TEST(Survey, TallyFileOfAnEarlierFailedRunIsNotCountedAgain) {
 }
 
 // Enough users for the file to be read in many pieces and windows: the tally must come out as
-// one user after the other in record order would give it, and a bad record far into the file
-// must leave exactly the users before it.
-TEST(Survey, LargeFileTalliesInRecordOrderAndStopsAtItsBadRecord) {
+// one user after the other in record order would give it, a city field without its NUL far into
+// the file included.
+TEST(Survey, LargeFileTalliesInRecordOrder) {
   constexpr int kUsers = 10'000;
   const char* const towns[] = {"Oakdale", "Elm", "Gulfport", "Brandon", "Ashby", "Cole", "Dover"};
   const char* const telephones[] = {"919-555-0100", "212-555-0100", "228-555-0100"};
@@ -147,14 +149,14 @@ TEST(Survey, LargeFileTalliesInRecordOrderAndStopsAtItsBadRecord) {
     for (int n = 1; n <= kUsers; ++n) {
       // Every 600th user comes from a town of his own, so that the record order shows the
       // order in which the pieces of the file were tallied.
-      const std::string town =
-          n % 600 == 0 ? "T" + std::to_string(n) : towns[(n * 7 + n / 100) % 7];
+      const std::string town = n == bad_record ? std::string(30, 'x')
+                               : n % 600 == 0  ? "T" + std::to_string(n)
+                                               : towns[(n * 7 + n / 100) % 7];
       const std::string telephone = telephones[n % 3];
       const auto calls = static_cast<std::int16_t>(n % 5);
       const std::int16_t screening = n % 13 == 0 ? 5 : 10;
       users.push_back(
           user(n == bad_record ? std::string(31, 'x') : town, telephone, calls, n % 4, screening));
-      if (bad_record != 0 && n >= bad_record) continue;
       if (screening == 5) continue;
       // 228 is in no row of the region table.
       const std::string region = telephone[0] == '9' ? "NC" : telephone[1] == '1' ? "NY" : "";
@@ -174,66 +176,167 @@ TEST(Survey, LargeFileTalliesInRecordOrderAndStopsAtItsBadRecord) {
     SurveyDirectory setup(users_file(users), "5", true);
     const RunResult run = run_marvol(setup.dir.path());
     EXPECT_EQ(run.exit_status, 1);
-    const std::string reason = bad_record == 0 ? "CITY1.DAT" : "USERS.DAT record 9001: city field";
-    EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("CITY1.DAT"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("warning: bbs/USERS.DAT record 9001: city field") != std::string::npos,
+              bad_record != 0)
+        << run.err;
     EXPECT_EQ(tally_file(setup.dir / "CITY.DAT"), expected);
   }
 }
 
-struct SurveyFailure {
+// A user record that cannot be taken as it stands never stops the run: the bulletin is written,
+// each such record is a warning naming it, and the exit status is 0.
+struct RecordCase {
   const char* name;
-  std::vector<UserFields> users;
-  std::string excluded;
-  const char* reason;
-  std::vector<Tally> left;  // what "CITY.DAT" holds after the failure
+  std::vector<UserFields> users;  // between a user of Oakdale, NC and one of Elm, NY
+  std::string warning;            // "" for none
+  std::vector<std::string> rows;  // the CSV export's rows: town, region and the five counts
+  std::string summary;            // the start of the summary line
 };
 
-class SurveyFailureTest : public testing::TestWithParam<SurveyFailure> {};
+UserFields with(UserFields fields, const std::function<void(UserFields&)>& change) {
+  change(fields);
+  return fields;
+}
 
-TEST_P(SurveyFailureTest, ErrorExitLeavesTheUsersBeforeTheFailingOne) {
-  const SurveyFailure& c = GetParam();
-  SurveyDirectory setup(users_file(c.users), c.excluded, false);
+const UserFields kElm = user("Elm", "212-555-0100", 2);
+
+std::vector<RecordCase> record_cases() {
+  const auto telephone = [](const char* name, const char* text, const char* reason) {
+    return RecordCase{name,
+                      {user("Ash", text, 4)},
+                      std::string("bbs/USERS.DAT record 2: telephone field: ") + reason +
+                          "; area code 0 taken, so no region",
+                      {"Oakdale,NC,1,1,3,2,0", "Ash,,1,4,3,2,0", "Elm,NY,1,2,3,2,0"},
+                      "3 users read, 3 counted, 3 towns;"};
+  };
+  const char* const k16 = "number before \"%\" is not a whole number from -32768 to 32767";
+  const char* const k32 =
+      "number before \"&\" is not a whole number from -2147483648 to 2147483647";
+  return {
+      telephone("TelephoneWithAFractionBeforePercent", "1.5%", k16),
+      telephone("TelephoneTooLargeBeforePercent", "99999%", k16),
+      telephone("TelephoneWithAnExponentBeforePercent", "3e2%", k16),
+      telephone("TelephoneWithAnExponentBeforeAmpersand", "1e9&", k32),
+      telephone("TelephoneTooLargeForADouble", "1e309",
+                "value too large for a double-precision number"),
+      telephone("TelephoneHexWiderThan32Bits", "&H1FFFFFFFF", "\"&\" number wider than 32 bits"),
+      {"CityWithoutNul",
+       {user(std::string(30, 'C') + "D", "919-555-0100", 4)},
+       "bbs/USERS.DAT record 2: city field has no end (31 bytes without a NUL); its first 30 "
+       "taken as the town",
+       {"Oakdale,NC,1,1,3,2,0", std::string(30, 'C') + ",NC,1,4,3,2,0", "Elm,NY,1,2,3,2,0"},
+       "3 users read, 3 counted, 3 towns;"},
+      {"DownloadsOf40000",
+       {user("Oakdale", "919-555-0100", 4, 40000)},
+       "bbs/USERS.DAT record 2: left out of the tally: downloads count 0 + 40000 leaves "
+       "-9999..32767 for Oakdale, NC",
+       {"Oakdale,NC,1,1,3,2,0", "Elm,NY,1,2,3,2,0"},
+       "3 users read, 2 counted, 1 left out, 2 towns;"},
+      {"MessagesOf40000InANewTown",
+       {with(user("Ash", "919-555-0100"), [](UserFields& u) { u.messages = 40000; })},
+       "bbs/USERS.DAT record 2: left out of the tally: messages count 0 + 40000 leaves "
+       "-9999..32767 for Ash, NC",
+       {"Oakdale,NC,1,1,3,2,0", "Elm,NY,1,2,3,2,0"},
+       "3 users read, 2 counted, 1 left out, 2 towns;"},
+      {"CallsOfMinus10000InANewTown",
+       {user("Ash", "919-555-0100", -10000)},
+       "bbs/USERS.DAT record 2: left out of the tally: calls count 0 - 10000 leaves "
+       "-9999..32767 for Ash, NC",
+       {"Oakdale,NC,1,1,3,2,0", "Elm,NY,1,2,3,2,0"},
+       "3 users read, 2 counted, 1 left out, 2 towns;"},
+      {"ScreenedUserIsNotRead",
+       {user(std::string(31, 'C'), "99999%", 50, 40000, 0)},
+       "",
+       {"Oakdale,NC,1,1,3,2,0", "Elm,NY,1,2,3,2,0"},
+       "3 users read, 2 counted, 2 towns;"},
+  };
+}
+
+class RecordCaseTest : public testing::TestWithParam<RecordCase> {};
+
+TEST_P(RecordCaseTest, IsAWarningAndTheBulletinIsWritten) {
+  const RecordCase& c = GetParam();
+  std::vector<UserFields> users = {user("Oakdale", "919-555-0100")};
+  users.insert(users.end(), c.users.begin(), c.users.end());
+  users.push_back(kElm);
+  SurveyDirectory setup(users_file(users), "0", false);
+  const RunResult run = run_program(marvol_program(), {"--export", "t.csv"}, setup.dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, c.warning.empty() ? "" : "marvol: warning: " + c.warning + "\n");
+  EXPECT_NE(run.out.find("\n" + c.summary), std::string::npos) << run.out;
+  EXPECT_NE(read_file(setup.dir / "TOWNS.BBS"), kOldBulletin);
+  std::vector<std::string> rows;
+  std::stringstream csv(read_file(setup.dir / "t.csv"));
+  std::string line;
+  std::getline(csv, line);  // the header
+  while (std::getline(csv, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    rows.push_back(line.substr(line.find(',') + 1));  // without the rank
+  }
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::string> expected = c.rows;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(rows, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RecordCaseTest, testing::ValuesIn(record_cases()),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The 32768th user of one town would take its users past 16 bits: he alone is left out.
+TEST(Survey, The32768thUserOfATownIsLeftOut) {
+  std::vector<UserFields> users(32768, {.city = "Oakdale", .telephone = "919-555-0100"});
+  users.push_back(kElm);
+  SurveyDirectory setup(users_file(users), "0", false);
+  const RunResult run = run_program(marvol_program(), {"--export", "t.csv"}, setup.dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "marvol: warning: bbs/USERS.DAT record 32768: left out of the tally: users count "
+            "32767 + 1 leaves -9999..32767 for Oakdale, NC\n");
+  EXPECT_NE(run.out.find("\n32769 users read, 32768 counted, 1 left out, 2 towns;"),
+            std::string::npos)
+      << run.out;
+  const std::string csv = read_file(setup.dir / "t.csv");
+  EXPECT_NE(csv.find("\n1,Oakdale,NC,32767,0,0,0,0"), std::string::npos) << csv;
+}
+
+// However many records give warnings, ten are shown, in record order, and then how many more.
+TEST(Survey, TenRecordWarningsAreShownAndThenHowManyMore) {
+  std::vector<UserFields> users;
+  for (int n = 1; n <= 25; ++n) users.push_back(user("Ash", n % 2 ? "1e309" : "919", 1, 40000));
+  SurveyDirectory setup(users_file(users), "0", false);
+  const RunResult run = run_marvol(setup.dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  std::vector<std::string> warnings;
+  for (int n = 1; n <= 25; ++n) {
+    const std::string record = "marvol: warning: bbs/USERS.DAT record " + std::to_string(n) + ": ";
+    if (n % 2) {
+      warnings.push_back(record + "telephone field: value too large for a double-precision " +
+                         "number; area code 0 taken, so no region\n");
+    }
+    warnings.push_back(record + "left out of the tally: downloads count 0 + 40000 leaves " +
+                       "-9999..32767 for Ash" + (n % 2 ? "" : ", NC") + "\n");
+  }
+  std::string expected;
+  for (std::size_t i = 0; i < 10; ++i) expected += warnings[i];
+  expected += "marvol: warning: and 28 more warnings about records of bbs/USERS.DAT\n";
+  EXPECT_EQ(run.err, expected);
+  EXPECT_NE(run.out.find("\n25 users read, 0 counted, 25 left out, 0 towns;"), std::string::npos)
+      << run.out;
+}
+
+// The excluded value is the sysop's own line, not a caller's record: one that cannot be taken
+// still ends the run, before any user is tallied.
+TEST(Survey, ExcludedValueThatCannotBeTakenIsTheErrorExit) {
+  SurveyDirectory setup(users_file({user("Oakdale", "919")}), "1D400", false);
   const RunResult run = run_marvol(setup.dir.path());
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, error_console_text());
-  EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
-  EXPECT_EQ(tally_file(setup.dir / "CITY.DAT"), c.left);
+  EXPECT_NE(run.err.find("MARVOL.CFG line 4 (excluded value): value too large"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(tally_file(setup.dir / "CITY.DAT"), std::vector<Tally>{});
   EXPECT_EQ(read_file(setup.dir / "TOWNS.BBS"), kOldBulletin);
-  EXPECT_FALSE(fs::exists(setup.dir / "CITY1.DAT"));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Failures, SurveyFailureTest,
-    testing::Values(SurveyFailure{"CityWithoutNul",
-                                  {user("Oakdale", "919-555-0100"), user("Elm", "212-555-0100"),
-                                   user(std::string(31, 'C'), "919-555-0100"), user("Ash", "919")},
-                                  "0",
-                                  "marvol: bbs/USERS.DAT record 3: city field has no end",
-                                  {{"Oakdale", "NC", 1, 1, 0, 2, 3}, {"Elm", "NY", 1, 1, 0, 2, 3}}},
-                    SurveyFailure{
-                        "CallsOverflow",
-                        {user("Oakdale", "919-555-0100", 32760), user("Elm", "212"),
-                         user("Oakdale", "919-555-0100", 8)},
-                        "0",
-                        "CITY.DAT record 1: calls count 32760 + 8 leaves -32768..32767",
-                        {{"Oakdale", "NC", 1, 32760, 0, 2, 3}, {"Elm", "NY", 1, 1, 0, 2, 3}}},
-                    SurveyFailure{"NewTownWithDownloadsOutOfRange",
-                                  {user("Oakdale", "919", 1, -30000),
-                                   user("Oakdale", "919", 1, 40000), user("Elm", "919", 1, 40000)},
-                                  "0",
-                                  "CITY.DAT record 2: new downloads count 40000",
-                                  {{"Oakdale", "NC", 2, 2, 10000, 4, 6}}},
-                    SurveyFailure{"TelephoneOfASkippedUser",
-                                  {user("Oakdale", "919"), user("Elm", "99999%", 1, 0, 7)},
-                                  "7",
-                                  "bbs/USERS.DAT record 2: telephone field: number before \"%\"",
-                                  {{"Oakdale", "NC", 1, 1, 0, 2, 3}}},
-                    SurveyFailure{"ExcludedValueTooLarge",
-                                  {user("Oakdale", "919")},
-                                  "1D400",
-                                  "MARVOL.CFG line 4 (excluded value): value too large",
-                                  {}}),
-    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Survey, MissingUsersDirectoryFailsBeforeAnyWorkFile) {
   ScratchDirectory dir;
