@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "survey/place_text.h"
+
 namespace marvol::survey {
 
 // Where a region lies, for whoever wants to group or map the regions.
@@ -17,8 +19,8 @@ enum class RegionGroup {
   kCaribbean,    // the other members of the numbering plan, Caribbean and Atlantic
 };
 
-// One row of a region table: a region text (2 to 16 printable characters) and the telephone
-// area codes it stands for.
+// One row of a region table: a region text (kShortestRegion to kLongestRegion printable
+// characters) and the telephone area codes it stands for.
 struct RegionRow {
   std::string_view region;
   RegionGroup group;
@@ -31,11 +33,22 @@ class RegionTable {
   static constexpr int kLowestCode = 200;
   static constexpr int kHighestCode = 999;
 
-  // Only ever made at compile time, so a code outside the range, a code in two rows or too many
-  // rows fails the build.
+  // Only ever made at compile time, so a code outside the range, a code in two rows, too many
+  // rows, or a region text that is not 2 to 16 printable characters (no "@", which starts a
+  // display code) or stands in two rows fails the build.
   consteval explicit RegionTable(std::span<const RegionRow> rows) : rows_(rows) {
     if (rows.size() > 255) throw "too many rows for the index";
     for (std::size_t row = 0; row < rows.size(); ++row) {
+      const std::string_view region = rows[row].region;
+      if (region.size() < kShortestRegion || region.size() > kLongestRegion) {
+        throw "region text not of 2 to 16 characters";
+      }
+      for (const char c : region) {
+        if (c < ' ' || c > '~' || c == '@') throw "region text with a character not printable";
+      }
+      for (std::size_t earlier = 0; earlier < row; ++earlier) {
+        if (rows[earlier].region == region) throw "region text in two rows";
+      }
       for (const std::int16_t code : rows[row].area_codes) {
         if (code < kLowestCode || code > kHighestCode) throw "area code out of range";
         std::uint8_t& entry = row_of_code_[static_cast<std::size_t>(code - kLowestCode)];

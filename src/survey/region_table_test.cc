@@ -37,16 +37,11 @@ TEST(RegionTable, The1996TableHasTheRowsAndCodesAsListed) {
   EXPECT_EQ(rows[58].region, "Nova Scotia");
 }
 
-TEST(RegionTable, EveryTableHoldsEachCodeOnceWithPrintableTextsThatFit) {
+// The texts' rules are the table's compile-time constructor's; the lookup's are checked here.
+TEST(RegionTable, EveryTableFindsEachOfItsCodesInItsOwnRow) {
   for (const RegionTable* table : {&region_table_1996(), &current_region_table()}) {
     std::set<int> codes;
-    std::set<std::string_view> texts;
     for (const RegionRow& row : table->rows()) {
-      EXPECT_TRUE(texts.insert(row.region).second) << row.region;
-      EXPECT_GE(row.region.size(), 2u) << row.region;
-      EXPECT_LE(row.region.size(), 16u) << row.region;
-      for (const char c : row.region) EXPECT_TRUE(c >= 32 && c < 127) << row.region;
-      EXPECT_EQ(row.region.find('@'), std::string_view::npos) << row.region;
       for (const std::int16_t code : row.area_codes) {
         EXPECT_TRUE(codes.insert(code).second) << code;
         EXPECT_EQ(table->find(static_cast<float>(code)), row.region) << code;
