@@ -55,7 +55,7 @@ constexpr const char* kHelp =
     "               geographic code of the US, Canada and the Caribbean in\n"
     "               service by the end of 2026)\n"
     "  --wide-counts\n"
-    "               sums past 32767 instead of the error exit: exact in CITY.DAT\n"
+    "               sums past 32767 instead of users left out: exact in CITY.DAT\n"
     "               and the exports, and a figure past 99999 shown in its five\n"
     "               columns as 123k, 12M, ...\n"
     "  --map FILE   also write a map of the users per state and province, a\n"

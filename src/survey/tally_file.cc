@@ -127,8 +127,8 @@ std::string TallyFile::left_out_reason(std::uint32_t place, std::int64_t calls,
                                        std::int64_t downloads, std::int64_t uploads,
                                        std::int64_t messages) const {
   const std::int64_t figures[5] = {1, calls, downloads, uploads, messages};
-  const std::string range = std::to_string(kCountRange.lowest) + ".." +
-                            std::to_string(kCountRange.highest);
+  const std::string range =
+      std::to_string(kCountRange.lowest) + ".." + std::to_string(kCountRange.highest);
   const std::size_t blocks = wide_ ? wide_tallies_.size() : tallies_.size();
   const bool tallied = (place >> kBlockShift) < blocks;
   for (int i = 0; i < 5; ++i) {
@@ -144,8 +144,8 @@ std::string TallyFile::left_out_reason(std::uint32_t place, std::int64_t calls,
       fits = kCountRange.holds(stored + figures[i]);
     }
     if (fits) continue;
-    return count_reason(kCountNames[i], stored, figures[i], wide_ ? kWideLimits : range) +
-           " for " + place_text(places_.bytes(place));
+    return count_reason(kCountNames[i], stored, figures[i], wide_ ? kWideLimits : range) + " for " +
+           place_text(places_.bytes(place));
   }
   return "all counts fit";
 }
