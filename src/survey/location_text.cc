@@ -15,12 +15,11 @@ constexpr std::size_t kMostNameWords = 4;
 bool guard_allows(const PlaceName& name, std::span<const TextWord> words, bool after_comma) {
   if (name.guard == WordGuard::kNone || after_comma) return true;
   if (name.guard == WordGuard::kWord) {
-    return is_upper_case_letter(static_cast<unsigned char>(words.front().text.front()));
+    return is_upper_case_letter(words.front().start[0]);
   }
   for (const TextWord& word : words) {
-    for (const char c : word.text) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (is_letter(byte) && !is_upper_case_letter(byte)) return false;
+    for (const char c : word.text()) {
+      if (is_letter(c) && !is_upper_case_letter(c)) return false;
     }
   }
   return true;
@@ -40,15 +39,15 @@ struct EndMatch {
 // only when every name it could begin has the same outcome.
 EndMatch match_end_words(const TailWords& tail, std::size_t end, bool cut_short) {
   std::size_t part_start = end;
-  while (part_start > 0 && !tail.words[part_start - 1].after_comma) --part_start;
+  const std::span<const TextWord> all = tail.words();
+  while (part_start > 0 && !all[part_start - 1].after_comma) --part_start;
   if (part_start > 0) --part_start;
-  const bool part_known = part_start > 0 || tail.words[0].after_comma || tail.complete;
+  const bool part_known = part_start > 0 || all[0].after_comma || tail.complete;
   const std::size_t most = std::min(kMostNameWords, end - part_start);
   for (std::size_t count = most; count >= 1; --count) {
     const std::size_t first = end - count;
-    const std::span<const TextWord> words(tail.words.data() + first, count);
-    const bool after_comma =
-        count == end - part_start && part_known && tail.words[first].after_comma;
+    const std::span<const TextWord> words = all.subspan(first, count);
+    const bool after_comma = count == end - part_start && part_known && all[first].after_comma;
     const bool alone = first == 0 && tail.complete;
     const NameKey key(words);
     if (key.view().empty()) continue;
@@ -78,29 +77,29 @@ EndMatch match_end_words(const TailWords& tail, std::size_t end, bool cut_short)
 // name: "Port Washington", but "Rocky Mount NC".
 EndMatch match_end(const TailWords& tail, std::size_t end, bool cut_short) {
   const EndMatch match = match_end_words(tail, end, cut_short);
+  const std::span<const TextWord> all = tail.words();
   if (match.name == nullptr || match.name->kind != PlaceKind::kRegion || match.first_word == 0 ||
-      tail.words[match.first_word].after_comma) {
+      all[match.first_word].after_comma) {
     return match;
   }
   const std::size_t before = match.first_word - 1;
-  if (!tail.words[before].after_comma && !(before == 0 && tail.complete)) return match;
-  const NameKey key(std::span(tail.words.data() + before, 1));
+  if (!all[before].after_comma && !(before == 0 && tail.complete)) return match;
+  const NameKey key(all.subspan(before, 1));
   return begins_town_names(key.view()) ? EndMatch{} : match;
 }
 
 std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && is_blank_byte(static_cast<unsigned char>(text.front()))) {
+  while (!text.empty() && is_blank_byte(text.front())) {
     text.remove_prefix(1);
   }
-  while (!text.empty() && is_blank_byte(static_cast<unsigned char>(text.back()))) {
+  while (!text.empty() && is_blank_byte(text.back())) {
     text.remove_suffix(1);
   }
   return text;
 }
 
 std::string_view trim_town(std::string_view text) {
-  while (!text.empty() && (is_blank_byte(static_cast<unsigned char>(text.back())) ||
-                           is_comma_byte(static_cast<unsigned char>(text.back())))) {
+  while (!text.empty() && (is_blank_byte(text.back()) || is_comma_byte(text.back()))) {
     text.remove_suffix(1);
   }
   return trim_blanks(text);
@@ -112,8 +111,8 @@ LocationReading read_location(std::string_view text, std::size_t field_width) {
   const LocationReading whole{trim_blanks(text), {}, false};
   const TailWords tail = tail_words(text);
   if (tail.count == 0) return whole;
-  const bool cut_short = field_width > 0 && text.size() >= field_width &&
-                         !is_separator_byte(static_cast<unsigned char>(text.back()));
+  const bool cut_short =
+      field_width > 0 && text.size() >= field_width && !is_separator_byte(text.back());
   std::size_t end = tail.count;
   EndMatch match = match_end(tail, end, cut_short);
   if (match.name != nullptr && match.name->kind == PlaceKind::kHomeCountry) {
@@ -123,8 +122,8 @@ LocationReading read_location(std::string_view text, std::size_t field_width) {
   if (match.name == nullptr) return whole;
   switch (match.name->kind) {
     case PlaceKind::kRegion: {
-      const std::string_view first = tail.words[match.first_word].text;
-      const auto before = static_cast<std::size_t>(first.data() - text.data());
+      const char* first = tail.words()[match.first_word].start;
+      const auto before = static_cast<std::size_t>(first - text.data());
       return {trim_town(text.substr(0, before)), match.name->code, false};
     }
     case PlaceKind::kAbroad:

@@ -317,7 +317,7 @@ TEST(LocationText, EveryNameReadsAsItsPlace) {
     const std::string key(name.key);
     // The key is what a text typed that way folds to.
     const TailWords tail = tail_words(key);
-    EXPECT_EQ(NameKey(std::span(tail.words.data(), tail.count)).view(), name.key);
+    EXPECT_EQ(NameKey(tail.words()).view(), name.key);
     std::string capitals = key;
     for (char& c : capitals) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     for (const std::string& text : {"Town, " + key, "Town " + capitals}) {

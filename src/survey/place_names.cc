@@ -208,10 +208,6 @@ class NameIndex {
 
 constexpr NameIndex kIndex;
 
-// Letters of code page 437 with accents, from 0x80: their letter without the accent, upper case
-// for a capital; 0 for what is no letter (the currency signs from 0x9B to 0x9F).
-constexpr char kAccented[] = "CueaaaaceeeiiiAAEaAooouuyOU\0\0\0\0\0aiounN";
-
 constexpr std::array<std::int8_t, 26 * 26> make_code_indexes() {
   std::array<std::int8_t, 26 * 26> indexes{};
   for (auto& index : indexes) index = -1;
@@ -246,48 +242,23 @@ int postal_code_index(std::string_view code) {
   return kCodeIndexes[static_cast<std::size_t>((code[0] - 'A') * 26 + (code[1] - 'A'))];
 }
 
-bool is_letter(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-  return c >= 0x80 && c < 0x80 + sizeof kAccented - 1 && kAccented[c - 0x80] != '\0';
-}
-
-bool is_upper_case_letter(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return true;
-  return is_letter(c) && c >= 0x80 && kAccented[c - 0x80] >= 'A' && kAccented[c - 0x80] <= 'Z';
-}
-
-char fold_byte(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-  if (c >= 0x80 && is_letter(c)) {
-    const char base = kAccented[c - 0x80];
-    return base >= 'A' && base <= 'Z' ? static_cast<char>(base - 'A' + 'a') : base;
-  }
-  return static_cast<char>(c);
-}
-
 TailWords tail_words(std::string_view text) {
   // Read from the end: each word, then the separators before it, which say whether a comma
   // stands between it and the word before.
   TailWords tail;
-  std::array<TextWord, TailWords::kMost> reversed{};
   std::size_t at = text.size();
-  const auto separator_at = [&](std::size_t i) {
-    return is_separator_byte(static_cast<unsigned char>(text[i]));
-  };
-  while (at > 0 && separator_at(at - 1)) --at;
+  while (at > 0 && is_separator_byte(text[at - 1])) --at;
   while (at > 0 && tail.count < TailWords::kMost) {
     const std::size_t end = at;
-    while (at > 0 && !separator_at(at - 1)) --at;
-    TextWord word{text.substr(at, end - at), false};
-    while (at > 0 && separator_at(at - 1)) {
-      word.after_comma =
-          word.after_comma || is_comma_byte(static_cast<unsigned char>(text[at - 1]));
+    while (at > 0 && !is_separator_byte(text[at - 1])) --at;
+    TextWord& word = tail.slots[TailWords::kMost - 1 - tail.count++];
+    word = {text.data() + at, end - at, false};
+    while (at > 0 && is_separator_byte(text[at - 1])) {
+      word.after_comma = word.after_comma || is_comma_byte(text[at - 1]);
       --at;
     }
-    reversed[tail.count++] = word;
   }
   tail.complete = at == 0;
-  for (std::size_t i = 0; i < tail.count; ++i) tail.words[i] = reversed[tail.count - 1 - i];
   return tail;
 }
 
@@ -295,14 +266,14 @@ NameKey::NameKey(std::span<const TextWord> words) {
   bool single_letters = words.size() > 1;
   std::size_t length = words.empty() ? 0 : words.size() - 1;
   for (const TextWord& word : words) {
-    single_letters = single_letters && word.text.size() == 1;
-    length += word.text.size();
+    single_letters = single_letters && word.size == 1;
+    length += word.size;
   }
   if (single_letters) length = words.size();
   if (length > kLongest) return;
   for (const TextWord& word : words) {
     if (size_ > 0 && !single_letters) bytes_[size_++] = ' ';
-    for (const char c : word.text) bytes_[size_++] = fold_byte(static_cast<unsigned char>(c));
+    for (const char c : word.text()) bytes_[size_++] = fold_byte(c);
   }
 }
 

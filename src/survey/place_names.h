@@ -44,30 +44,78 @@ bool begins_town_names(std::string_view key);
 // The index of a code in postal_codes(), or -1.
 int postal_code_index(std::string_view code);
 
-// How a byte of a location text is read.
-inline bool is_comma_byte(unsigned char c) { return c == ',' || c == '/' || c == ';' || c == '|'; }
-inline bool is_blank_byte(unsigned char c) { return c <= ' ' || c == 0x7F || c == 0xFF; }
-inline bool is_separator_byte(unsigned char c) {
-  return is_blank_byte(c) || c == '.' || is_comma_byte(c);
-}
-// The byte as matching sees it: letters in lower case without accents, anything else as it is.
-char fold_byte(unsigned char c);
-bool is_upper_case_letter(unsigned char c);
-bool is_letter(unsigned char c);
+// How each byte of a location text is read, as bits of a table.
+namespace byte_class {
+inline constexpr unsigned char kBlank = 1;      // a blank: space, control bytes, 0xFF
+inline constexpr unsigned char kComma = 2;      // ",", "/", ";", "|"
+inline constexpr unsigned char kSeparator = 4;  // a blank, a comma or "."
+inline constexpr unsigned char kLetter = 8;     // A-Z, a-z and code page 437's accented letters
+inline constexpr unsigned char kUpperCase = 16;
 
-// One word of a text: its bytes as typed, and whether a comma stands between it and the word
-// before (or the start of the text).
-struct TextWord {
-  std::string_view text;
-  bool after_comma = false;
+// Code page 437's accented letters from 0x80: the letter without its accent, upper case for a
+// capital; 0 for the signs from 0x9B to 0x9F.
+inline constexpr char kAccented[] = "CueaaaaceeeiiiAAEaAooouuyOU\0\0\0\0\0aiounN";
+
+struct Tables {
+  std::array<unsigned char, 256> classes{};
+  std::array<char, 256> folded{};
 };
 
-// The last words of a text, in text order; complete tells whether they are all its words.
+consteval Tables make_tables() {
+  Tables tables;
+  for (int c = 0; c < 256; ++c) {
+    unsigned char bits = 0;
+    char fold = static_cast<char>(c);
+    const bool comma = c == ',' || c == '/' || c == ';' || c == '|';
+    if (c <= ' ' || c == 0x7F || c == 0xFF) bits |= kBlank | kSeparator;
+    if (comma) bits |= kComma | kSeparator;
+    if (c == '.') bits |= kSeparator;
+    char base = 0;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) base = static_cast<char>(c);
+    if (c >= 0x80 && c - 0x80 < static_cast<int>(sizeof kAccented) - 1) base = kAccented[c - 0x80];
+    if (base != 0) {
+      bits |= kLetter;
+      if (base >= 'A' && base <= 'Z') {
+        bits |= kUpperCase;
+        base = static_cast<char>(base - 'A' + 'a');
+      }
+      fold = base;
+    }
+    tables.classes[static_cast<std::size_t>(c)] = bits;
+    tables.folded[static_cast<std::size_t>(c)] = fold;
+  }
+  return tables;
+}
+inline constexpr Tables kTables = make_tables();
+}  // namespace byte_class
+
+inline bool byte_is(char c, unsigned char bits) {
+  return (byte_class::kTables.classes[static_cast<unsigned char>(c)] & bits) != 0;
+}
+inline bool is_blank_byte(char c) { return byte_is(c, byte_class::kBlank); }
+inline bool is_comma_byte(char c) { return byte_is(c, byte_class::kComma); }
+inline bool is_separator_byte(char c) { return byte_is(c, byte_class::kSeparator); }
+inline bool is_letter(char c) { return byte_is(c, byte_class::kLetter); }
+inline bool is_upper_case_letter(char c) { return byte_is(c, byte_class::kUpperCase); }
+// The byte as matching sees it: letters in lower case without accents, anything else as it is.
+inline char fold_byte(char c) { return byte_class::kTables.folded[static_cast<unsigned char>(c)]; }
+
+// One word of a text, and whether a comma stands between it and the word before (or the start
+// of the text). Trivial, so that a tail's words need not be cleared first.
+struct TextWord {
+  const char* start;
+  std::size_t size;
+  bool after_comma;
+  std::string_view text() const { return {start, size}; }
+};
+
+// The last words of a text; complete tells whether they are all its words.
 struct TailWords {
   static constexpr std::size_t kMost = 8;
-  std::array<TextWord, kMost> words{};
+  std::array<TextWord, kMost> slots;  // the words fill the last count slots, in text order
   std::size_t count = 0;
   bool complete = false;
+  std::span<const TextWord> words() const { return std::span<const TextWord>(slots).last(count); }
 };
 TailWords tail_words(std::string_view text);
 
@@ -80,7 +128,7 @@ class NameKey {
   std::string_view view() const { return {bytes_.data(), size_}; }
 
  private:
-  std::array<char, kLongest> bytes_{};
+  std::array<char, kLongest> bytes_;  // the first size_ hold the key
   std::size_t size_ = 0;
 };
 

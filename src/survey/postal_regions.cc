@@ -9,7 +9,7 @@ namespace {
 int region_of_part(std::string_view part) {
   const TailWords tail = tail_words(part);
   if (!tail.complete || tail.count == 0) return -1;
-  const NameKey key(std::span<const TextWord>(tail.words.data(), tail.count));
+  const NameKey key(tail.words());
   const PlaceName* name = find_place_name(key.view());
   if (name == nullptr || name->kind != PlaceKind::kRegion) return -1;
   return postal_code_index(name->code);
