@@ -14,6 +14,22 @@ LEFTOVER_TALLY = 4
 SUBDIRECTORY = 8
 ANSI_CONSOLE = 16
 NO_USERS_FILE = 32
+OPTIONS = 64
+PLANT_LINK = 128
+
+# The options byte.
+TOP = 1
+MAP = 2
+CSV_EXPORT = 4
+JSON_EXPORT = 8
+CURRENT_AREA_CODES = 16
+MAP_ON_THE_BULLETIN = 32
+
+# The link planted: at an output name (low nibble) to a file (high nibble), as the target lists
+# them: outputs MAP.BBS, towns.csv, towns.json, the bulletin; targets MARVOL.CFG, CITY.DAT,
+# CITY1.DAT, /dev/null, the users file, then the outputs.
+AT_CSV, AT_JSON, AT_BULLETIN = 1, 2, 3
+TO_CONFIGURATION, TO_CITY, TO_DEV_NULL, TO_USERS, TO_MAP = 0, 1, 3, 4, 5
 
 
 def write(target, name, data):
@@ -41,8 +57,15 @@ def user_record(city, phone, screening=10, calls=0, uploads=0, downloads=0, mess
     return bytes(record)
 
 
-def run_input(flags, configuration, users=b"", leftover=None):
-    data = bytes([flags]) + struct.pack("<H", len(configuration)) + configuration
+def run_input(flags, configuration, users=b"", leftover=None, options=0, top=0, link=0):
+    data = bytes([flags])
+    if flags & OPTIONS:
+        data += bytes([options])
+        if options & TOP:
+            data += bytes([top])
+    if flags & PLANT_LINK:
+        data += bytes([link])
+    data += struct.pack("<H", len(configuration)) + configuration
     if flags & LEFTOVER_TALLY:
         data += bytes([len(leftover)]) + leftover
     return data + users
@@ -136,6 +159,28 @@ runs = {
                                     for i in range(16))),
     "short_configuration": run_input(EARLIER_BULLETIN, b"a\r\n\r\nTOWNS\r\n"),
     "lf_configuration": run_input(0, b"a\n\nTOWNS\n0\n\n"),
+    "every_option": run_input(COMPACT_USERS | EARLIER_BULLETIN | OPTIONS, cfg(b"", b"TOWNS", b"0"),
+                              b"".join(oakdale), options=TOP | MAP | CSV_EXPORT | JSON_EXPORT |
+                              CURRENT_AREA_CODES, top=2),
+    "map_on_the_bulletin": run_input(COMPACT_USERS | EARLIER_BULLETIN | OPTIONS,
+                                     cfg(b"", b"TOWNS", b"0"), b"".join(oakdale),
+                                     options=MAP | MAP_ON_THE_BULLETIN),
+    "export_linked_to_users": run_input(COMPACT_USERS | OPTIONS | PLANT_LINK,
+                                        cfg(b"", b"TOWNS", b"0"), b"".join(oakdale),
+                                        options=CSV_EXPORT, link=AT_CSV | TO_USERS << 4),
+    "bulletin_linked_to_configuration": run_input(COMPACT_USERS | PLANT_LINK,
+                                                  cfg(b"sub/", b"sub/TOWNS", b"0"),
+                                                  b"".join(oakdale),
+                                                  link=AT_BULLETIN | TO_CONFIGURATION << 4),
+    "export_linked_to_a_device": run_input(COMPACT_USERS | OPTIONS | PLANT_LINK,
+                                           cfg(b"", b"TOWNS", b"0"), b"".join(oakdale),
+                                           options=JSON_EXPORT, link=AT_JSON | TO_DEV_NULL << 4),
+    "export_linked_to_the_map": run_input(COMPACT_USERS | OPTIONS | PLANT_LINK,
+                                          cfg(b"", b"TOWNS", b"0"), b"".join(oakdale),
+                                          options=MAP | CSV_EXPORT, link=AT_CSV | TO_MAP << 4),
+    "export_linked_to_a_work_file": run_input(COMPACT_USERS | OPTIONS | PLANT_LINK,
+                                              cfg(b"", b"TOWNS", b"0"), b"".join(oakdale),
+                                              options=CSV_EXPORT, link=AT_CSV | TO_CITY << 4),
 }
 for name, data in runs.items():
     write("whole_run_fuzz", name, data)

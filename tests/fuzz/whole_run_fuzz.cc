@@ -4,6 +4,10 @@
 //
 // Input layout:
 //   byte 0       flags (below)
+//   [1 byte]     with kOptions: the run's options (kTop and the rest below); with kTop one more
+//                byte, the --top value
+//   [1 byte]     with kPlantLink: a symbolic link planted before the run, low nibble the output
+//                name it stands at, high nibble the file it leads to (inputs, outputs, a device)
 //   bytes 1, 2   length of MARVOL.CFG, little-endian, taken modulo what is left plus one
 //   ...          MARVOL.CFG
 //   [1 byte]     with kLeftoverTally: length of a CITY.DAT left behind, modulo what is left plus 1
@@ -12,8 +16,10 @@
 //                telephone 31, screening 2, calls 2, uploads 4, downloads 4, messages 4) that
 //                become 1024-byte records with those fields in place
 //
-// Checked after every run, whatever its outcome: the users file is unchanged (or still missing),
-// no file descriptor is left open, and no temporary bulletin file is left. After a failure an
+// Checked after every run, whatever its outcome: the users file and MARVOL.CFG are unchanged (or
+// still missing), a planted link still leads where it led, no file descriptor is left open, and
+// no temporary bulletin file is left. After a normal run no two outputs are one file and no
+// output is an input. After a failure an
 // earlier bulletin is byte-for-byte intact, and without one no bulletin exists. After a normal
 // run the work files are gone and the bulletin has the length of a whole number of pages.
 // Anything thrown other than marvol::Failure escapes and counts as a crash.
@@ -34,14 +40,18 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/replacing_file.h"
+#include "run/command_line.h"
 #include "run/configuration.h"
 #include "run/run_sequence.h"
 
 namespace fs = std::filesystem;
+using ExportFormat = marvol::run::ExportTarget::Format;
 
 namespace {
 
@@ -51,6 +61,20 @@ constexpr std::uint8_t kLeftoverTally = 4;
 constexpr std::uint8_t kSubdirectory = 8;
 constexpr std::uint8_t kAnsiConsole = 16;
 constexpr std::uint8_t kNoUsersFile = 32;
+constexpr std::uint8_t kOptions = 64;
+constexpr std::uint8_t kPlantLink = 128;
+
+// The bits of the options byte.
+constexpr std::uint8_t kTop = 1;
+constexpr std::uint8_t kMap = 2;
+constexpr std::uint8_t kCsvExport = 4;
+constexpr std::uint8_t kJsonExport = 8;
+constexpr std::uint8_t kCurrentAreaCodes = 16;
+constexpr std::uint8_t kMapOnTheBulletin = 32;  // --map names the bulletin's own base name
+
+constexpr const char* kMapBaseName = "MAP";
+constexpr const char* kCsvName = "towns.csv";
+constexpr const char* kJsonName = "towns.json";
 
 constexpr std::size_t kUserRecord = 1024;
 constexpr std::size_t kSummary = 78;
@@ -193,6 +217,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Input input(data, size);
   const std::uint8_t flags = input.byte();
+  const std::uint8_t option_bits = (flags & kOptions) ? input.byte() : 0;
+  const std::uint8_t top = (option_bits & kTop) ? input.byte() : 0;
+  const std::uint8_t link_plan = (flags & kPlantLink) ? input.byte() : 0;
   const std::size_t cfg_low = input.byte();
   const std::size_t cfg_length = cfg_low | (std::size_t{input.byte()} << 8);
   write_bytes("MARVOL.CFG", input.take(cfg_length % (input.left() + 1)));
@@ -223,20 +250,56 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A name the system refuses gets no file; the run then meets the same refusal.
     if (!fs::exists(*users_path, error)) try_write_bytes(*users_path, users);
   }
-  if (users_path) users_before = contents(*users_path);
   std::optional<std::string> bulletin_before;
   if (bulletin_path && (flags & kEarlierBulletin) && parent_is_directory(*bulletin_path)) {
     std::error_code error;
     if (!fs::exists(*bulletin_path, error)) try_write_bytes(*bulletin_path, kEarlierText);
   }
+
+  marvol::run::Options options;
+  if (option_bits & kTop) options.top = top;
+  if (option_bits & kCurrentAreaCodes) options.area_codes = marvol::survey::AreaCodeTable::kCurrent;
+  if (option_bits & kMap) {
+    options.map_base_name =
+        (option_bits & kMapOnTheBulletin) && bulletin_path
+            ? bulletin_path->string().substr(0, bulletin_path->string().size() - 4)
+            : kMapBaseName;
+  }
+  if (option_bits & kCsvExport) options.exports.push_back({kCsvName, ExportFormat::kCsv});
+  if (option_bits & kJsonExport) options.exports.push_back({kJsonName, ExportFormat::kJson});
+
+  // A link at one of the output names, to an input, an output or a device. Absolute targets:
+  // the link may stand in a subdirectory.
+  std::optional<std::pair<fs::path, fs::path>> planted;
+  if (flags & kPlantLink) {
+    const fs::path here = fs::current_path();
+    std::vector<fs::path> outputs = {here / (std::string(kMapBaseName) + ".BBS"), here / kCsvName,
+                                     here / kJsonName};
+    if (bulletin_path) outputs.push_back(here / *bulletin_path);
+    std::vector<fs::path> targets = {here / "MARVOL.CFG", here / "CITY.DAT", here / "CITY1.DAT",
+                                     "/dev/null"};
+    if (users_path) targets.push_back(here / *users_path);
+    targets.insert(targets.end(), outputs.begin(), outputs.end());
+    const fs::path& at = outputs[(link_plan & 15) % outputs.size()];
+    const fs::path& to = targets[(link_plan >> 4) % targets.size()];
+    std::error_code error;
+    if (at != to && parent_is_directory(at)) {
+      fs::remove(at, error);
+      fs::create_symlink(to, at, error);
+      if (!error) planted = {at, to};
+    }
+  }
+  // Taken after the link is planted: an input may now be reached through it.
+  if (users_path) users_before = contents(*users_path);
   if (bulletin_path) bulletin_before = contents(*bulletin_path);
+  const std::optional<std::string> configuration_before = contents("MARVOL.CFG");
 
   const int descriptors_before = open_descriptors();
   bool failed = false;
   {
     marvol::platform::Console console(devnull, (flags & kAnsiConsole) != 0);
     try {
-      marvol::run::run_all(console);
+      marvol::run::run_all(console, options);
     } catch (const marvol::Failure&) {
       marvol::run::show_error_exit(console);
       failed = true;
@@ -245,6 +308,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (open_descriptors() != descriptors_before) fail("a file descriptor was left open");
 
   if (users_path && contents(*users_path) != users_before) fail("the users file was changed");
+  if (contents("MARVOL.CFG") != configuration_before) fail("MARVOL.CFG was changed");
+  if (planted) {
+    std::error_code error;
+    if (!fs::is_symlink(planted->first, error) ||
+        fs::read_symlink(planted->first, error) != planted->second) {
+      fail("the link planted at " + planted->first.string() + " was replaced");
+    }
+  }
+  if (!failed) {
+    std::vector<fs::path> written;
+    if (bulletin_path) written.push_back(*bulletin_path);
+    if (options.map_base_name) written.push_back(*options.map_base_name + ".BBS");
+    for (const auto& target : options.exports) written.push_back(target.path);
+    std::vector<fs::path> read = {"MARVOL.CFG"};
+    if (users_path) read.push_back(*users_path);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      std::error_code error;
+      for (std::size_t j = i + 1; j < written.size(); ++j) {
+        if (fs::equivalent(written[i], written[j], error)) {
+          fail("two outputs are one file: " + written[i].string() + ", " + written[j].string());
+        }
+      }
+      for (const fs::path& source : read) {
+        if (fs::equivalent(written[i], source, error)) {
+          fail("an output is an input: " + written[i].string());
+        }
+      }
+    }
+  }
   if (!bulletin_path) {
     if (!failed) fail("a run without a readable configuration succeeded");
     return 0;
