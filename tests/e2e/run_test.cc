@@ -65,7 +65,9 @@ TEST(Run, HugeConfigurationFailsQuicklyInLittleMemory) {
   std::filesystem::resize_file(dir / "MARVOL.CFG", std::uintmax_t{20} << 30);
   write_file(dir / "TOWNS.BBS", kOldBulletin);
   StartOptions options;
+#ifndef MARVOL_SANITIZED  // AddressSanitizer alone reserves more address space than this
   options.limits = {{RLIMIT_AS, 64L << 20}};
+#endif
 
   RunningProgram marvol(marvol_program(), {}, dir.path(), options);
   const RunResult run = marvol.finish(20);
