@@ -153,7 +153,11 @@ TEST_F(Export, FewOpenFilesAllowedGiveTheSameFiles) {
   // Standard input, output and error, the run lock, and three files open at once while the
   // exports are written.
   StartOptions options;
+#ifdef MARVOL_SANITIZED
+  options.limits = {{RLIMIT_NOFILE, 7 + 1}};
+#else
   options.limits = {{RLIMIT_NOFILE, 7}};
+#endif
   const RunResult run =
       RunningProgram(marvol_program(), {"--export", "towns.csv", "--export", "towns.json"},
                      dir_.path(), options)

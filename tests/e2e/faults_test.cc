@@ -214,7 +214,8 @@ TEST(ReadOnly, WorkDirectoryFailsBeforeAnyWorkFile) {
 
   const RunResult run = layout.run();
 
-  expect_error_exit(run, "CITY.DAT: cannot open for writing: Read-only file system");
+  // The run lock is the first file the run makes there.
+  expect_error_exit(run, "MARVOL.LCK: cannot open or create the run lock: Read-only file system");
   EXPECT_EQ(work_files_in(layout.work()), std::vector<std::string>{});
   expect_bulletin_intact(layout);
 }

@@ -1,15 +1,21 @@
 // Two runs in one work directory, as when a scheduled run starts before the last one has ended:
-// one run at a time does the work, the other ends at once through the error exit and touches
-// nothing, and neither leaves a file behind.
+// one run at a time does the work, the other ends at once through the error exit naming the
+// holder and touches nothing, and neither leaves a file behind. The lock is a file of the run's
+// own, "MARVOL.LCK": nothing another account can do to the directory holds it, and nothing
+// planted at its name is followed or changed.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
@@ -20,7 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kLockedReasonPart = ": another run holds it";
+constexpr const char* kLockedReasonEnd =
+    " (an overlapping scheduled run, or one stopped or hung?); this run touched no file\n";
 
 // Enough users in enough towns that a run takes a while, so two started together overlap.
 std::string many_users() {
@@ -40,11 +47,14 @@ void set_up(const ScratchDirectory& dir) {
 
 const std::vector<std::string> kFilesAfterARun = {"MARVOL.CFG", "TOWNS.BBS", "USERS.DAT"};
 
-void expect_locked_out(const RunResult& run, const fs::path& dir) {
+// The run met the lock; holder_part is what the reason says of the holder.
+void expect_locked_out(const RunResult& run, const fs::path& dir,
+                       const std::string& holder_part = "") {
   EXPECT_EQ(run.exit_status, 1) << run.err;
   EXPECT_EQ(run.out, error_console_text());
-  EXPECT_EQ(run.err, "marvol: work directory " + dir.string() + kLockedReasonPart +
-                         " (an overlapping scheduled run?); this run touched no file\n");
+  const std::string start = "marvol: work directory " + dir.string() + ": another run holds it";
+  EXPECT_TRUE(run.err.starts_with(start + holder_part)) << run.err;
+  EXPECT_TRUE(run.err.ends_with(kLockedReasonEnd)) << run.err;
 }
 
 TEST(OverlappingRuns, EachRunEitherWritesTheSameBulletinOrMeetsTheLock) {
@@ -76,28 +86,180 @@ TEST(OverlappingRuns, EachRunEitherWritesTheSameBulletinOrMeetsTheLock) {
   RecordProperty("rounds_locked_out", locked_out);
 }
 
-// The lock held by another process (here the test itself): the run changes nothing at all,
-// not even a work file left by an earlier failed run.
-TEST(OverlappingRuns, RunThatMeetsTheLockTouchesNoFile) {
+// The lock held by another process (here the test itself, which wrote its record as a run
+// does): the run names it and how long it has held the lock, and changes nothing at all, not
+// even a work file left by an earlier failed run.
+TEST(OverlappingRuns, RunThatMeetsTheLockNamesTheHolderAndTouchesNoFile) {
   ScratchDirectory dir;
   set_up(dir);
   write_file(dir / "TOWNS.BBS", "an earlier bulletin\r\n");
   write_file(dir / "CITY.DAT", std::string(128, 'x'));
+  const auto since = std::chrono::system_clock::now() - std::chrono::seconds(90);
+  const std::string record =
+      std::to_string(::getpid()) + " " +
+      std::to_string(
+          std::chrono::duration_cast<std::chrono::seconds>(since.time_since_epoch()).count()) +
+      "\n";
+  write_file(dir / "MARVOL.LCK", record);
   const auto before = fs::last_write_time(dir / "CITY.DAT");
 
-  const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  const int held = ::open((dir / "MARVOL.LCK").c_str(), O_RDWR);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   const RunResult run = run_marvol(dir.path());
   ::close(held);
 
-  expect_locked_out(run, dir.path());
+  expect_locked_out(run, dir.path(), ": process " + std::to_string(::getpid()) + ", for 1 min 3");
   EXPECT_EQ(read_file(dir / "TOWNS.BBS"), "an earlier bulletin\r\n");
   EXPECT_EQ(read_file(dir / "CITY.DAT"), std::string(128, 'x'));
+  EXPECT_EQ(read_file(dir / "MARVOL.LCK"), record);
   EXPECT_EQ(fs::last_write_time(dir / "CITY.DAT"), before);
-  EXPECT_EQ(directory_entries(dir.path()),
-            (std::vector<std::string>{"CITY.DAT", "MARVOL.CFG", "TOWNS.BBS", "USERS.DAT"}));
+  EXPECT_EQ(
+      directory_entries(dir.path()),
+      (std::vector<std::string>{"CITY.DAT", "MARVOL.CFG", "MARVOL.LCK", "TOWNS.BBS", "USERS.DAT"}));
 }
+
+// Whether flock(1) holds the lock on directory (tried without waiting, and let go at once).
+bool directory_locked(const fs::path& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return locked;
+}
+
+// Any account that may open the work directory could lock it (flock -n DIR sleep 1d) and so
+// stop every run, when that was the run lock. As root the holder is the host's usual account.
+TEST(OverlappingRuns, AnotherAccountsLockOnTheDirectoryStopsNoRun) {
+  ScratchDirectory dir;
+  set_up(dir);
+  const std::string setpriv = find_on_path("setpriv");
+  const std::string shell = find_on_path("sh");
+  if (::geteuid() != 0 || setpriv.empty() || shell.empty() || find_on_path("flock").empty()) {
+    GTEST_SKIP() << "needs root, setpriv and flock to lock the directory as another account";
+  }
+  fs::permissions(dir.path(),
+                  fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                      fs::perms::others_exec,
+                  fs::perm_options::add);
+  // One process holds the lock to the end: the shell takes it with flock(1) on its own
+  // descriptor, then becomes sleep, which keeps the descriptor.
+  RunningProgram holder(setpriv,
+                        {"--reuid=65534", "--regid=65534", "--clear-groups", "--", shell, "-c",
+                         "exec 9<\"$0\" && flock -n 9 && exec sleep 60", dir.path().string()},
+                        dir.path());
+  bool held = false;
+  for (int wait = 0; wait < 500 && !held; ++wait) {
+    held = directory_locked(dir.path());
+    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(held) << "the other account did not take the lock";
+
+  const RunResult run = run_marvol(dir.path());
+  ::kill(holder.pid(), SIGKILL);
+  holder.finish();
+
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(directory_entries(dir.path()), kFilesAfterARun);
+}
+
+// The record of the lock file dir/MARVOL.LCK, "" while there is none.
+std::string lock_record(const fs::path& dir) {
+  const int fd = ::open((dir / "MARVOL.LCK").c_str(), O_RDONLY);
+  if (fd < 0) return "";
+  char text[64];
+  const ssize_t got = ::read(fd, text, sizeof text);
+  ::close(fd);
+  return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : "";
+}
+
+// A run stopped (SIGSTOP) or hung while it holds the lock: the second run names its process, so
+// the sysop knows which one to look at.
+TEST(OverlappingRuns, StoppedRunIsNamedByItsProcessId) {
+  ScratchDirectory dir;
+  set_up(dir);
+  // The run takes a few milliseconds; it is stopped as soon as its record shows, and started
+  // again if it was done before that.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    RunningProgram first(marvol_program(), {}, dir.path());
+    const std::string record_start = std::to_string(first.pid()) + " ";
+    bool stopped = false;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < deadline;) {
+      if (lock_record(dir.path()).starts_with(record_start)) {
+        ::kill(first.pid(), SIGSTOP);
+        // Stopped before it let go of the lock: the file and its record are still there.
+        stopped = lock_record(dir.path()).starts_with(record_start);
+        if (!stopped) ::kill(first.pid(), SIGCONT);
+        break;
+      }
+      if (fs::exists(dir / "TOWNS.BBS") && !fs::exists(dir / "MARVOL.LCK")) break;
+    }
+    if (!stopped) {
+      ASSERT_EQ(first.finish().exit_status, 0);
+      fs::remove(dir / "TOWNS.BBS");
+      continue;
+    }
+    const RunResult second = run_marvol(dir.path());
+    ::kill(first.pid(), SIGCONT);
+    const RunResult first_run = first.finish();
+
+    expect_locked_out(second, dir.path(), ": process " + std::to_string(first.pid()) + ", for ");
+    EXPECT_EQ(first_run.exit_status, 0) << first_run.err;
+    EXPECT_EQ(directory_entries(dir.path()), kFilesAfterARun);
+    return;
+  }
+  FAIL() << "no run could be stopped while it held the lock";
+}
+
+// Whatever stands at the lock file's name that is not the run's own file is refused, before
+// any other file is touched, and left as it is, with what a link points at.
+struct Planted {
+  const char* name;
+  bool needs_root;
+  const char* reason_part;
+};
+
+class PlantedLockFile : public ::testing::TestWithParam<Planted> {};
+
+TEST_P(PlantedLockFile, IsRefusedAndNothingIsTouched) {
+  if (GetParam().needs_root && ::geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
+  ScratchDirectory dir;
+  set_up(dir);
+  write_file(dir / "TOWNS.BBS", "an earlier bulletin\r\n");
+  const std::string name = GetParam().name;
+  if (name == "LinkToTheBulletin") fs::create_symlink("TOWNS.BBS", dir / "MARVOL.LCK");
+  if (name == "LinkToNowhere") fs::create_symlink("made-by-marvol", dir / "MARVOL.LCK");
+  if (name == "AnotherAccountsFile") {
+    write_file(dir / "MARVOL.LCK", "theirs\n");
+    ASSERT_EQ(::chown((dir / "MARVOL.LCK").c_str(), 65534, 65534), 0);
+  }
+  const auto entries = directory_entries(dir.path());
+  const auto bulletin_time = fs::last_write_time(dir / "TOWNS.BBS");
+
+  const RunResult run = run_marvol(dir.path());
+
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, error_console_text());
+  EXPECT_TRUE(run.err.starts_with("marvol: " + (dir / "MARVOL.LCK").string() + ": " +
+                                  GetParam().reason_part))
+      << run.err;
+  EXPECT_TRUE(run.err.ends_with("; this run touched no file\n")) << run.err;
+  EXPECT_EQ(directory_entries(dir.path()), entries);
+  EXPECT_EQ(read_file(dir / "TOWNS.BBS"), "an earlier bulletin\r\n");
+  EXPECT_EQ(fs::last_write_time(dir / "TOWNS.BBS"), bulletin_time);
+  if (name == "AnotherAccountsFile") {
+    EXPECT_EQ(read_file(dir / "MARVOL.LCK"), "theirs\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PlantedLockFile,
+    ::testing::Values(Planted{"LinkToTheBulletin", false, "is a symbolic link"},
+                      Planted{"LinkToNowhere", false, "is a symbolic link"},
+                      Planted{"AnotherAccountsFile", true,
+                              "belongs to uid 65534 (nobody), not to uid 0 (root)"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace marvol::e2e

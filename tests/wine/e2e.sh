@@ -130,7 +130,7 @@ release() {
   rm -f "$scratch/hold-in" "$scratch/hold-out"
 }
 
-echo "-- a second run while another holds the work directory: status 1, no file touched"
+echo "-- a second run while another holds the work directory: status 1 naming the holder, no file touched"
 # Name, size and time of change of every file but the run's console and status.
 listing() {
   find "$1" -maxdepth 1 -type f -not -name status -not -name console -not -name reason \
@@ -141,7 +141,8 @@ hold lock "$(dos_name "$scratch/windows")"
 run_windows_marvol "$scratch/windows"
 release
 [[ $(<"$scratch/windows/status") == 1 ]] || fail "status $(<"$scratch/windows/status"), not 1"
-grep -q 'another run' "$scratch/windows/reason" || fail "reason: $(<"$scratch/windows/reason")"
+grep -q 'another run holds it: process [0-9]*, for [0-9]' "$scratch/windows/reason" ||
+  fail "reason: $(<"$scratch/windows/reason")"
 echo "   $(<"$scratch/windows/reason")"
 after=$(listing "$scratch/windows")
 [[ $after == "$before" ]] || fail "the refused run changed the directory: $before => $after"
