@@ -133,3 +133,39 @@ TEST(LineReader, DirectoryIsRefused) {
 
 }  // namespace
 }  // namespace marvol::platform
+
+namespace marvol::platform {
+namespace {
+
+// A reader with a limit of bytes stops there as if the file ended, and says so only when the
+// file goes on past it.
+TEST(LineReaderLimit, EndsTheFileThereAndTellsWhetherMoreFollows) {
+  const struct {
+    const char* bytes;
+    std::uint64_t limit;
+    std::vector<std::string> lines;
+    bool cut;
+  } cases[] = {
+      {"ab\r\ncd\r\n", 8, {"ab", "cd"}, false},   // the file ends at the limit
+      {"ab\r\ncd\r\nef", 8, {"ab", "cd"}, true},  // more follows the limit
+      {"ab\r\ncdef\r\n", 6, {"ab", "cd"}, true},  // a line cut by it
+      {"ab\r\ncd", 100, {"ab", "cd"}, false},     // a limit past the end
+      {"ab\r\n\x1a"
+       "cd",
+       5,
+       {"ab"},
+       false},  // byte 26 ends the file before the limit
+  };
+  for (const auto& c : cases) {
+    testing::ScratchDirectory dir;
+    testing::write_bytes(dir / "lines", c.bytes);
+    LineReader reader(dir / "lines", Links::kFollow, c.limit);
+    std::vector<std::string> lines;
+    while (auto line = reader.next_line()) lines.push_back(*line);
+    EXPECT_EQ(lines, c.lines) << c.bytes;
+    EXPECT_EQ(reader.cut_at_limit(), c.cut) << c.bytes;
+  }
+}
+
+}  // namespace
+}  // namespace marvol::platform
