@@ -18,6 +18,7 @@
 #include "platform/printable.h"
 #include "platform/replacing_file.h"
 #include "platform/run_lock.h"
+#include "platform/run_lock_record.h"
 #include "run/configuration.h"
 #include "run/exports.h"
 #include "run/kept_apart.h"
@@ -165,6 +166,8 @@ KeptApart files_of_the_run(const Options& options, const OutputPaths& paths,
        {survey::kTallyFileName, bulletin::kFirstListFileName, bulletin::kSecondListFileName}) {
     files.add_input({work_file, work_file, std::string("the work file ") + work_file});
   }
+  files.add_input({platform::kRunLockFileName, platform::kRunLockFileName,
+                   std::string("the run's lock file ") + platform::kRunLockFileName});
   const std::string& bulletin = paths.bulletin;
   files.add_output(
       {bulletin, std::string(kConfigurationFileName) + " line 3 (" + bulletin + ")",
