@@ -24,7 +24,8 @@
 //    state ("UK", "England", "Germany", "NSW", "Queensland") means a caller from outside North
 //    America, with no region. "WA" and "NT" are always Washington and the Northwest
 //    Territories: "Perth, WA" is Washington unless a country follows ("Perth, WA, Australia").
-//    Mexico, Central America and the Caribbean are North America: no region, not outside.
+//    Georgia is the state. Mexico, Central America and the Caribbean are North America: no
+//    region, not outside.
 // A text that gives no region stays whole as the town, trimmed of surrounding blanks only.
 //
 // When a text fills the host's field, its last word may have been cut short: it then counts as

@@ -228,6 +228,8 @@ TEST(LocationText, TellsACallerFromOutsideNorthAmerica) {
       {"Victoria, BC", "Victoria", "BC"},
       {"Victoria", "Victoria", ""},
       {"Holland, MI", "Holland", "MI"},
+      // A state's name that is a country's too is the state.
+      {"Tbilisi, Georgia", "Tbilisi", "GA"},
       // Names that end in a foreign one.
       {"Boston, New England", "Boston, New England", ""},
       {"Cardiff, Wales", "Cardiff, Wales", "", true},
