@@ -6,7 +6,10 @@ namespace marvol::platform {
 // - standard input, output and error are kept open (on the null device where they were closed),
 //   so no file the run opens takes their place and gets console text written into it;
 // - a file-size limit (SIGXFSZ) or a closed pipe (SIGPIPE) never kills the program: the write
-//   fails with its reason instead.
+//   fails with its reason instead;
+// - a memory limit (ulimit -v) is not spent on address space the C library would reserve for
+//   each thread that allocates (64 MiB each with glibc): all threads share one heap, which costs
+//   nothing since the reading threads allocate seldom.
 void prepare_process();
 
 // Throws marvol::Failure if a request to stop came while a StopSignals lives: the reason names the

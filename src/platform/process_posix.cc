@@ -1,6 +1,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 
@@ -22,6 +25,9 @@ void prepare_process() {
   sigemptyset(&ignoring.sa_mask);
   ::sigaction(SIGXFSZ, &ignoring, nullptr);
   ::sigaction(SIGPIPE, &ignoring, nullptr);
+#if defined(__GLIBC__) && defined(M_ARENA_MAX)
+  ::mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 }  // namespace marvol::platform

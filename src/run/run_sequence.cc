@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -80,6 +81,17 @@ std::string summary_line(const survey::SurveySummary& survey,
          platform::counted(survey.towns, "town") + "; " + platform::counted(bulletin.rows, "row") +
          " in " + platform::counted(bulletin.pages, "page") + " written to " +
          platform::printable(bulletin_path);
+}
+
+// Runs one step of the run: memory that runs out in it is a failure naming the step ("out of
+// memory while writing the bulletin"), not a bare "out of memory".
+template <class Step>
+auto in_step(const char* what, Step&& step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    throw Failure(std::string("out of memory while ") + what);
+  }
 }
 
 // The warnings a finished survey gives: those about single records, at most ten and then how
@@ -226,21 +238,26 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
           options.wide_counts ? survey::CountWidth::kWide : survey::CountWidth::kSixteenBits,
       .other_work_files = {bulletin::kFirstListFileName, bulletin::kSecondListFileName}});
   for (const std::string& warning : survey_warnings(survey)) warn(warning);
-  bulletin::build_ranked_list();
+  in_step("ordering the towns", [] { bulletin::build_ranked_list(); });
   // Each output again just before it is written: the work files are there now, so a link to one
   // of them that led nowhere at the start is found by the file.
   files.refuse_misplaced(bulletin_output);
-  const bulletin::BulletinSummary bulletin =
-      bulletin::write_bulletin(paths.bulletin, dialect, options.top.value_or(bulletin::kAllRows));
+  const bulletin::BulletinSummary bulletin = in_step("writing the bulletin", [&] {
+    return bulletin::write_bulletin(paths.bulletin, dialect,
+                                    options.top.value_or(bulletin::kAllRows));
+  });
   // After the bulletin: a map that cannot be written leaves the bulletin complete.
   if (paths.map) {
     files.refuse_misplaced(next_output++);
-    bulletin::write_map_bulletin(*paths.map, survey::kTallyFileName, dialect);
+    in_step("writing the map",
+            [&] { bulletin::write_map_bulletin(*paths.map, survey::kTallyFileName, dialect); });
   }
-  write_exports(
-      options.exports, bulletin::list_files_in(""),
-      bulletin::RunFacts{run_time, std::string(survey::area_code_table_name(area_codes))},
-      [&files, &next_output](const ExportTarget&) { files.refuse_misplaced(next_output++); });
+  in_step("writing the exports", [&] {
+    write_exports(
+        options.exports, bulletin::list_files_in(""),
+        bulletin::RunFacts{run_time, std::string(survey::area_code_table_name(area_codes))},
+        [&files, &next_output](const ExportTarget&) { files.refuse_misplaced(next_output++); });
+  });
   delete_work_files();
   show_closing_message(console);
   std::string summary = summary_line(survey, bulletin, paths.bulletin);

@@ -5,12 +5,13 @@
 #include <atomic>
 #include <exception>
 #include <memory>
-#include <system_error>
-#include <thread>
+#include <new>
 #include <vector>
 
 #include "platform/failure.h"
 #include "platform/file_system.h"
+#include "platform/large_buffer.h"
+#include "platform/thread.h"
 #include "platform/word_wait.h"
 #include "survey/region_table.h"
 #include "survey/tally_file.h"
@@ -38,6 +39,10 @@ std::string_view region_of(const RegionTable& regions, float area_code) {
 constexpr std::size_t kChunkUsers = 2048;
 constexpr std::size_t kReadUsers = 64;  // 64 KiB a read
 constexpr std::size_t kRingChunksPerReader = 2;
+// A reader's stack: reading, taking apart and placing users, or a failure thrown, take a few KiB
+// (a sanitizer's frames some times that); the system's default would be 8 MiB of address space
+// for each reader.
+constexpr std::size_t kReaderStackBytes = 256 * 1024;
 // How many users ahead the tally asks for a user's place tally, and a reader for the index slot
 // and then the bytes of a user's place.
 constexpr std::size_t kPrefetchAhead = 8;
@@ -46,8 +51,10 @@ constexpr std::size_t kPlaceAhead = 8;
 
 // A reader's own memory: the records of one read, the keys of the counted users among them and
 // where those users stand.
+// Its buffers, and the ring's, are taken from the system directly, so that they go back to it
+// when a survey short of memory stops its readers.
 struct Workspace {
-  std::vector<char> records = std::vector<char>(kReadUsers * kUserRecordLength);
+  platform::LargeBuffer records{kReadUsers * kUserRecordLength};
   std::array<PlaceKey, kReadUsers> keys;
   std::array<std::uint16_t, kReadUsers> counted;
 };
@@ -70,7 +77,8 @@ constexpr std::uint8_t kCityNote = 2;
 // are kept there modulo 2^32 (32-bit words are what the system waits on directly, through
 // platform::wait_while()).
 struct Chunk {
-  std::unique_ptr<ReadUser[]> users = std::make_unique<ReadUser[]>(kChunkUsers);
+  platform::LargeBuffer buffer{kChunkUsers * sizeof(ReadUser)};
+  ReadUser* const users = new (buffer.data()) ReadUser[kChunkUsers];
   std::uint64_t first = 0;   // the record number of users[0]
   std::size_t size = 0;      // users read
   bool last = false;         // no chunk follows
@@ -90,23 +98,20 @@ class UserReader {
         tally_(tally),
         count_(users.user_count()),
         excluded_(excluded),
-        regions_(regions),
-        readers_(readers_for(most_readers, count_)),
-        ring_size_(std::max<std::size_t>(readers_, 1) * kRingChunksPerReader),
-        ring_(std::make_unique<Chunk[]>(ring_size_)) {
-    for (std::size_t i = 0; i < ring_size_; ++i) ring_[i].turn.store(static_cast<std::uint32_t>(i));
-    workspaces_.reserve(readers_);
-    for (std::size_t r = 0; r < readers_; ++r) workspaces_.push_back(std::make_unique<Workspace>());
-    threads_.reserve(readers_);
-    for (std::size_t r = 0; r < readers_; ++r) {
-      try {
-        threads_.emplace_back([this, r] { read_all(*workspaces_[r]); });
-      } catch (const std::system_error&) {
-        break;  // the survey goes on with the readers already started, or on this thread
-      }
+        regions_(regions) {
+    const std::size_t wanted = readers_for(most_readers, count_);
+    const std::size_t ready =
+        wanted == 0 ? take_memory(1, 1) : take_memory(wanted, kRingChunksPerReader);
+    for (std::size_t i = 0; i < ring_.size(); ++i) {
+      ring_[i]->turn.store(static_cast<std::uint32_t>(i));
     }
-    if (threads_.empty() && workspaces_.empty())
-      workspaces_.push_back(std::make_unique<Workspace>());
+    if (wanted == 0) return;
+    for (std::size_t r = 0; r < ready; ++r) {
+      platform::Thread thread =
+          platform::Thread::start(kReaderStackBytes, [this, r] { read_all(*workspaces_[r]); });
+      if (!thread.running()) break;  // the survey goes on with those started, or on this thread
+      threads_.push_back(std::move(thread));
+    }
   }
   ~UserReader() { stop(); }
   UserReader(const UserReader&) = delete;
@@ -114,11 +119,12 @@ class UserReader {
 
   // The next chunk in record order; valid until done().
   const Chunk& next() {
-    Chunk& chunk = ring_[taken_ % ring_size_];
     if (threads_.empty()) {
-      fill(chunk, taken_, *workspaces_[0]);
-      return chunk;
+      // The calling thread reads, into the one chunk.
+      fill(*ring_.front(), taken_, *workspaces_.front());
+      return *ring_.front();
     }
+    Chunk& chunk = place_of(taken_);
     const auto expected = static_cast<std::uint32_t>(taken_ + 1);
     for (std::uint32_t now = chunk.filled.load(); now != expected; now = chunk.filled.load()) {
       platform::wait_while(chunk.filled, now);
@@ -126,10 +132,27 @@ class UserReader {
     return chunk;
   }
   void done() {
-    Chunk& chunk = ring_[taken_ % ring_size_];
-    chunk.turn.store(static_cast<std::uint32_t>(taken_ + ring_size_));
+    if (threads_.empty()) {
+      ++taken_;
+      return;
+    }
+    Chunk& chunk = place_of(taken_);
+    chunk.turn.store(static_cast<std::uint32_t>(taken_ + ring_.size()));
     platform::wake_all(chunk.turn);
     ++taken_;
+  }
+
+  // Stops the readers and gives their memory back, so that the calling thread reads the rest
+  // from the chunk the tally is at, as a survey on one core does; that chunk stays where it is.
+  // False when no reader runs: then nothing more can be given back.
+  bool read_alone() {
+    if (threads_.empty()) return false;
+    stop();
+    std::unique_ptr<Chunk> current = std::move(ring_[taken_ % ring_.size()]);
+    ring_.clear();
+    ring_.push_back(std::move(current));  // into the capacity it had
+    workspaces_.resize(1);
+    return true;
   }
 
  private:
@@ -139,11 +162,36 @@ class UserReader {
         std::min<std::uint64_t>(most, (users + kChunkUsers - 1) / kChunkUsers));
   }
 
+  // Memory for up to sets readers: each a workspace and chunks places in the ring. A reader that
+  // cannot have it is left out; returns how many can be. The first set, which the calling thread
+  // needs when no reader starts, must be had.
+  std::size_t take_memory(std::size_t sets, std::size_t chunks) {
+    workspaces_.reserve(sets);
+    ring_.reserve(sets * chunks);
+    threads_.reserve(sets);
+    for (std::size_t r = 0; r < sets; ++r) {
+      try {
+        auto workspace = std::make_unique<Workspace>();
+        std::array<std::unique_ptr<Chunk>, kRingChunksPerReader> made;
+        for (std::size_t c = 0; c < chunks; ++c) made[c] = std::make_unique<Chunk>();
+        workspaces_.push_back(std::move(workspace));  // reserved: nothing here throws
+        for (std::size_t c = 0; c < chunks; ++c) ring_.push_back(std::move(made[c]));
+      } catch (const std::bad_alloc&) {
+        if (r == 0) throw;
+        return r;
+      }
+    }
+    return sets;
+  }
+
+  // Chunk n takes the place of chunk n - ring_.size(), once the tally is done with that.
+  Chunk& place_of(std::uint64_t n) const { return *ring_[n % ring_.size()]; }
+
   void stop() {
     stopping_.store(true);
-    for (std::size_t i = 0; i < ring_size_; ++i) {
-      ring_[i].turn.fetch_add(1);  // wakes a reader waiting for its turn, to see the stop
-      platform::wake_all(ring_[i].turn);
+    for (const std::unique_ptr<Chunk>& chunk : ring_) {
+      chunk->turn.fetch_add(1);  // wakes a reader waiting for its turn, to see the stop
+      platform::wake_all(chunk->turn);
     }
     threads_.clear();  // joins them
   }
@@ -152,8 +200,7 @@ class UserReader {
     for (;;) {
       const std::uint64_t n = claimed_.fetch_add(1);
       if (n * kChunkUsers >= count_) return;  // past the last record
-      // Chunk n takes the place of chunk n - ring_size_, once the tally is done with that.
-      Chunk& chunk = ring_[n % ring_size_];
+      Chunk& chunk = place_of(n);
       const auto turn = static_cast<std::uint32_t>(n);
       for (std::uint32_t now = chunk.turn.load(); now != turn; now = chunk.turn.load()) {
         if (stopping_.load()) return;
@@ -179,7 +226,7 @@ class UserReader {
       for (std::size_t done = 0; done < wanted; done += kReadUsers) {
         const std::size_t asked = std::min(kReadUsers, wanted - done);
         const std::size_t got = users_.read(chunk.first + done, asked, workspace.records.data());
-        ReadUser* const users = chunk.users.get() + done;
+        ReadUser* const users = chunk.users + done;
         // The records taken apart, the keys of the counted users kept.
         std::size_t counted = 0;
         for (std::size_t i = 0; i < got; ++i) {
@@ -226,15 +273,23 @@ class UserReader {
   const std::uint64_t count_;
   const double excluded_;
   const RegionTable& regions_;
-  const std::size_t readers_;
-  const std::size_t ring_size_;
-  std::unique_ptr<Chunk[]> ring_;
+  std::vector<std::unique_ptr<Chunk>> ring_;
   std::vector<std::unique_ptr<Workspace>> workspaces_;  // one for each reader
   std::atomic<std::uint64_t> claimed_{0};               // chunks taken by the readers so far
   std::atomic<bool> stopping_{false};
-  std::uint64_t taken_ = 0;            // the tally's side only: chunks done with
-  std::vector<std::jthread> threads_;  // last: started when the rest is ready, joined first
+  std::uint64_t taken_ = 0;                // the tally's side only: chunks done with
+  std::vector<platform::Thread> threads_;  // last: started when the rest is ready, joined first
 };
+
+bool is_out_of_memory(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 // What the tally of the users gave, besides the tally itself.
 struct TallyOutcome {
@@ -260,7 +315,10 @@ TallyOutcome tally_users(const UsersFile& users, TallyFile& tally, double exclud
   UserReader reader(users, tally, excluded, regions, readers);
   for (;;) {
     const Chunk& chunk = reader.next();
-    const ReadUser* const read = chunk.users.get();
+    // Memory ran short in a reader: the readers give theirs back, and this thread reads the
+    // chunk again, as on one core.
+    if (chunk.error && is_out_of_memory(chunk.error) && reader.read_alone()) continue;
+    const ReadUser* const read = chunk.users;
     std::size_t telephone_notes = 0;
     for (std::size_t i = 0; i < chunk.size; ++i) {
       if (i + kPrefetchAhead < chunk.size && read[i + kPrefetchAhead].counted) {
@@ -272,8 +330,19 @@ TallyOutcome tally_users(const UsersFile& users, TallyFile& tally, double exclud
         warn_of_notes(user, chunk, telephone_notes, users.path(), chunk.first + i,
                       outcome.warnings);
       }
-      if (tally.add_to_place(user.place, user.calls, user.downloads, user.uploads, user.messages))
-          [[likely]] {
+      const auto add = [&] {
+        return tally.add_to_place(user.place, user.calls, user.downloads, user.uploads,
+                                  user.messages);
+      };
+      bool added = false;
+      try {
+        added = add();
+      } catch (const std::bad_alloc&) {
+        // Nothing was added: again with the readers' memory given back.
+        if (!reader.read_alone()) throw;
+        added = add();
+      }
+      if (added) [[likely]] {
         ++outcome.counted;
         continue;
       }
@@ -307,21 +376,26 @@ SurveySummary run_survey(const SurveyInputs& inputs) {
       }
     }
   }
-  TallyFile tally(kTallyFileName, users.user_count(), inputs.count_width);
   SurveySummary summary;
   summary.users_path = users.path();
   summary.users_file_found = users.found();
   summary.users_read = users.user_count();
-  if (users.user_count() > 0) {
-    if (!inputs.excluded_value_failure.empty()) throw Failure(inputs.excluded_value_failure);
-    TallyOutcome outcome = tally_users(users, tally, inputs.excluded_value,
-                                       region_table(inputs.area_codes), inputs.readers);
-    summary.users_counted = outcome.counted;
-    summary.users_left_out = outcome.left_out;
-    summary.record_warnings = std::move(outcome.warnings);
+  try {
+    TallyFile tally(kTallyFileName, users.user_count(), inputs.count_width);
+    if (users.user_count() > 0) {
+      if (!inputs.excluded_value_failure.empty()) throw Failure(inputs.excluded_value_failure);
+      TallyOutcome outcome = tally_users(users, tally, inputs.excluded_value,
+                                         region_table(inputs.area_codes), inputs.readers);
+      summary.users_counted = outcome.counted;
+      summary.users_left_out = outcome.left_out;
+      summary.record_warnings = std::move(outcome.warnings);
+    }
+    summary.towns = tally.record_count();
+    tally.close();
+  } catch (const std::bad_alloc&) {
+    // Readers that could not have memory were left out; this is what even one reader lacks.
+    throw Failure("out of memory while tallying the users of " + users.path());
   }
-  summary.towns = tally.record_count();
-  tally.close();
   return summary;
 }
 

@@ -208,6 +208,46 @@ TEST(Limits, NoReadingThreadCanStartAndTheRunGoesOnWithoutOne) {
   EXPECT_EQ(read_file(layout.bulletin()), undisturbed_bulletin(users));
 }
 
+// Under a limit of address space (ulimit -v) a run on every core succeeds wherever a run on one
+// core does, to the same bulletin: a reader that cannot have memory is left out, and readers
+// that run short give theirs back to the calling thread. Where memory really is short, the
+// reason names the step. 100,000 users in 30,000 towns make the index of places grow in the
+// readers as they place the users.
+TEST(Limits, EveryCoreSucceedsUnderAMemoryLimitWhereOneCoreDoes) {
+#ifdef MARVOL_SANITIZED_PROGRAMS
+  GTEST_SKIP() << "a sanitizer's shadow memory does not run under a limit of address space";
+#endif
+  if (find_on_path("taskset").empty()) GTEST_SKIP() << "no taskset (util-linux)";
+  const Layout layout("");
+  const RunResult made = run_program(
+      make_users_program(),
+      {"--users", "100000", "--towns", "30000", "--seed", "1", "--force", "--output", "USERS.DAT"},
+      layout.work());
+  ASSERT_EQ(made.exit_status, 0) << made.err;
+  const auto run_under = [&](int mebibytes, const std::string& cores) {
+    const std::string limited = "ulimit -v " + std::to_string(mebibytes * 1024) + "; exec " +
+                                cores + "'" + marvol_program() + "' -q";
+    fs::remove(layout.bulletin());
+    RunResult run = run_program("/bin/sh", {"-c", limited}, layout.work());
+    if (run.exit_status == 0) run.out = read_file(layout.bulletin());
+    return run;
+  };
+  for (int mebibytes = 32; mebibytes <= 200; mebibytes += 4) {
+    SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
+    const RunResult one = run_under(mebibytes, "taskset -c 0 ");
+    const RunResult every = run_under(mebibytes, "");
+    if (one.exit_status == 0) {
+      ASSERT_EQ(every.exit_status, 0) << every.err;
+      EXPECT_TRUE(every.out == one.out) << "the bulletins differ";
+    }
+    for (const RunResult* run : {&one, &every}) {
+      if (run->exit_status != 0) {
+        EXPECT_TRUE(run->err.starts_with("marvol: out of memory while ")) << run->err;
+      }
+    }
+  }
+}
+
 struct ConsoleCase {
   const char* name;
   Output output;
