@@ -155,10 +155,14 @@ void BM_OrderStableSortBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderStableSortBytes)->Unit(benchmark::kMillisecond);
 
+// One form of the bulletin a run: 0 native, 1 Synchronet, 2 ANSI, 3 WWIV (these escape
+// bytes of the town cell).
 void BM_RowLines(benchmark::State& state) {
   const WorkFiles& files = work_files();
   const std::size_t count = files.line_count();
-  const marvol::bulletin::PageLines page(marvol::bulletin::Dialect::kNative);
+  const auto dialect = static_cast<marvol::bulletin::Dialect>(state.range(0));
+  const marvol::bulletin::PageLines page(dialect);
+  state.SetLabel(std::string(marvol::bulletin::dialect_name(dialect)));
   std::vector<char> out(page.row_line_room());
   for (auto _ : state) {
     for (std::size_t n = 0; n < count; ++n) {
@@ -169,6 +173,6 @@ void BM_RowLines(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
-BENCHMARK(BM_RowLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowLines)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -102,10 +102,7 @@ std::size_t PageLines::write_row_line(char* out, std::uint64_t rank,
   at = put(at, town_lead_);
   char* const town = at;
   at = put(at, piece(list_line, 0, kTownCellWidth));
-  if (const std::string_view unsafe = codes_.unsafe_text_bytes(); !unsafe.empty()) {
-    std::replace_if(
-        town, at, [unsafe](char c) { return unsafe.find(c) != std::string_view::npos; }, '?');
-  }
+  for (const char unsafe : codes_.unsafe_text_bytes()) std::replace(town, at, unsafe, '?');
   at = put(at, town_to_users_);
   at = put(at, piece(list_line, kUsersAt, kCountWidth));
   at = put(at, kCountGap);
