@@ -16,6 +16,7 @@ enum class OpenMode {
   kReadWriteEmpty,  // created if missing, emptied if present
   kWriteEmpty,      // created if missing, emptied if present; writing only
   kWriteNew,        // created; anything already at the name (a dangling link too) is a failure
+  kAppend,          // created if missing, kept if present; written only through append()
 };
 
 // Whether a symbolic link at the name is followed. The run's own work files are opened with
@@ -51,6 +52,9 @@ class File {
   std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t size) const;
   // Writes all size bytes at offset.
   void write_at(std::uint64_t offset, const void* buffer, std::size_t size);
+  // Writes all size bytes at the end of a file opened with OpenMode::kAppend, wherever others
+  // who append to it at the same time have put its end: each call's bytes stay together.
+  void append(const void* buffer, std::size_t size);
   void sync();
   // Asks the system to start writing size bytes from offset to the disk now, without waiting
   // for it, so that a later sync() has less left to wait for. Only a hint: it changes nothing

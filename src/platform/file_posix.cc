@@ -26,6 +26,8 @@ int open_flags(OpenMode mode) {
       return O_WRONLY | O_CREAT | O_TRUNC;
     case OpenMode::kWriteNew:
       return O_WRONLY | O_CREAT | O_EXCL;
+    case OpenMode::kAppend:
+      return O_WRONLY | O_CREAT | O_APPEND;
   }
   return O_RDONLY;
 }
@@ -160,21 +162,42 @@ std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t size) 
   return done;
 }
 
-void File::write_at(std::uint64_t offset, const void* buffer, std::size_t size) {
-  stop_if_asked();
+namespace {
+
+// Writes all size bytes with write(pointer, count, done so far), going on after a signal that
+// asks nothing.
+template <typename Write>
+void write_all(const std::string& path, const void* buffer, std::size_t size, Write write) {
   const auto* bytes = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t put = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t put = write(bytes + done, size - done, done);
     if (put < 0) {
       if (errno == EINTR) {
         stop_if_asked();
         continue;
       }
-      throw Failure(system_error_reason(path_, "cannot write", errno));
+      throw Failure(system_error_reason(path, "cannot write", errno));
     }
+    if (put == 0) throw Failure(path + ": cannot write: nothing was written");
     done += static_cast<std::size_t>(put);
   }
+}
+
+}  // namespace
+
+void File::write_at(std::uint64_t offset, const void* buffer, std::size_t size) {
+  stop_if_asked();
+  write_all(path_, buffer, size, [&](const char* bytes, std::size_t count, std::size_t done) {
+    return ::pwrite(fd_, bytes, count, static_cast<off_t>(offset + done));
+  });
+}
+
+void File::append(const void* buffer, std::size_t size) {
+  stop_if_asked();
+  write_all(path_, buffer, size, [&](const char* bytes, std::size_t count, std::size_t) {
+    return ::write(fd_, bytes, count);
+  });
 }
 
 void File::start_writeback(std::uint64_t offset, std::uint64_t size) {

@@ -31,6 +31,9 @@ Disposition disposition_of(OpenMode mode) {
       return {GENERIC_WRITE, OPEN_ALWAYS, true};
     case OpenMode::kWriteNew:
       return {GENERIC_WRITE, CREATE_NEW, false};
+    case OpenMode::kAppend:
+      // Without the right to write anywhere else, every write goes to the end.
+      return {FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS, false};
   }
   return {GENERIC_READ, OPEN_EXISTING, false};
 }
@@ -179,20 +182,40 @@ std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t size) 
   return done;
 }
 
-void File::write_at(std::uint64_t offset, const void* buffer, std::size_t size) {
-  stop_if_asked();
+namespace {
+
+// Writes all size bytes, each piece at the offset at(done so far) gives.
+template <typename Offset>
+void write_all(int fd, const std::string& path, const void* buffer, std::size_t size, Offset at) {
   const auto* bytes = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    OVERLAPPED at = at_offset(offset + done);
+    OVERLAPPED where = at(done);
     const auto wanted = static_cast<DWORD>(std::min(size - done, kMostAtOnce));
     DWORD put = 0;
-    if (!WriteFile(handle_of(fd_), bytes + done, wanted, &put, &at)) {
-      throw Failure(windows_error_reason(path_, "cannot write", GetLastError()));
+    if (!WriteFile(handle_of(fd), bytes + done, wanted, &put, &where)) {
+      throw Failure(windows_error_reason(path, "cannot write", GetLastError()));
     }
-    if (put == 0) throw Failure(path_ + ": cannot write: nothing was written");
+    if (put == 0) throw Failure(path + ": cannot write: nothing was written");
     done += put;
   }
+}
+
+}  // namespace
+
+void File::write_at(std::uint64_t offset, const void* buffer, std::size_t size) {
+  stop_if_asked();
+  write_all(fd_, path_, buffer, size, [&](std::size_t done) { return at_offset(offset + done); });
+}
+
+void File::append(const void* buffer, std::size_t size) {
+  stop_if_asked();
+  write_all(fd_, path_, buffer, size, [](std::size_t) {
+    OVERLAPPED at{};
+    at.Offset = 0xFFFFFFFF;  // both halves all ones: at the end of the file
+    at.OffsetHigh = 0xFFFFFFFF;
+    return at;
+  });
 }
 
 // Files written through (the replacing file is) are on the disk when each write returns, and
