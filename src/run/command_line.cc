@@ -93,6 +93,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
       if (!options.dialect) {
         return wrong("'--dialect' takes " + std::string(kDialectNames) + ", not " + quoted(*text));
       }
+    } else if (name == "--log") {
+      if (options.log_path) return wrong("'--log' is given twice");
+      const std::optional<std::string_view> path = take_value();
+      if (!path || path->empty()) return wrong("'--log' needs a file name");
+      options.log_path = std::string(*path);
     } else if (name == "--export") {
       const std::optional<std::string_view> path = take_value();
       if (!path || path->empty()) return wrong("'--export' needs a file name");

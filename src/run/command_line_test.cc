@@ -88,6 +88,12 @@ TEST(CommandLine, Dialect) {
   }
 }
 
+TEST(CommandLine, LogFile) {
+  EXPECT_EQ(parse_command_line({"-q"}).options->log_path, std::nullopt);
+  EXPECT_EQ(parse_command_line({"--log", "marvol.log", "-q"}).options->log_path, "marvol.log");
+  EXPECT_EQ(parse_command_line({"-q", "--log=/var/log/m.log"}).options->log_path, "/var/log/m.log");
+}
+
 TEST(CommandLine, ExportFiles) {
   using Format = ExportTarget::Format;
   const struct {
@@ -157,6 +163,9 @@ TEST(CommandLine, BadLinesSayWhy) {
       {{"--dialect", "ansi", "--dialect=ansi"}, "'--dialect' is given twice"},
       {{"--dialect", "--quiet"},
        "'--dialect' takes native, synchronet, ansi or wwiv, not '--quiet'"},
+      {{"--log"}, "'--log' needs a file name"},
+      {{"--log="}, "'--log' needs a file name"},
+      {{"--log", "a.log", "--log=b.log"}, "'--log' is given twice"},
       {{"--export"}, "'--export' needs a file name"},
       {{"--export", "towns.txt"},
        "'--export' needs a name ending in .csv or .json, not 'towns.txt'"},

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -7,11 +8,13 @@
 
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "platform/local_time.h"
 #include "platform/printable.h"
 #include "platform/process.h"
 #include "platform/program_location.h"
 #include "platform/stop_signals.h"
 #include "run/command_line.h"
+#include "run/run_log.h"
 #include "run/run_sequence.h"
 
 #ifndef MARVOL_VERSION
@@ -23,6 +26,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: marvol [--quiet] [--top N] [--area-codes TABLE] [--wide-counts]\n"
     "              [--map FILE] [--dialect NAME] [--export FILE.csv|FILE.json]...\n"
+    "              [--log FILE]\n"
     "       marvol --help | --version\n";
 
 // After the usage lines; every line fits an 80-column terminal.
@@ -69,6 +73,9 @@ constexpr const char* kHelp =
     "               also write every town of the ranked list, whole texts in\n"
     "               UTF-8, as comma-separated values or JSON (more than once for\n"
     "               more files)\n"
+    "  --log FILE   also append the summary line, the warnings and the reason of\n"
+    "               a failure to FILE, each line after the run's date and time,\n"
+    "               whatever --quiet says\n"
     "  -h, --help   show this text\n"
     "  --version    show the version\n"
     "\n"
@@ -105,22 +112,42 @@ int main(int argc, char** argv) {
   marvol::platform::Console console(
       options.quiet ? nullptr : stdout,
       !options.quiet && marvol::platform::Console::stdout_wants_ansi());
+  const auto run_time = std::chrono::system_clock::now();
+  marvol::run::RunLog log;
+  // A log that cannot be written says so once and is left; the run's outcome stays its own.
+  const auto log_line = [&log](const std::string& text) {
+    try {
+      log.append(text);
+    } catch (const marvol::Failure& failure) {
+      std::fprintf(stderr, "marvol: warning: %s\n", failure.what());
+      log = marvol::run::RunLog();
+    }
+  };
+  const auto fail = [&](const std::string& reason, int status) {
+    marvol::run::show_error_exit(console);
+    std::fprintf(stderr, "marvol: %s\n", reason.c_str());
+    log_line("error: " + reason);
+    return status;
+  };
   try {
-    marvol::run::run_all(console, options, [](const std::string& warning) {
-      std::fprintf(stderr, "marvol: warning: %s\n", marvol::platform::printable(warning).c_str());
-    });
+    if (options.log_path) {
+      log = marvol::run::RunLog(*options.log_path, marvol::platform::local_time_text(run_time));
+    }
+    const std::string summary = marvol::run::run_all(
+        console, options,
+        [&log_line](const std::string& warning) {
+          const std::string text = marvol::platform::printable(warning);
+          std::fprintf(stderr, "marvol: warning: %s\n", text.c_str());
+          log_line("warning: " + text);
+        },
+        run_time);
+    log_line(summary);
     return 0;
   } catch (const marvol::Failure& failure) {
-    marvol::run::show_error_exit(console);
-    std::fprintf(stderr, "marvol: %s\n", failure.what());
-    return failure.exit_status();
+    return fail(failure.what(), failure.exit_status());
   } catch (const std::bad_alloc&) {
-    marvol::run::show_error_exit(console);
-    std::fputs("marvol: out of memory\n", stderr);
-    return 1;
+    return fail("out of memory", 1);
   } catch (const std::exception& unexpected) {
-    marvol::run::show_error_exit(console);
-    std::fprintf(stderr, "marvol: %s\n", marvol::platform::printable(unexpected.what()).c_str());
-    return 1;
+    return fail(marvol::platform::printable(unexpected.what()), 1);
   }
 }

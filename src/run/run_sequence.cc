@@ -16,6 +16,7 @@
 #include "platform/dos_name.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
+#include "platform/local_time.h"
 #include "platform/printable.h"
 #include "platform/replacing_file.h"
 #include "platform/run_lock.h"
@@ -198,8 +199,8 @@ KeptApart files_of_the_run(const Options& options, const OutputPaths& paths,
 
 }  // namespace
 
-void run_all(platform::Console& console, const Options& options, const WarningSink& warn) {
-  const auto run_time = std::chrono::system_clock::now();
+std::string run_all(platform::Console& console, const Options& options, const WarningSink& warn,
+                    std::chrono::system_clock::time_point run_time) {
   show_start_up_screen(console);
   refuse_if_others_may_change(".", "the work directory " + current_directory(), "directory");
   // Before any file is touched: a second run started meanwhile (an overlapping scheduled job)
@@ -266,7 +267,8 @@ void run_all(platform::Console& console, const Options& options, const WarningSi
     summary +=
         (i == 0 ? "; towns exported to " : ", ") + platform::printable(options.exports[i].path);
   }
-  console.write_line(summary);
+  console.write_line(platform::local_time_text(run_time) + " " + summary);
+  return summary;
 }
 
 void show_error_exit(platform::Console& console) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -16,12 +17,15 @@ using WarningSink = std::function<void(const std::string& warning)>;
 
 // One whole run in the current directory, as options ask (the bulletin lists at most
 // options.top towns; area codes take their regions from the table options.area_codes names),
-// from the start-up screen to the closing message and the summary line; warnings go to warn as
-// they arise. A failure anywhere leaves the run by throwing marvol::Failure, with the console as
-// the failure found it; show_error_exit() then finishes the screen.
-void run_all(
+// from the start-up screen to the closing message and the summary line, which starts with the
+// local date and time of run_time; returns the summary line without them. Warnings go to warn
+// as they arise. A failure
+// anywhere leaves the run by throwing marvol::Failure, with the console as the failure found it;
+// show_error_exit() then finishes the screen.
+std::string run_all(
     platform::Console& console, const Options& options = {},
-    const WarningSink& warn = [](const std::string&) {});
+    const WarningSink& warn = [](const std::string&) {},
+    std::chrono::system_clock::time_point run_time = std::chrono::system_clock::now());
 
 // The console half of the error exit: an empty line in the current colours, then "Error!" in
 // light red.

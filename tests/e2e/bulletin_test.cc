@@ -75,7 +75,7 @@ TEST(Bulletin, UsersFileGivesTheFinishedBulletinAndNoWorkFile) {
   const RunResult run = run_marvol(dir.path());
 
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out,
+  EXPECT_EQ(without_run_date(run.out),
             normal_console_text(
                 "16 users read, 15 counted, 2 towns; 2 rows in 1 page written to TOWNS.BBS"));
   EXPECT_EQ(run.err, "");

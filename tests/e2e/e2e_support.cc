@@ -16,8 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace marvol::e2e {
@@ -315,6 +317,22 @@ constexpr const char* kStartUpText =
 
 std::string normal_console_text(const std::string& summary) {
   return std::string(kStartUpText) + "Done...   \n" + summary + "\n";
+}
+
+namespace {
+
+constexpr const char* kRunDateForm = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)";
+
+}  // namespace
+
+bool is_run_date(std::string_view text) {
+  static const std::regex form(kRunDateForm);
+  return std::regex_match(text.begin(), text.end(), form);
+}
+
+std::string without_run_date(const std::string& console) {
+  static const std::regex dated(std::string(kRunDateForm) + " ");
+  return std::regex_replace(console, dated, "", std::regex_constants::format_first_only);
 }
 
 std::string error_console_text() { return std::string(kStartUpText) + "\nError!\n"; }

@@ -135,6 +135,11 @@ std::string configuration_text(const std::string& users_directory,
 // The plain console text of a normal run that ends with summary, the line saying what it did,
 // and of a run that ends in the error exit after the start-up screen.
 std::string normal_console_text(const std::string& summary);
+// The console text of a run with the date and time at the start of its summary line, the first
+// text of their form ("2026-12-26T04:30:01+01:00 "), taken out.
+std::string without_run_date(const std::string& console);
+// Whether text is a local date and time of that form, without the blank.
+bool is_run_date(std::string_view text);
 std::string error_console_text();
 
 }  // namespace marvol::e2e

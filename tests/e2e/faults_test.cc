@@ -249,9 +249,10 @@ TEST(ReadOnly, UsersDirectoryIsReadAsUsual) {
   const RunResult run = layout.run();
 
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out, normal_console_text("3 users read, 3 counted, 3 towns; 3 rows in 1 page "
-                                         "written to " +
-                                         layout.bulletin().string()));
+  EXPECT_EQ(without_run_date(run.out),
+            normal_console_text("3 users read, 3 counted, 3 towns; 3 rows in 1 page "
+                                "written to " +
+                                layout.bulletin().string()));
   EXPECT_EQ(work_files_in(layout.work()), std::vector<std::string>{});
   EXPECT_NE(read_file(layout.bulletin()).find("Town 0, NC"), std::string::npos);
 }

@@ -37,7 +37,8 @@ TEST_P(Warning, GoesToStandardErrorAndTheRunEndsNormally) {
   const RunResult run = run_program(marvol_program(), GetParam().args, dir.path());
 
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.out, *GetParam().out == 0 ? "" : normal_console_text(GetParam().out));
+  EXPECT_EQ(without_run_date(run.out),
+            *GetParam().out == 0 ? "" : normal_console_text(GetParam().out));
   EXPECT_EQ(run.err, GetParam().err);
   EXPECT_EQ(read_file(dir / "TOWNS.BBS").empty(), std::string(GetParam().err) != "");
 }
@@ -142,8 +143,9 @@ TEST(FileNameCase, LowerCaseUsersFileAndConfigurationAreRead) {
 
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, normal_console_text(
-                         "2 users read, 2 counted, 1 town; 1 row in 1 page written to TOWNS.BBS"));
+  EXPECT_EQ(
+      without_run_date(run.out),
+      normal_console_text("2 users read, 2 counted, 1 town; 1 row in 1 page written to TOWNS.BBS"));
   EXPECT_NE(read_file(dir / "TOWNS.BBS").find("Oakdale, NC"), std::string::npos);
 }
 
@@ -166,8 +168,9 @@ TEST(FileNameCase, ExactNameIsTakenBeforeAnyVariant) {
   write_file(dir / "users.dat", users_file({kOakdale, kOakdale}));
   const RunResult run = run_marvol(dir.path());
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out, normal_console_text(
-                         "1 user read, 1 counted, 1 town; 1 row in 1 page written to TOWNS.BBS"));
+  EXPECT_EQ(
+      without_run_date(run.out),
+      normal_console_text("1 user read, 1 counted, 1 town; 1 row in 1 page written to TOWNS.BBS"));
 }
 
 struct TwoVariants {
@@ -232,8 +235,9 @@ TEST(Summary, BulletinNameWithAControlByteIsShownEscaped) {
   write_file(dir / "USERS.DAT", users_file({kOakdale}));
   const RunResult run = run_marvol(dir.path());
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out, normal_console_text("1 user read, 1 counted, 1 town; 1 row in 1 page written "
-                                         "to T\\x1b[2J.BBS"));
+  EXPECT_EQ(without_run_date(run.out),
+            normal_console_text("1 user read, 1 counted, 1 town; 1 row in 1 page written "
+                                "to T\\x1b[2J.BBS"));
   EXPECT_NE(read_file(dir / "T\x1b[2J.BBS").find("Oakdale, NC"), std::string::npos);
 }
 

@@ -91,7 +91,7 @@ TEST_P(Top, ListsOnlyTheLeadingTownsInPagesAsAlways) {
   const std::string summary = "210 users read, 210 counted, 20 towns; " + std::to_string(rows) +
                               (rows == 1 ? " row" : " rows") + " in " + std::to_string(pages) +
                               (pages == 1 ? " page" : " pages") + " written to TOWNS.BBS";
-  EXPECT_EQ(run.out, normal_console_text(summary));
+  EXPECT_EQ(without_run_date(run.out), normal_console_text(summary));
 }
 
 INSTANTIATE_TEST_SUITE_P(

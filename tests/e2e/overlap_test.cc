@@ -73,7 +73,7 @@ TEST(OverlappingRuns, EachRunEitherWritesTheSameBulletinOrMeetsTheLock) {
                                          std::vector<std::string>{}, dir.path());
     for (const RunResult& run : {first->finish(), second->finish()}) {
       if (run.exit_status == 0) {
-        EXPECT_EQ(run.out, single.out);
+        EXPECT_EQ(without_run_date(run.out), without_run_date(single.out));
         EXPECT_EQ(run.err, "");
       } else {
         expect_locked_out(run, dir.path());

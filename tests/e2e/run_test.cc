@@ -111,7 +111,7 @@ TEST(Run, TerminalGetsColouredStartUpScreenAndClosingMessage) {
       run_in_terminal(marvol_program(), {}, dir.path(), {{"TERM", "xterm"}, {"NO_COLOR", ""}});
   EXPECT_EQ(run.exit_status, 0);
   // The terminal turns each line feed into CR LF.
-  EXPECT_EQ(run.out,
+  EXPECT_EQ(without_run_date(run.out),
             "\x1b[2J\x1b[H"
             "\x1b[0;93;40mMarvollen v2.0\r\n"
             "\x1b[0;36;40mCaller-town bulletin for bulletin-board hosts\r\n"

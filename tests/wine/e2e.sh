@@ -65,6 +65,16 @@ grep -q 'Done\.\.\.' "$scratch/windows/console" || fail "no closing message: $(<
 ! grep -q $'\x1b' "$scratch/windows/console" || fail "escape sequences on a redirected output"
 ls "$scratch/windows"/CITY*.DAT 2>/dev/null && fail "marvol.exe left its work files"
 
+echo "-- --log: two runs append two dated lines, the summary line the console shows"
+for night in 1 2; do
+  (cd "$scratch/windows" && "$wine" "$windows/src/run/marvol.exe" --quiet --log marvol.log) ||
+    fail "marvol.exe --log failed"
+done
+summary=$(tail -n 1 "$scratch/windows/console" | tr -d '\r')
+log_lines=$(tr -d '\r' <"$scratch/windows/marvol.log" | grep -c -x -E \
+  "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2} ${summary#* }" || true)
+((log_lines == 2)) || fail "marvol.log does not hold two dated summary lines: $(<"$scratch/windows/marvol.log")"
+
 echo "-- with the current table, a top list, a map and a CSV export: the same files again"
 options=(--quiet --area-codes current --top 45 --map MAP --export TOWNS.csv)
 mkdir "$scratch/linux-options" "$scratch/windows-options"

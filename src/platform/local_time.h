@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/utc_time.h"
+
+namespace marvol::platform {
+
+// The time in the system's local time zone to the second, with its offset from UTC, as
+// "YYYY-MM-DDTHH:MM:SS+HH:MM" (ISO 8601).
+std::string local_time_text(std::chrono::system_clock::time_point time);
+
+// The text of a local time whose offset from UTC is offset_seconds (east positive).
+inline std::string local_time_text(std::chrono::system_clock::time_point time,
+                                   long offset_seconds) {
+  const auto local =
+      std::chrono::floor<std::chrono::seconds>(time) + std::chrono::seconds(offset_seconds);
+  const long minutes = (offset_seconds < 0 ? -offset_seconds : offset_seconds) / 60;
+  char offset[8];
+  std::snprintf(offset, sizeof offset, "%c%02ld:%02ld", offset_seconds < 0 ? '-' : '+',
+                minutes / 60, minutes % 60);
+  return calendar_time_text(local) + offset;
+}
+
+}  // namespace marvol::platform
