@@ -74,6 +74,7 @@ summary=$(tail -n 1 "$scratch/windows/console" | tr -d '\r')
 log_lines=$(tr -d '\r' <"$scratch/windows/marvol.log" | grep -c -x -E \
   "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2} ${summary#* }" || true)
 ((log_lines == 2)) || fail "marvol.log does not hold two dated summary lines: $(<"$scratch/windows/marvol.log")"
+rm "$scratch/windows/marvol.log"
 
 echo "-- with the current table, a top list, a map and a CSV export: the same files again"
 options=(--quiet --area-codes current --top 45 --map MAP --export TOWNS.csv)
