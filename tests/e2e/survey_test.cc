@@ -264,7 +264,7 @@ TEST_P(RecordCaseTest, IsAWarningAndTheBulletinIsWritten) {
   const RunResult run = run_program(marvol_program(), {"--export", "t.csv"}, setup.dir.path());
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, c.warning.empty() ? "" : "marvol: warning: " + c.warning + "\n");
-  EXPECT_NE(run.out.find("\n" + c.summary), std::string::npos) << run.out;
+  EXPECT_NE(without_run_date(run.out).find("\n" + c.summary), std::string::npos) << run.out;
   EXPECT_NE(read_file(setup.dir / "TOWNS.BBS"), kOldBulletin);
   std::vector<std::string> rows;
   std::stringstream csv(read_file(setup.dir / "t.csv"));
@@ -293,8 +293,9 @@ TEST(Survey, The32768thUserOfATownIsLeftOut) {
   EXPECT_EQ(run.err,
             "marvol: warning: bbs/USERS.DAT record 32768: left out of the tally: users count "
             "32767 + 1 leaves -9999..32767 for Oakdale, NC\n");
-  EXPECT_NE(run.out.find("\n32769 users read, 32768 counted, 1 left out, 2 towns;"),
-            std::string::npos)
+  EXPECT_NE(
+      without_run_date(run.out).find("\n32769 users read, 32768 counted, 1 left out, 2 towns;"),
+      std::string::npos)
       << run.out;
   const std::string csv = read_file(setup.dir / "t.csv");
   EXPECT_NE(csv.find("\n1,Oakdale,NC,32767,0,0,0,0"), std::string::npos) << csv;
@@ -321,7 +322,8 @@ TEST(Survey, TenRecordWarningsAreShownAndThenHowManyMore) {
   for (std::size_t i = 0; i < 10; ++i) expected += warnings[i];
   expected += "marvol: warning: and 28 more warnings about records of bbs/USERS.DAT\n";
   EXPECT_EQ(run.err, expected);
-  EXPECT_NE(run.out.find("\n25 users read, 0 counted, 25 left out, 0 towns;"), std::string::npos)
+  EXPECT_NE(without_run_date(run.out).find("\n25 users read, 0 counted, 25 left out, 0 towns;"),
+            std::string::npos)
       << run.out;
 }
 
