@@ -1,7 +1,9 @@
 // make-users: writes a synthetic users file that looks like a real host's, for the demo, the
 // tests and the benchmark.
 #include <cstdio>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -9,7 +11,9 @@
 #include "generator.h"
 #include "host_files.h"
 #include "options.h"
+#include "platform/arguments.h"
 #include "platform/failure.h"
+#include "platform/printable.h"
 #include "platform/program_location.h"
 
 #ifndef MARVOL_VERSION
@@ -54,8 +58,7 @@ int main(int argc, char** argv) {
   try {
     options = parse_options(arguments);
   } catch (const UsageError& error) {
-    std::cerr << "make-users: " << error.what() << '\n' << usage_text();
-    return 2;
+    return marvol::platform::report_bad_command_line("make-users", error.what(), usage_text());
   }
   if (options.help) {
     std::cout << usage_text() << '\n'
@@ -78,6 +81,12 @@ int main(int argc, char** argv) {
     }
   } catch (const marvol::Failure& failure) {
     std::cerr << "make-users: " << failure.what() << '\n';
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "make-users: out of memory\n";
+    return 1;
+  } catch (const std::exception& unexpected) {
+    std::cerr << "make-users: " << marvol::platform::printable(unexpected.what()) << '\n';
     return 1;
   }
   return 0;

@@ -6,8 +6,12 @@
 #include <limits>
 #include <utility>
 
+#include "platform/arguments.h"
+
 namespace marvol::tools {
 namespace {
+
+using platform::quoted_argument;
 
 template <typename Number>
 Number parse_number(std::string_view name, std::string_view text, Number low, Number high) {
@@ -15,8 +19,8 @@ Number parse_number(std::string_view name, std::string_view text, Number low, Nu
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error == std::errc::invalid_argument || stop != end) {
-    throw UsageError("--" + std::string(name) + " needs a whole number, not \"" +
-                     std::string(text) + "\"");
+    throw UsageError("--" + std::string(name) + " needs a whole number, not " +
+                     quoted_argument(text));
   }
   if (error == std::errc::result_out_of_range || value < low || value > high) {
     throw UsageError("--" + std::string(name) + " must lie between " + std::to_string(low) +
@@ -55,39 +59,30 @@ Options parse_options(std::span<const std::string_view> arguments) {
   Options options;
   bool area_codes_given = false;
   bool host_given = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
-      options.help = true;
+  platform::ArgumentReader reader(arguments);
+  while (reader.next()) {
+    const std::string_view argument = reader.argument();
+    if (!argument.starts_with("--") && argument != "-h") {
+      throw UsageError("unexpected argument " + quoted_argument(argument));
+    }
+    const std::string_view name = argument == "-h" ? "help" : reader.name().substr(2);
+    if (name == "help" || name == "version" || name == "force" || name == "user-dat") {
+      if (reader.inline_value()) throw UsageError("--" + std::string(name) + " takes no value");
+      if (name == "help") options.help = true;
+      if (name == "version") options.version = true;
+      if (name == "force") options.force = true;
+      if (name == "user-dat") options.user_dat = true;
       continue;
     }
-    if (argument == "--version") {
-      options.version = true;
-      continue;
+    constexpr std::string_view kTakingValues[] = {"users",    "towns", "seed", "output",
+                                                  "excluded", "host",  "now",  "area-codes"};
+    if (std::find(std::begin(kTakingValues), std::end(kTakingValues), name) ==
+        std::end(kTakingValues)) {
+      throw UsageError("unknown option " + quoted_argument(reader.name()));
     }
-    if (argument == "--force") {
-      options.force = true;
-      continue;
-    }
-    if (argument == "--user-dat") {
-      options.user_dat = true;
-      continue;
-    }
-    if (!argument.starts_with("--")) {
-      throw UsageError("unexpected argument \"" + std::string(argument) + "\"");
-    }
-    std::string_view name = argument.substr(2);
-    std::string_view value;
-    if (const auto equals = name.find('='); equals != std::string_view::npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    } else if (name == "users" || name == "towns" || name == "seed" || name == "output" ||
-               name == "excluded" || name == "area-codes" || name == "host" || name == "now") {
-      if (i + 1 == arguments.size()) {
-        throw UsageError("--" + std::string(name) + " needs a value");
-      }
-      value = arguments[++i];
-    }
+    const std::optional<std::string_view> given = reader.take_value();
+    if (!given) throw UsageError("--" + std::string(name) + " needs a value");
+    const std::string_view value = *given;
 
     if (name == "users") {
       options.users = parse_number<std::uint64_t>(name, value, 0, kMaxUsers);
@@ -101,7 +96,7 @@ Options parse_options(std::span<const std::string_view> arguments) {
     } else if (name == "area-codes") {
       const auto table = survey::area_code_table_named(value);
       if (!table) {
-        throw UsageError("--area-codes takes 1996 or current, not \"" + std::string(value) + "\"");
+        throw UsageError("--area-codes takes 1996 or current, not " + quoted_argument(value));
       }
       options.area_codes = *table;
       area_codes_given = true;
@@ -110,8 +105,8 @@ Options parse_options(std::span<const std::string_view> arguments) {
       const auto* known = std::find_if(std::begin(kHosts), std::end(kHosts),
                                        [&](const auto& host) { return host.second == value; });
       if (known == std::end(kHosts)) {
-        throw UsageError("--host takes native, synchronet, wwiv or enigma, not \"" +
-                         std::string(value) + "\"");
+        throw UsageError("--host takes native, synchronet, wwiv or enigma, not " +
+                         quoted_argument(value));
       }
       options.host = known->first;
       host_given = true;
@@ -120,8 +115,6 @@ Options parse_options(std::span<const std::string_view> arguments) {
     } else if (name == "output") {
       if (value.empty()) throw UsageError("--output needs a file name");
       options.output = std::string(value);
-    } else {
-      throw UsageError("unknown option \"" + std::string(argument) + "\"");
     }
   }
   if (options.output.empty() && !options.help && !options.version) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/arguments.h"
 #include "platform/ascii_case.h"
 
 namespace marvol::run {
@@ -11,7 +12,7 @@ constexpr std::string_view kDialectNames = "native, synchronet, ansi or wwiv";
 
 ParsedCommandLine wrong(std::string error) { return {std::nullopt, std::move(error)}; }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) { return platform::quoted_argument(text); }
 
 std::optional<std::uint32_t> whole_number_within(std::string_view text, std::uint32_t low,
                                                  std::uint32_t high) {
@@ -42,21 +43,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
     return {options, ""};
   }
 
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view argument = args[i];
-    std::string_view name = argument;
-    std::optional<std::string_view> value;
-    if (const auto equals = argument.find('=');
-        argument.starts_with("--") && equals != std::string_view::npos) {
-      name = argument.substr(0, equals);
-      value = argument.substr(equals + 1);
-    }
-    // The value of an option that takes one: after "=", or else the next argument.
-    const auto take_value = [&]() -> std::optional<std::string_view> {
-      if (value) return value;
-      if (i + 1 < args.size()) return args[++i];
-      return std::nullopt;
-    };
+  platform::ArgumentReader reader(args);
+  while (reader.next()) {
+    const std::string_view argument = reader.argument();
+    const std::string_view name = reader.name();
+    const std::optional<std::string_view> value = reader.inline_value();
+    const auto take_value = [&reader] { return reader.take_value(); };
 
     if (name == "--quiet" || name == "-q") {
       if (value) return wrong(quoted(name) + " takes no value");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/local_time.h"
@@ -90,9 +91,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const marvol::run::ParsedCommandLine parsed = marvol::run::parse_command_line(args);
   if (!parsed.options) {
-    std::fprintf(stderr, "marvol: %s\n%s", marvol::platform::printable(parsed.error).c_str(),
-                 kUsage);
-    return 2;
+    return marvol::platform::report_bad_command_line("marvol", parsed.error, kUsage);
   }
   const marvol::run::Options& options = *parsed.options;
   if (options.action == marvol::run::Options::Action::kHelp) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace marvol::view {
@@ -36,6 +37,8 @@ struct ParsedCommandLine {
   std::string error;
 };
 
-ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
+// args are the arguments after the program name; an option's file or number comes as the next
+// argument or after "=".
+ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args);
 
 }  // namespace marvol::view

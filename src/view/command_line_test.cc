@@ -37,6 +37,12 @@ TEST(CommandLine, GoodLines) {
   parsed = parse_command_line({"--color=never", "--color=always", "T.BBS"});
   EXPECT_EQ(parsed.command_line->colour, ColourChoice::kAlways) << "the last one counts";
 
+  parsed = parse_command_line({"--ansi=a.ans", "--png=p.png", "--page=2", "T.BBS"});
+  ASSERT_TRUE(parsed.command_line);
+  EXPECT_EQ(parsed.command_line->ansi_file, "a.ans");
+  EXPECT_EQ(parsed.command_line->png_file, "p.png");
+  EXPECT_EQ(parsed.command_line->page, 2);
+
   parsed = parse_command_line({"--html", "-", "--png", "p.png", "T.BBS"});
   ASSERT_TRUE(parsed.command_line);
   EXPECT_EQ(parsed.command_line->html_file, kStandardOutputName);
@@ -48,7 +54,7 @@ TEST(CommandLine, GoodLines) {
 
 TEST(CommandLine, BadLinesSayWhy) {
   const struct {
-    std::vector<std::string> args;
+    std::vector<std::string_view> args;
     const char* error;
   } cases[] = {
       {{}, "no bulletin file given"},
@@ -63,6 +69,8 @@ TEST(CommandLine, BadLinesSayWhy) {
       {{"--color=yes", "T.BBS"}, "--color takes auto, always or never, not 'yes'"},
       {{"--color=", "T.BBS"}, "--color takes auto, always or never, not ''"},
       {{"--colour", "T.BBS"}, "unknown option '--colour'"},
+      {{"--no-pause=yes", "T.BBS"}, "--no-pause takes no value"},
+      {{"--html=", "T.BBS"}, "--html needs a value"},
       {{"--ansi", "-", "--png", "-", "T.BBS"},
        "only one of --ansi, --html and --png can write to '-'"},
   };

@@ -4,12 +4,15 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/arguments.h"
 #include "platform/failure.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/printable.h"
 #include "platform/process.h"
 #include "platform/program_location.h"
 #include "platform/stop_signals.h"
@@ -196,11 +199,10 @@ int run(const marvol::view::CommandLine& command_line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
   const auto parsed = marvol::view::parse_command_line(args);
   if (!parsed.command_line) {
-    std::fprintf(stderr, "marvol-view: %s\n%s", parsed.error.c_str(), kUsage);
-    return 2;
+    return marvol::platform::report_bad_command_line("marvol-view", parsed.error, kUsage);
   }
   const auto& command_line = *parsed.command_line;
   if (command_line.help) {
@@ -229,6 +231,10 @@ int main(int argc, char** argv) {
     return failure.exit_status();
   } catch (const std::bad_alloc&) {
     std::fputs("marvol-view: out of memory\n", stderr);
+    return 1;
+  } catch (const std::exception& unexpected) {
+    std::fprintf(stderr, "marvol-view: %s\n",
+                 marvol::platform::printable(unexpected.what()).c_str());
     return 1;
   }
 }

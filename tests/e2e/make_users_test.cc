@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLine{"Version", {"--version"}, 0, "make-users 2.0.0\n", ""},
                     CommandLine{"ShortHelp", {"-h"}, 0, "Manual page: make-users(1)", ""},
                     CommandLine{
-                        "BadValue", {"--users", "ten", "--output", "U.DAT"}, 2, "", "not \"ten\""}),
+                        "BadValue", {"--users", "ten", "--output", "U.DAT"}, 2, "", "not 'ten'"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Both programs' help fits an 80-column terminal and ends naming the manual page and the
