@@ -4,11 +4,13 @@
 
 #include "platform/arguments.h"
 #include "platform/ascii_case.h"
+#include "survey/enigma_users.h"
 
 namespace marvol::run {
 namespace {
 
 constexpr std::string_view kDialectNames = "native, synchronet, ansi or wwiv";
+constexpr std::string_view kHostNames = "native, synchronet, wwiv or enigma";
 
 ParsedCommandLine wrong(std::string error) { return {std::nullopt, std::move(error)}; }
 
@@ -100,9 +102,37 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
         if (earlier.path == *path) return wrong("'--export' is given " + quoted(*path) + " twice");
       }
       options.exports.push_back(ExportTarget{std::string(*path), *format});
+    } else if (name == "--host") {
+      if (options.host) return wrong("'--host' is given twice");
+      const std::optional<std::string_view> text = take_value();
+      if (!text) return wrong("'--host' needs a host: " + std::string(kHostNames));
+      options.host = survey::host_kind_named(*text);
+      if (!options.host) {
+        return wrong("'--host' takes " + std::string(kHostNames) + ", not " + quoted(*text));
+      }
+      if (*options.host == survey::HostKind::kEnigma && !survey::enigma_readable()) {
+        return wrong(
+            "'--host enigma': this marvol was built without SQLite, so it cannot read "
+            "ENiGMA\u00bd's user.sqlite3");
+      }
+    } else if (name == "--since") {
+      if (options.since_days) return wrong("'--since' is given twice");
+      const std::optional<std::string_view> text = take_value();
+      if (!text) return wrong("'--since' needs a number of days");
+      options.since_days = whole_number_within(*text, 1, kMaxSinceDays);
+      if (!options.since_days) {
+        return wrong("'--since' needs a whole number of days from 1 to 36500, not " +
+                     quoted(*text));
+      }
     } else {
       return wrong("unexpected argument " + quoted(argument));
     }
+  }
+  if (options.since_days &&
+      options.host.value_or(survey::HostKind::kNative) == survey::HostKind::kNative) {
+    return wrong(
+        "'--since' needs --host synchronet, wwiv or enigma: the native USERS.DAT keeps "
+        "no last call");
   }
   return {options, ""};
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bulletin/dialect.h"
+#include "survey/host_kind.h"
 #include "survey/region_table.h"
 
 namespace marvol::run {
@@ -37,7 +38,13 @@ struct Options {
   // A file the summary line, the warnings and the reason of a failure are appended to, each line
   // starting with the run's date and time, whatever quiet says.
   std::optional<std::string> log_path;
+  // The host whose users file is read; a run without --host reads the native USERS.DAT.
+  std::optional<survey::HostKind> host;
+  // Only users whose last call lies within this many days before the run count.
+  std::optional<std::uint32_t> since_days;
 };
+
+inline constexpr std::uint32_t kMaxSinceDays = 36'500;
 
 inline constexpr std::uint32_t kMaxTop = 99'999;
 

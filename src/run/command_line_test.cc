@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "survey/enigma_users.h"
+
 namespace marvol::run {
 namespace {
 
@@ -120,6 +122,36 @@ TEST(CommandLine, ExportFiles) {
   }
 }
 
+TEST(CommandLine, HostAndSince) {
+  using survey::HostKind;
+  const struct {
+    std::vector<std::string_view> args;
+    std::optional<HostKind> host;
+    std::optional<std::uint32_t> since_days = std::nullopt;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{"--host", "native"}, HostKind::kNative},
+      {{"--host=synchronet"}, HostKind::kSynchronet},
+      {{"--host", "wwiv", "--since", "30"}, HostKind::kWwiv, 30},
+      {{"--since=1", "-q", "--host", "synchronet"}, HostKind::kSynchronet, 1},
+      {{"--host", "synchronet", "--since", "36500"}, HostKind::kSynchronet, 36500},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = parse_command_line(c.args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->host, c.host);
+    EXPECT_EQ(parsed.options->since_days, c.since_days);
+  }
+  // Built with or without SQLite, --host enigma is an option or says why not.
+  const ParsedCommandLine enigma = parse_command_line({"--host", "enigma"});
+  if (survey::enigma_readable()) {
+    ASSERT_TRUE(enigma.options);
+    EXPECT_EQ(enigma.options->host, HostKind::kEnigma);
+  } else {
+    EXPECT_NE(enigma.error.find("built without SQLite"), std::string::npos) << enigma.error;
+  }
+}
+
 TEST(CommandLine, BadLinesSayWhy) {
   const struct {
     std::vector<std::string_view> args;
@@ -171,6 +203,28 @@ TEST(CommandLine, BadLinesSayWhy) {
        "'--export' needs a name ending in .csv or .json, not 'towns.txt'"},
       {{"--export=csv"}, "'--export' needs a name ending in .csv or .json, not 'csv'"},
       {{"--export", "a.csv", "-q", "--export=a.csv"}, "'--export' is given 'a.csv' twice"},
+      {{"--host"}, "'--host' needs a host: native, synchronet, wwiv or enigma"},
+      {{"--host="}, "'--host' takes native, synchronet, wwiv or enigma, not ''"},
+      {{"--host", "Synchronet"},
+       "'--host' takes native, synchronet, wwiv or enigma, not 'Synchronet'"},
+      {{"--host", "mystic"}, "'--host' takes native, synchronet, wwiv or enigma, not 'mystic'"},
+      {{"--host", "wwiv", "--host=wwiv"}, "'--host' is given twice"},
+      {{"--host", "--since"}, "'--host' takes native, synchronet, wwiv or enigma, not '--since'"},
+      {{"--host", "wwiv", "--since"}, "'--since' needs a number of days"},
+      {{"--host", "wwiv", "--since", "0"},
+       "'--since' needs a whole number of days from 1 to 36500, not '0'"},
+      {{"--host", "wwiv", "--since", "36501"},
+       "'--since' needs a whole number of days from 1 to 36500, not '36501'"},
+      {{"--host", "wwiv", "--since=-3"},
+       "'--since' needs a whole number of days from 1 to 36500, not '-3'"},
+      {{"--host", "wwiv", "--since", "3", "--since", "3"}, "'--since' is given twice"},
+      // The native users file keeps no last call.
+      {{"--since", "30"},
+       "'--since' needs --host synchronet, wwiv or enigma: the native USERS.DAT keeps no last "
+       "call"},
+      {{"--host", "native", "--since", "30"},
+       "'--since' needs --host synchronet, wwiv or enigma: the native USERS.DAT keeps no last "
+       "call"},
   };
   for (const auto& c : cases) {
     const ParsedCommandLine parsed = parse_command_line(c.args);

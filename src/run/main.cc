@@ -26,8 +26,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: marvol [--quiet] [--top N] [--area-codes TABLE] [--wide-counts]\n"
-    "              [--map FILE] [--dialect NAME] [--export FILE.csv|FILE.json]...\n"
-    "              [--log FILE]\n"
+    "              [--host KIND] [--since DAYS] [--map FILE] [--dialect NAME]\n"
+    "              [--export FILE.csv|FILE.json]... [--log FILE]\n"
     "       marvol --help | --version\n";
 
 // After the usage lines; every line fits an 80-column terminal.
@@ -63,6 +63,14 @@ constexpr const char* kHelp =
     "               sums past 32767 instead of users left out: exact in CITY.DAT\n"
     "               and the exports, and a figure past 99999 shown in its five\n"
     "               columns as 123k, 12M, ...\n"
+    "  --host KIND  the host whose users are read from the users directory:\n"
+    "               native (the default: USERS.DAT), synchronet (user.tab, or\n"
+    "               user.dat of 3.19 and earlier), wwiv (user.lst) or enigma\n"
+    "               (user.sqlite3, read-only); for all but native the default\n"
+    "               table is current, sums are exact, and line 4 is compared\n"
+    "               with the security level (enigma has none)\n"
+    "  --since DAYS count only users whose last call lies within DAYS days before\n"
+    "               the run (not for native, whose USERS.DAT keeps no last call)\n"
     "  --map FILE   also write a map of the users per state and province, a\n"
     "               second bulletin, to FILE (the bulletin's extension appended)\n"
     "  --dialect NAME\n"

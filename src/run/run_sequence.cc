@@ -26,6 +26,7 @@
 #include "run/kept_apart.h"
 #include "survey/survey.h"
 #include "survey/tally_file.h"
+#include "survey/user_source.h"
 #include "survey/users_file.h"
 
 namespace marvol::run {
@@ -71,12 +72,17 @@ std::size_t survey_readers() {
 }
 
 // The one line that says what a normal run did, e.g. "2000 users read, 1987 counted, 150 towns;
-// 150 rows in 10 pages written to TOWNS.BBS"; the path is made safe to print.
+// 150 rows in 10 pages written to TOWNS.BBS"; the path is made safe to print. With --since DAYS
+// it says how many users that left out ("..., 1987 counted, 12 left out by --since 30, ...").
 std::string summary_line(const survey::SurveySummary& survey,
                          const bulletin::BulletinSummary& bulletin,
-                         const std::string& bulletin_path) {
-  const std::string left_out =
+                         const std::string& bulletin_path, std::optional<std::uint32_t> since) {
+  std::string left_out =
       survey.users_left_out > 0 ? std::to_string(survey.users_left_out) + " left out, " : "";
+  if (since) {
+    left_out += std::to_string(survey.users_not_recent) + " left out by --since " +
+                std::to_string(*since) + ", ";
+  }
   return platform::counted(survey.users_read, "user") + " read, " +
          std::to_string(survey.users_counted) + " counted, " + left_out +
          platform::counted(survey.towns, "town") + "; " + platform::counted(bulletin.rows, "row") +
@@ -97,7 +103,7 @@ auto in_step(const char* what, Step&& step) -> decltype(step()) {
 
 // The warnings a finished survey gives: those about single records, at most ten and then how
 // many more; no user was counted.
-std::vector<std::string> survey_warnings(const survey::SurveySummary& survey) {
+std::vector<std::string> survey_warnings(const survey::SurveySummary& survey, bool native) {
   const survey::RecordWarnings& records = survey.record_warnings;
   std::vector<std::string> warnings = records.shown();
   if (records.total() > records.shown().size()) {
@@ -108,7 +114,13 @@ std::vector<std::string> survey_warnings(const survey::SurveySummary& survey) {
   if (survey.users_counted > 0 || survey.users_left_out > 0) return warnings;
   if (survey.users_read == 0) {
     warnings.push_back("no user was counted: " + survey.users_path +
-                       " holds no whole 1024-byte record");
+                       (native ? " holds no whole 1024-byte record" : " holds no user"));
+  } else if (!native) {
+    warnings.push_back(
+        "no user was counted: none of the " + platform::counted(survey.users_read, "user") +
+        " of " + survey.users_path + " is an active caller" +
+        (survey.users_not_recent > 0 ? " who called recently enough for --since" : "") +
+        " with a level other than the excluded value of " + kConfigurationFileName + " line 4");
   } else {
     warnings.push_back("no user was counted: all " + platform::counted(survey.users_read, "user") +
                        " of " + survey.users_path + " have the excluded value of " +
@@ -197,6 +209,15 @@ KeptApart files_of_the_run(const Options& options, const OutputPaths& paths,
   return files;
 }
 
+// The earliest last call --since DAYS lets count: DAYS whole days before the run.
+std::optional<std::int64_t> oldest_call(std::chrono::system_clock::time_point run_time,
+                                        std::optional<std::uint32_t> days) {
+  if (!days) return std::nullopt;
+  const auto run_seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(run_time.time_since_epoch()).count();
+  return static_cast<std::int64_t>(run_seconds) - std::int64_t{*days} * 86'400;
+}
+
 }  // namespace
 
 std::string run_all(platform::Console& console, const Options& options, const WarningSink& warn,
@@ -214,9 +235,13 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
                                 configuration_path, "file");
   }
   const Configuration configuration = read_configuration(configuration_path);
-  const std::string users_path =
-      survey::find_users_file(configuration.users_directory, {line_2_hint});
-  const bulletin::Dialect dialect = options.dialect.value_or(bulletin::Dialect::kNative);
+  const survey::HostKind host = options.host.value_or(survey::HostKind::kNative);
+  const bool native = host == survey::HostKind::kNative;
+  const std::string users_path = survey::find_host_users_file(
+      host, configuration.users_directory, {line_2_hint, survey::other_host_hint});
+  // The form the host shows, unless --dialect chose another.
+  const bulletin::Dialect dialect = options.dialect.value_or(
+      bulletin::dialect_of_host(survey::host_kind_name(host)).value_or(bulletin::Dialect::kNative));
   const OutputPaths paths = output_paths(options, configuration, dialect);
   // Before any file is touched: no output may destroy an input or another output.
   const KeptApart files = files_of_the_run(options, paths, configuration_path, users_path);
@@ -226,19 +251,23 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   // A run that was killed while it wrote the bulletin left its temporary file; this run holds
   // the lock, so no run of this directory is writing one now.
   platform::remove_left_temporaries_beside(paths.bulletin);
-  const survey::AreaCodeTable area_codes =
-      options.area_codes.value_or(survey::AreaCodeTable::k1996);
+  // The native host keeps the table its bulletins always had; the other hosts have no earlier
+  // bulletin to keep, and their sums are exact.
+  const survey::AreaCodeTable area_codes = options.area_codes.value_or(
+      native ? survey::AreaCodeTable::k1996 : survey::AreaCodeTable::kCurrent);
   const ExcludedValue excluded = excluded_value(configuration);
   const survey::SurveySummary survey = survey::run_survey(survey::SurveyInputs{
+      .host = host,
       .users_directory = configuration.users_directory,
       .excluded_value = excluded.value,
       .excluded_value_failure = excluded.failure,
       .readers = survey_readers(),
       .area_codes = area_codes,
-      .count_width =
-          options.wide_counts ? survey::CountWidth::kWide : survey::CountWidth::kSixteenBits,
-      .other_work_files = {bulletin::kFirstListFileName, bulletin::kSecondListFileName}});
-  for (const std::string& warning : survey_warnings(survey)) warn(warning);
+      .count_width = options.wide_counts || !native ? survey::CountWidth::kWide
+                                                    : survey::CountWidth::kSixteenBits,
+      .other_work_files = {bulletin::kFirstListFileName, bulletin::kSecondListFileName},
+      .oldest_call = oldest_call(run_time, options.since_days)});
+  for (const std::string& warning : survey_warnings(survey, native)) warn(warning);
   in_step("ordering the towns", [] { bulletin::build_ranked_list(); });
   // Each output again just before it is written: the work files are there now, so a link to one
   // of them that led nowhere at the start is found by the file.
@@ -261,7 +290,7 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   });
   delete_work_files();
   show_closing_message(console);
-  std::string summary = summary_line(survey, bulletin, paths.bulletin);
+  std::string summary = summary_line(survey, bulletin, paths.bulletin, options.since_days);
   if (paths.map) summary += "; map written to " + platform::printable(*paths.map);
   for (std::size_t i = 0; i < options.exports.size(); ++i) {
     summary +=

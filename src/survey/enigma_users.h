@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 namespace marvol::survey {
 
 inline constexpr const char* kEnigmaUsersName = "user.sqlite3";
+inline constexpr std::size_t kEnigmaLocationWidth = 32;  // characters
 
 // False when this marvol was built without SQLite: it then cannot read ENiGMA½'s users.
 bool enigma_readable();

@@ -16,7 +16,7 @@
 #include "survey/region_table.h"
 #include "survey/tally_file.h"
 #include "survey/user_record.h"
-#include "survey/users_file.h"
+#include "survey/user_source.h"
 
 namespace marvol::survey {
 namespace {
@@ -26,14 +26,15 @@ std::string_view region_of(const RegionTable& regions, float area_code) {
   return regions.find(area_code).value_or("");
 }
 
-// The users file is read and its records taken apart on reading threads, ahead of the tally,
+// The users file is read and its users taken apart on reading threads, ahead of the tally,
 // which works the users one by one in record order on the calling thread; they meet in a ring
 // of chunks. A reader takes the next chunk in record order that no reader has taken, reads its
 // records with positional reads into a buffer of its own, takes them apart and finds each
 // counted user's place in the tally's shared index, into the chunk's place in the ring. Reading
-// a chunk stops at a read that fails, and its failure is raised when the tally reaches it, after
-// every user handed on before it is tallied. No record's contents stop the run: what cannot be
-// taken as it stands is noted, for a warning in record order from the tally. The tally itself
+// a chunk stops at a read that fails, or at a line or record of another host that cannot be
+// read, and its failure is raised when the tally reaches it, after every user handed on before
+// it is tallied. No native record's contents stop the run: what cannot be taken as it stands is
+// noted, for a warning in record order from the tally. The tally itself
 // is touched only on the calling thread. Between two chunks is where the tally may stop; a
 // stop asked from outside reaches the readers at their next read.
 constexpr std::size_t kChunkUsers = 2048;
@@ -49,12 +50,15 @@ constexpr std::size_t kPrefetchAhead = 8;
 constexpr std::size_t kSlotAhead = 16;
 constexpr std::size_t kPlaceAhead = 8;
 
-// A reader's own memory: the records of one read, the keys of the counted users among them and
-// where those users stand.
+// A reader's own memory: the bytes and users of one read, the keys of the counted users among
+// them and where those users stand.
 // Its buffers, and the ring's, are taken from the system directly, so that they go back to it
 // when a survey short of memory stops its readers.
 struct Workspace {
-  platform::LargeBuffer records{kReadUsers * kUserRecordLength};
+  explicit Workspace(const UserSource& source)
+      : space(std::max<std::size_t>(source.space_for(kReadUsers), 1)) {}
+  platform::LargeBuffer space;
+  std::array<SourceUser, kReadUsers> users;
   std::array<PlaceKey, kReadUsers> keys;
   std::array<std::uint16_t, kReadUsers> counted;
 };
@@ -62,7 +66,7 @@ struct Workspace {
 // What the tally needs of a user, its place found by the reader.
 struct ReadUser {
   std::uint32_t place;
-  std::int16_t calls;
+  std::int32_t calls;
   bool counted;
   std::uint8_t notes;  // kTelephoneNote, kCityNote
   std::int32_t downloads;
@@ -79,10 +83,11 @@ constexpr std::uint8_t kCityNote = 2;
 struct Chunk {
   platform::LargeBuffer buffer{kChunkUsers * sizeof(ReadUser)};
   ReadUser* const users = new (buffer.data()) ReadUser[kChunkUsers];
-  std::uint64_t first = 0;   // the record number of users[0]
-  std::size_t size = 0;      // users read
-  bool last = false;         // no chunk follows
-  std::exception_ptr error;  // raised after the users of the chunk are tallied
+  std::uint64_t first = 0;       // the record number of users[0]
+  std::size_t size = 0;          // users read
+  std::uint64_t not_recent = 0;  // of them, those whose last call is too old for --since
+  bool last = false;             // no chunk follows
+  std::exception_ptr error;      // raised after the users of the chunk are tallied
   // The leading-number reasons of the first telephone fields of the chunk that could not be
   // taken. Only they can be among the warnings shown: a later one has as many before it.
   std::array<const char*, RecordWarnings::kShown> telephone_failures{};
@@ -92,13 +97,9 @@ struct Chunk {
 
 class UserReader {
  public:
-  UserReader(const UsersFile& users, TallyFile& tally, double excluded, const RegionTable& regions,
-             std::size_t most_readers)
-      : users_(users),
-        tally_(tally),
-        count_(users.user_count()),
-        excluded_(excluded),
-        regions_(regions) {
+  UserReader(const UserSource& users, TallyFile& tally, const ReadingRules& rules,
+             const RegionTable& regions, std::size_t most_readers)
+      : users_(users), tally_(tally), count_(users.user_count()), rules_(rules), regions_(regions) {
     const std::size_t wanted = readers_for(most_readers, count_);
     const std::size_t ready =
         wanted == 0 ? take_memory(1, 1) : take_memory(wanted, kRingChunksPerReader);
@@ -171,7 +172,7 @@ class UserReader {
     threads_.reserve(sets);
     for (std::size_t r = 0; r < sets; ++r) {
       try {
-        auto workspace = std::make_unique<Workspace>();
+        auto workspace = std::make_unique<Workspace>(users_);
         std::array<std::unique_ptr<Chunk>, kRingChunksPerReader> made;
         for (std::size_t c = 0; c < chunks; ++c) made[c] = std::make_unique<Chunk>();
         workspaces_.push_back(std::move(workspace));  // reserved: nothing here throws
@@ -218,6 +219,7 @@ class UserReader {
     chunk.size = 0;
     chunk.last = false;
     chunk.error = nullptr;
+    chunk.not_recent = 0;
     std::size_t telephone_failures = 0;
     const auto wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(kChunkUsers, count_ - chunk.first + 1));
@@ -225,17 +227,25 @@ class UserReader {
     try {
       for (std::size_t done = 0; done < wanted; done += kReadUsers) {
         const std::size_t asked = std::min(kReadUsers, wanted - done);
-        const std::size_t got = users_.read(chunk.first + done, asked, workspace.records.data());
+        const std::size_t got = users_.read(chunk.first + done, asked, rules_,
+                                            workspace.space.data(), workspace.users.data());
         ReadUser* const users = chunk.users + done;
-        // The records taken apart, the keys of the counted users kept.
+        // The users taken apart, the keys of the counted ones kept, up to one that cannot be read.
         std::size_t counted = 0;
+        std::size_t handed_on = got;
         for (std::size_t i = 0; i < got; ++i) {
-          const UserReading user =
-              read_user_record(workspace.records.data() + i * kUserRecordLength, excluded_);
-          users[i].counted = user.counted;
-          if (!user.counted) continue;
+          const SourceUser& user = workspace.users[i];
+          if (user.status == SourceUser::Status::kFailed) [[unlikely]] {
+            handed_on = i;
+            break;
+          }
+          users[i].counted = user.status == SourceUser::Status::kCounted;
+          if (!users[i].counted) {
+            if (user.status == SourceUser::Status::kNotRecent) ++chunk.not_recent;
+            continue;
+          }
           std::uint8_t notes = 0;
-          if (user.has_notes()) [[unlikely]] {
+          if (user.telephone_failure != nullptr || user.city_without_end) [[unlikely]] {
             if (user.telephone_failure != nullptr) {
               notes |= kTelephoneNote;
               if (telephone_failures < chunk.telephone_failures.size()) {
@@ -244,7 +254,8 @@ class UserReader {
             }
             if (user.city_without_end) notes |= kCityNote;
           }
-          workspace.keys[counted] = PlaceKey(user.town, region_of(regions_, user.area_code));
+          workspace.keys[counted] = PlaceKey(
+              user.town, user.region_known ? user.region : region_of(regions_, user.area_code));
           users[i] =
               ReadUser{0, user.calls, true, notes, user.downloads, user.uploads, user.messages};
           workspace.counted[counted++] = static_cast<std::uint16_t>(i);
@@ -257,7 +268,11 @@ class UserReader {
           users[workspace.counted[k]].place = places.id_of(workspace.keys[k]);
         }
         // Only users whose places are all found are handed on.
-        chunk.size = done + got;
+        chunk.size = done + handed_on;
+        if (handed_on < got) {
+          throw Failure(users_.reason_for(chunk.first + chunk.size) +
+                        workspace.users[handed_on].failure);
+        }
         // The file was cut short under the run: the users from the first record gone are not
         // tallied.
         if (got < asked) throw Failure(users_.cut_short_reason(chunk.first + done + got));
@@ -268,10 +283,10 @@ class UserReader {
     }
   }
 
-  const UsersFile& users_;
+  const UserSource& users_;
   TallyFile& tally_;  // only its places() are used here
   const std::uint64_t count_;
-  const double excluded_;
+  const ReadingRules rules_;
   const RegionTable& regions_;
   std::vector<std::unique_ptr<Chunk>> ring_;
   std::vector<std::unique_ptr<Workspace>> workspaces_;  // one for each reader
@@ -295,6 +310,7 @@ bool is_out_of_memory(const std::exception_ptr& error) {
 struct TallyOutcome {
   std::uint64_t counted = 0;
   std::uint64_t left_out = 0;
+  std::uint64_t not_recent = 0;
   RecordWarnings warnings;
 };
 
@@ -309,10 +325,10 @@ void warn_of_notes(const ReadUser& user, const Chunk& chunk, std::size_t& teleph
   if (user.notes & kCityNote) warnings.add([&] { return city_warning(path, n); });
 }
 
-TallyOutcome tally_users(const UsersFile& users, TallyFile& tally, double excluded,
+TallyOutcome tally_users(const UserSource& users, TallyFile& tally, const ReadingRules& rules,
                          const RegionTable& regions, std::size_t readers) {
   TallyOutcome outcome;
-  UserReader reader(users, tally, excluded, regions, readers);
+  UserReader reader(users, tally, rules, regions, readers);
   for (;;) {
     const Chunk& chunk = reader.next();
     // Memory ran short in a reader: the readers give theirs back, and this thread reads the
@@ -348,11 +364,12 @@ TallyOutcome tally_users(const UsersFile& users, TallyFile& tally, double exclud
       }
       ++outcome.left_out;
       outcome.warnings.add([&] {
-        return record_reason(users.path(), chunk.first + i) + "left out of the tally: " +
+        return users.reason_for(chunk.first + i) + "left out of the tally: " +
                tally.left_out_reason(user.place, user.calls, user.downloads, user.uploads,
                                      user.messages);
       });
     }
+    outcome.not_recent += chunk.not_recent;
     if (chunk.error) std::rethrow_exception(chunk.error);
     if (chunk.last) return outcome;
     reader.done();
@@ -362,7 +379,8 @@ TallyOutcome tally_users(const UsersFile& users, TallyFile& tally, double exclud
 }  // namespace
 
 SurveySummary run_survey(const SurveyInputs& inputs) {
-  const UsersFile users(inputs.users_directory);
+  const std::unique_ptr<UserSource> source = open_user_source(inputs.host, inputs.users_directory);
+  const UserSource& users = *source;
   // The host's file is only ever read: one that is a work file, reached through a link, would be
   // emptied.
   if (users.found()) {
@@ -383,11 +401,17 @@ SurveySummary run_survey(const SurveyInputs& inputs) {
   try {
     TallyFile tally(kTallyFileName, users.user_count(), inputs.count_width);
     if (users.user_count() > 0) {
-      if (!inputs.excluded_value_failure.empty()) throw Failure(inputs.excluded_value_failure);
-      TallyOutcome outcome = tally_users(users, tally, inputs.excluded_value,
-                                         region_table(inputs.area_codes), inputs.readers);
+      if (users.has_levels() && !inputs.excluded_value_failure.empty()) {
+        throw Failure(inputs.excluded_value_failure);
+      }
+      const ReadingRules rules{.excluded_value = inputs.excluded_value,
+                               .oldest_call = inputs.oldest_call,
+                               .area_codes = inputs.area_codes};
+      TallyOutcome outcome =
+          tally_users(users, tally, rules, region_table(inputs.area_codes), inputs.readers);
       summary.users_counted = outcome.counted;
       summary.users_left_out = outcome.left_out;
+      summary.users_not_recent = outcome.not_recent;
       summary.record_warnings = std::move(outcome.warnings);
     }
     summary.towns = tally.record_count();

@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "survey/host_kind.h"
 #include "survey/region_table.h"
 #include "survey/tally_record.h"
 
@@ -12,7 +14,8 @@ namespace marvol::survey {
 
 // What the survey is given.
 struct SurveyInputs {
-  std::string users_directory;  // put directly in front of "USERS.DAT"
+  HostKind host = HostKind::kNative;  // whose users file is read
+  std::string users_directory;        // put directly in front of the users file's name
   // The excluded value, or the reason it could not be taken (then the value is not used). It is
   // looked at only when there is a first record to screen: with no users it cannot fail.
   double excluded_value = 0.0;
@@ -25,6 +28,8 @@ struct SurveyInputs {
   // Files the run empties later, besides the tally file: a users file that is one of them
   // (through a link) is refused before anything is emptied.
   std::vector<std::string> other_work_files;
+  // Only users whose last call is at this Unix time or later count (hosts that keep it).
+  std::optional<std::int64_t> oldest_call;
 };
 
 // Warnings about single records of the users file, in record order: the first kShown kept
@@ -52,11 +57,13 @@ class RecordWarnings {
 struct SurveySummary {
   std::string users_path;  // the users file, under the name it was found by
   bool users_file_found = false;
-  std::uint64_t users_read = 0;  // records of the users file
-  // Of those whose screening field differs from the excluded value: the users tallied, and those
-  // left out because their figures would take a count of their town out of its range.
+  std::uint64_t users_read = 0;  // users of the users file
+  // Of those who are callers with a screening field or level other than the excluded value: the
+  // users tallied, those left out because their figures would take a count of their town out of
+  // its range, and those whose last call is too old for --since.
   std::uint64_t users_counted = 0;
   std::uint64_t users_left_out = 0;
+  std::uint64_t users_not_recent = 0;
   std::uint64_t towns = 0;         // tally records, one per (town, region)
   RecordWarnings record_warnings;  // fields that could not be taken as they stand, users left out
 };

@@ -17,6 +17,7 @@ inline constexpr const char* kSynchronetTabName = "user.tab";
 inline constexpr const char* kSynchronetDatName = "user.dat";
 inline constexpr std::size_t kSynchronetLineLength = 1000;
 inline constexpr std::size_t kSynchronetRecordLength = 834;
+inline constexpr std::size_t kSynchronetLocationWidth = 30;
 
 // Positions of the fields of a user.tab line (0 = the first field).
 namespace synchronet_tab {

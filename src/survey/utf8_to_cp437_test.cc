@@ -19,7 +19,8 @@ TEST(Utf8ToCp437, EachCharacterItsByteOrAQuestionMark) {
        "K?benhavn"},                                     // no o with a stroke in code page 437
       {"\xE2\x94\x80\xCE\xB1\xC2\xA0", "\xC4\xE0\xFF"},  // a line, alpha, no-break space
       {"\xF0\x9F\x90\xB1 town", "? town"},               // a cat: one character, one "?"
-      {"a\x1B[2Jb", "a?[2Jb"},                           // a control character has no form to keep
+      {"a\x1B[2Jb", "a\x1B[2Jb"},                        // a control character keeps its byte
+      {std::string_view("a\0b", 3), "a?b"},              // but a NUL would end the text
       {"caf\xC3", "caf?"},                               // cut inside a character
       {"\x80\xBF", "??"},                                // stray continuation bytes
       {"\xC0\xAF", "??"},                                // an overlong "/"

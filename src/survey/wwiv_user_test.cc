@@ -4,28 +4,25 @@
 
 #include <string>
 
+#include "survey/testing/host_files.h"
+
 namespace marvol::survey {
 namespace {
 
-void put(std::string& record, std::size_t offset, std::uint32_t value, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) record[offset + i] = static_cast<char>(value >> (8 * i));
-}
+// Fields left out of a designated initializer keep their defaults here.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 std::string caller_record() {
-  using namespace wwiv;
-  std::string record(kWwivRecordLength, '\0');
-  record.replace(0, 3, "ZED");
-  record.replace(kTelephoneOffset, 12, "919-555-0100");
-  record.replace(kCityOffset, 7, "Raleigh");
-  record.replace(kStateOffset, 2, "NC");
-  record.replace(kCountryOffset, 3, "USA");
-  record[kLevelOffset] = static_cast<char>(255);
-  put(record, kPostsOffset, 65535, 2);
-  put(record, kUploadsOffset, 2, 2);
-  put(record, kDownloadsOffset, 300, 2);
-  put(record, kLogonsOffset, 40000, 2);
-  put(record, kLastLogoffOffset, 0xF0000000u, 4);  // past 2^31: unsigned
-  return record;
+  return testing::wwiv_record({.telephone = "919-555-0100",
+                               .city = "Raleigh",
+                               .state = "NC",
+                               .country = "USA",
+                               .level = 255,
+                               .posts = 65535,
+                               .uploads = 2,
+                               .downloads = 300,
+                               .logons = 40000,
+                               .last_logoff = 0xF0000000u});  // past 2^31: unsigned
 }
 
 TEST(WwivUser, TakesTheFieldsAtTheirOffsets) {
@@ -57,8 +54,7 @@ TEST(WwivUser, DeletedAndInactiveUsersAreNoCallers) {
   std::string other_bits = caller_record();
   other_bits[wwiv::kInactOffset] = static_cast<char>(0xFC);
   EXPECT_TRUE(read_wwiv_record(other_bits.data()).caller);
-  std::string never = caller_record();
-  put(never, wwiv::kLastLogoffOffset, 0, 4);
+  const std::string never = testing::wwiv_record({.city = "Raleigh"});
   EXPECT_EQ(read_wwiv_record(never.data()).last_call, kNeverCalled);
 }
 

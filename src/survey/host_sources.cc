@@ -1,0 +1,75 @@
+#include "survey/host_sources.h"
+
+#include <span>
+#include <utility>
+
+#include "platform/failure.h"
+#include "platform/file_system.h"
+#include "survey/host_user.h"
+#include "survey/postal_regions.h"
+
+namespace marvol::survey {
+
+RecordSource::RecordSource(std::string path, const Layout& layout) : layout_(layout) {
+  path_ = std::move(path);
+  // Through links only where each belongs to the running user or root, as the native file.
+  file_.emplace(path_, layout_.record_length, platform::OpenMode::kRead,
+                platform::Links::kFollowOwn);
+  const std::uint64_t records = file_->record_count();
+  user_count_ = records > layout_.leading_records ? records - layout_.leading_records : 0;
+  const std::uint64_t left_over = file_->file().length() % layout_.record_length;
+  if (left_over != 0 && records >= layout_.leading_records) {
+    throw Failure(reason_for(user_count_ + 1) + "cut short: the file ends " +
+                  std::to_string(left_over) + " bytes into it, not after whole " +
+                  std::to_string(layout_.record_length) + "-byte " + layout_.unit +
+                  "s (being written, or not this host's file)");
+  }
+}
+
+std::size_t RecordSource::read(std::uint64_t first, std::size_t count, const ReadingRules& rules,
+                               char* space, SourceUser* users) const {
+  if (count == 0 || !file_) return 0;
+  const auto got = static_cast<std::size_t>(
+      file_->read_many(first + layout_.leading_records, count,
+                       std::span<char>(space, count * layout_.record_length)));
+  const PostalRegions& regions = postal_regions(rules.area_codes);
+  for (std::size_t i = 0; i < got; ++i) {
+    const HostRecord record = layout_.decode(space + i * layout_.record_length, first + i);
+    take_host_user(record, rules, regions, layout_.location_width, users[i]);
+  }
+  return got;
+}
+
+std::string RecordSource::reason_for(std::uint64_t n) const {
+  return path_ + " " + layout_.unit + " " + std::to_string(n) + ": ";
+}
+
+EnigmaSource::EnigmaSource(std::string path) {
+  path_ = std::move(path);
+  // Through links only where each belongs to the running user or root, as the native file; the
+  // database is then opened at the end of them, following none.
+  users_ = read_enigma_users(platform::follow_own_links(path_, "cannot open"));
+  user_count_ = users_.size();
+  locations_.resize(users_.size());
+  records_.reserve(users_.size());
+  for (std::size_t i = 0; i < users_.size(); ++i) {
+    records_.push_back(enigma_record(users_[i], locations_[i]));
+  }
+}
+
+std::size_t EnigmaSource::read(std::uint64_t first, std::size_t count, const ReadingRules& rules,
+                               char*, SourceUser* users) const {
+  const PostalRegions& regions = postal_regions(rules.area_codes);
+  std::size_t i = 0;
+  for (; i < count && first - 1 + i < records_.size(); ++i) {
+    take_host_user(records_[first - 1 + i], rules, regions, kEnigmaLocationWidth, users[i]);
+  }
+  return i;
+}
+
+std::string EnigmaSource::reason_for(std::uint64_t n) const {
+  const std::string id = n >= 1 && n <= users_.size() ? std::to_string(users_[n - 1].id) : "?";
+  return path_ + " user id " + id + ": ";
+}
+
+}  // namespace marvol::survey

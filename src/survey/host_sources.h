@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/record_file.h"
+#include "survey/enigma_users.h"
+#include "survey/host_record.h"
+#include "survey/user_source.h"
+
+// The users files of the hosts other than the native one, behind the survey's UserSource.
+namespace marvol::survey {
+
+// A file of fixed-length lines or records, each taken apart by a host's decoder. The file must
+// hold whole records (after a number of leading ones that hold no user): one that ends inside
+// a record was cut short, or is being written, and is a failure naming that record.
+class RecordSource final : public UserSource {
+ public:
+  using Decoder = HostRecord (*)(const char* bytes, std::uint64_t number);
+  struct Layout {
+    std::size_t record_length;
+    std::uint64_t leading_records;  // records before user 1
+    const char* unit;               // "line" or "record", for reasons
+    Decoder decode;
+    std::size_t location_width;  // the host's field for a free location text
+  };
+  RecordSource(std::string path, const Layout& layout);
+
+  std::size_t space_for(std::size_t count) const override { return count * layout_.record_length; }
+  std::size_t read(std::uint64_t first, std::size_t count, const ReadingRules& rules, char* space,
+                   SourceUser* users) const override;
+  std::string reason_for(std::uint64_t n) const override;
+
+ private:
+  Layout layout_;
+  std::optional<platform::RecordFile> file_;
+};
+
+// ENiGMA½'s database, read whole in one read transaction when opened (a board has hundreds or
+// thousands of users), then handed out like records.
+class EnigmaSource final : public UserSource {
+ public:
+  explicit EnigmaSource(std::string path);
+
+  bool has_levels() const override { return false; }
+  std::size_t space_for(std::size_t) const override { return 0; }
+  std::size_t read(std::uint64_t first, std::size_t count, const ReadingRules& rules, char* space,
+                   SourceUser* users) const override;
+  std::string reason_for(std::uint64_t n) const override;
+
+ private:
+  std::vector<EnigmaUser> users_;
+  std::vector<std::string> locations_;  // in code page 437, by user
+  std::vector<HostRecord> records_;     // pointing into locations_
+};
+
+}  // namespace marvol::survey

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Users files of the other hosts, made from their documented layouts, for tests.
+namespace marvol::survey::testing {
+
+// A Synchronet user.tab line: the fields at their positions (synchronet_tab::k...), tabs
+// between them and on to byte 999, then a line feed.
+std::string synchronet_tab_line(const std::map<std::size_t, std::string>& fields);
+
+// A Synchronet user.dat record: the texts at their offsets (synchronet_dat::k...), the rest
+// byte 3, with a CR LF every 100 bytes as between the host's groups of fields.
+std::string synchronet_dat_record(const std::map<std::size_t, std::string>& fields);
+
+// The fields of a WWIV user.lst record that marvol reads; every other byte is zero.
+struct WwivFields {
+  std::string telephone;  // up to 12 bytes; 13 make a field without its NUL
+  std::string city;
+  std::string state;
+  std::string country;
+  std::uint8_t inact = 0;
+  std::uint8_t level = 10;
+  std::uint16_t posts = 0;
+  std::uint16_t uploads = 0;
+  std::uint16_t downloads = 0;
+  std::uint16_t logons = 0;
+  std::uint32_t last_logoff = 0;
+};
+std::string wwiv_record(const WwivFields& fields);
+
+// An ENiGMA½ user: his id and properties (prop_name, prop_value).
+struct EnigmaRow {
+  int id = 1;
+  std::vector<std::pair<std::string, std::string>> properties;
+};
+
+// Makes ENiGMA½'s tables in a new database at path, in write-ahead-log mode as a board keeps
+// it, and adds the users. Only where marvol is built with SQLite.
+void write_enigma_database(const std::string& path, const std::vector<EnigmaRow>& users);
+
+// The board's own connection to its database, holding a write transaction open from
+// begin_write() until it goes.
+class EnigmaWriter {
+ public:
+  explicit EnigmaWriter(const std::string& path);
+  ~EnigmaWriter();
+  EnigmaWriter(const EnigmaWriter&) = delete;
+  EnigmaWriter& operator=(const EnigmaWriter&) = delete;
+
+  // BEGIN IMMEDIATE, then sql, not committed.
+  void begin_write(const std::string& sql);
+
+ private:
+  struct Connection;
+  Connection* connection_;
+};
+
+}  // namespace marvol::survey::testing

@@ -1,0 +1,445 @@
+// The users of Synchronet, WWIV and ENiGMA½ from the built program: who counts, the rows and
+// figures they give, --since, and files that are broken, cut short or another host's.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "survey/enigma_users.h"
+#include "survey/synchronet_user.h"
+#include "survey/testing/host_files.h"
+#include "survey/wwiv_user.h"
+
+namespace marvol::e2e {
+namespace {
+
+// Fields left out of a designated initializer keep their defaults here.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace fs = std::filesystem;
+namespace host_files = survey::testing;
+
+constexpr const char* kOldBulletin = "an earlier bulletin\r\n";
+constexpr std::int64_t kNever = -1;
+constexpr std::int64_t kDay = 86'400;
+
+std::int64_t now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// One user as a test wants him, written in each host's own way.
+struct User {
+  enum class Kind { kActive, kDeleted, kInactive, kNetwork };
+  std::string city;
+  std::string state;  // in the location text after ", " where the host keeps one text
+  Kind kind = Kind::kActive;
+  int level = 50;
+  std::uint16_t logons = 1;
+  std::uint16_t posts = 0;
+  std::uint16_t uploads = 0;
+  std::uint16_t downloads = 0;
+  std::int64_t last_call = kNever;  // Unix time
+  std::string telephone;
+  std::string country;  // after the state in a location text; WWIV keeps its first 3 letters
+};
+
+std::string location_of(const User& user) {
+  std::string text = user.city;
+  for (const std::string& part : {user.state, user.country}) {
+    if (!part.empty()) text += ", " + part;
+  }
+  return text;
+}
+
+std::string compact_time(std::int64_t unix_time) {
+  if (unix_time == kNever) return "";
+  const auto day = std::chrono::sys_days(std::chrono::days(unix_time / kDay));
+  const std::chrono::year_month_day date(day);
+  const std::int64_t second = unix_time % kDay;
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02dZ", int(date.year()),
+                unsigned(date.month()), unsigned(date.day()), int(second / 3600),
+                int(second / 60 % 60), int(second % 60));
+  return text;
+}
+
+std::string iso_time(std::int64_t unix_time) {
+  // The board writes its local time with its offset: six hours west of UTC here.
+  const std::string utc = compact_time(unix_time - 6 * 3600);
+  return utc.substr(0, 4) + "-" + utc.substr(4, 2) + "-" + utc.substr(6, 2) + "T" +
+         utc.substr(9, 2) + ":" + utc.substr(11, 2) + ":" + utc.substr(13, 2) + ".123-06:00";
+}
+
+std::string synchronet_tab(const std::vector<User>& users) {
+  using namespace survey::synchronet_tab;
+  std::string file;
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    const User& user = users[i];
+    file += host_files::synchronet_tab_line(
+        {{kNumber, std::to_string(i + 1)},
+         {kAlias, "user" + std::to_string(i + 1)},
+         {kLocation, location_of(user)},
+         {kTelephone, user.telephone},
+         {kMisc, user.kind == User::Kind::kDeleted    ? "1"
+                 : user.kind == User::Kind::kInactive ? "40"
+                                                      : "0"},
+         {kLastOn, compact_time(user.last_call)},
+         {kLogons, std::to_string(user.logons)},
+         {kPosts, std::to_string(user.posts)},
+         {kUploadedFiles, std::to_string(user.uploads)},
+         {kDownloadedFiles, std::to_string(user.downloads)},
+         {kLevel, std::to_string(user.level)},
+         {kRestrictions, user.kind == User::Kind::kNetwork ? "Q" : ""}});
+  }
+  return file;
+}
+
+std::string hexadecimal(std::int64_t value) {
+  std::ostringstream text;
+  text << std::uppercase << std::hex << value;
+  return text.str();
+}
+
+std::string synchronet_dat(const std::vector<User>& users) {
+  using namespace survey::synchronet_dat;
+  std::string file;
+  for (const User& user : users) {
+    file += host_files::synchronet_dat_record(
+        {{kLocationOffset, location_of(user)},
+         {kTelephoneOffset, user.telephone},
+         {kLastOnOffset, hexadecimal(user.last_call == kNever ? 0 : user.last_call)},
+         {kLogonsOffset, std::to_string(user.logons)},
+         {kPostsOffset, std::to_string(user.posts)},
+         {kUploadsOffset, std::to_string(user.uploads)},
+         {kDownloadsOffset, std::to_string(user.downloads)},
+         {kLevelOffset, std::to_string(user.level)},
+         {kRestrictionsOffset, user.kind == User::Kind::kNetwork ? "10000" : "0"},
+         {kMiscOffset, user.kind == User::Kind::kDeleted    ? "1"
+                       : user.kind == User::Kind::kInactive ? "40"
+                                                            : "0"}});
+  }
+  return file;
+}
+
+std::string wwiv_lst(const std::vector<User>& users) {
+  std::string file(survey::kWwivRecordLength, '\xEE');  // record 0 holds no user
+  for (const User& user : users) {
+    if (user.kind == User::Kind::kNetwork) continue;  // WWIV has no such accounts
+    const bool canadian = user.state == "ON" || user.state == "QC";
+    file += host_files::wwiv_record(
+        {.telephone = user.telephone,
+         .city = user.city,
+         .state = user.state,
+         .country = !user.country.empty() ? user.country.substr(0, 3)
+                    : user.state.empty()  ? ""
+                    : canadian            ? "CAN"
+                                          : "USA",
+         .inact = static_cast<std::uint8_t>(user.kind == User::Kind::kDeleted    ? 0x01
+                                            : user.kind == User::Kind::kInactive ? 0x02
+                                                                                 : 0),
+         .level = static_cast<std::uint8_t>(user.level),
+         .posts = user.posts,
+         .uploads = user.uploads,
+         .downloads = user.downloads,
+         .logons = user.logons,
+         .last_logoff = static_cast<std::uint32_t>(user.last_call == kNever ? 0 : user.last_call)});
+  }
+  return file;
+}
+
+void write_enigma(const fs::path& path, const std::vector<User>& users) {
+  std::vector<host_files::EnigmaRow> rows;
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    const User& user = users[i];
+    // Deleted users have no rows; no network accounts either.
+    if (user.kind == User::Kind::kDeleted || user.kind == User::Kind::kNetwork) continue;
+    host_files::EnigmaRow row{.id = static_cast<int>(i + 1)};
+    row.properties = {{"location", location_of(user)},
+                      {"login_count", std::to_string(user.logons) + ".0"},
+                      {"post_count", std::to_string(user.posts)},
+                      {"ul_total_count", std::to_string(user.uploads)},
+                      {"dl_total_count", std::to_string(user.downloads)},
+                      {"account_status", user.kind == User::Kind::kInactive ? "1" : "2"}};
+    if (user.last_call != kNever)
+      row.properties.emplace_back("last_login_timestamp", iso_time(user.last_call));
+    rows.push_back(row);
+  }
+  host_files::write_enigma_database(path.string(), rows);
+}
+
+// A host's users file as the test writes it.
+struct Host {
+  const char* name;  // for --host
+  const char* file;
+  const char* bulletin;  // the bulletin of line 3 TOWNS, in the form the host shows
+  void (*write)(const fs::path& path, const std::vector<User>& users);
+};
+
+const Host kHosts[] = {
+    {"synchronet", "user.tab", "TOWNS.BBS",
+     [](const fs::path& path, const std::vector<User>& users) {
+       write_file(path, synchronet_tab(users));
+     }},
+    {"synchronet", "user.dat", "TOWNS.BBS",
+     [](const fs::path& path, const std::vector<User>& users) {
+       write_file(path, synchronet_dat(users));
+     }},
+    {"wwiv", "user.lst", "TOWNS.MSG",
+     [](const fs::path& path, const std::vector<User>& users) {
+       write_file(path, wwiv_lst(users));
+     }},
+    {"enigma", "user.sqlite3", "TOWNS.ANS", write_enigma},
+};
+
+std::string bulletin_of(const std::string& host) {
+  for (const Host& known : kHosts) {
+    if (known.name == host) return known.bulletin;
+  }
+  return "TOWNS.BBS";
+}
+
+std::string host_label(const Host& host) { return std::string(host.name) + " " + host.file; }
+
+// A work directory with the host's users in bbs/ and an earlier bulletin.
+struct Board {
+  Board(const Host& host, const std::vector<User>& users, const std::string& line4 = "0") {
+    fs::create_directory(dir / "bbs");
+    host.write(dir / "bbs" / host.file, users);
+    write_file(dir / "MARVOL.CFG", configuration_text("bbs/", "TOWNS", line4));
+    write_file(dir / host.bulletin, kOldBulletin);
+  }
+  RunResult run(const Host& host, std::vector<std::string> options = {}) const {
+    std::vector<std::string> args = {"--host", host.name, "--export", "towns.csv"};
+    args.insert(args.end(), options.begin(), options.end());
+    return run_program(marvol_program(), args, dir.path());
+  }
+  // The exported rows, without the header.
+  std::vector<std::string> rows() const {
+    std::vector<std::string> lines;
+    std::istringstream csv(read_file(dir / "towns.csv"));
+    std::string line;
+    std::getline(csv, line);
+    while (std::getline(csv, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
+  }
+  ScratchDirectory dir;
+};
+
+bool host_available(const Host& host) {
+  return std::string(host.name) != "enigma" || survey::enigma_readable();
+}
+
+TEST(OtherHosts, WhoCountsAndTheirRowsAndFigures) {
+  const std::int64_t yesterday = now() - kDay;
+  const std::vector<User> users = {
+      {.city = "Austin",
+       .state = "TX",
+       .logons = 20000,
+       .posts = 40000,
+       .uploads = 3,
+       .downloads = 1,
+       .last_call = yesterday},
+      {.city = "Gone", .state = "TX", .kind = User::Kind::kDeleted, .logons = 9},
+      {.city = "Toronto", .state = "ON", .logons = 7, .posts = 1, .last_call = yesterday},
+      {.city = "Idle", .state = "TX", .kind = User::Kind::kInactive, .logons = 9},
+      {.city = "Othernet", .state = "TX", .kind = User::Kind::kNetwork, .logons = 9},
+      // Sums past 32767 are exact, and a figure past 99999 in its five columns is short.
+      {.city = "Austin",
+       .state = "TX",
+       .logons = 20000,
+       .posts = 65000,
+       .uploads = 0,
+       .downloads = 60000,
+       .last_call = yesterday},
+      {.city = "Austin", .state = "TX", .posts = 65000},  // never called: counts without --since
+  };
+  for (const Host& host : kHosts) {
+    if (!host_available(host)) continue;
+    SCOPED_TRACE(host_label(host));
+    const Board board(host, users);
+    const RunResult run = board.run(host);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(board.rows(), (std::vector<std::string>{"1,Austin,TX,3,40001,170000,3,60001",
+                                                      "2,Toronto,Ontario,1,7,1,0,0"}));
+    const std::string bulletin = read_file(board.dir / host.bulletin);
+    EXPECT_NE(bulletin.find("Austin, TX"), std::string::npos);
+    EXPECT_NE(bulletin.find("170k"), std::string::npos) << bulletin;
+    EXPECT_NE(bulletin.find("Toronto, Ontario"), std::string::npos);
+  }
+}
+
+// Line 4 is compared with the host's security level; ENiGMA½ has none, so it screens no one.
+TEST(OtherHosts, Line4ScreensByLevel) {
+  const std::vector<User> users = {{.city = "Austin", .state = "TX", .level = 10},
+                                   {.city = "Sysop", .state = "TX", .level = 90},
+                                   {.city = "Austin", .state = "TX", .level = 20}};
+  for (const Host& host : kHosts) {
+    if (!host_available(host)) continue;
+    SCOPED_TRACE(host_label(host));
+    const Board board(host, users, "90");
+    const RunResult run = board.run(host);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    if (std::string(host.name) == "enigma") {
+      EXPECT_EQ(board.rows(),
+                (std::vector<std::string>{"1,Austin,TX,2,2,0,0,0", "2,Sysop,TX,1,1,0,0,0"}));
+    } else {
+      EXPECT_EQ(board.rows(), (std::vector<std::string>{"1,Austin,TX,2,2,0,0,0"}));
+    }
+  }
+}
+
+// --since DAYS counts a call DAYS days before the run and later, not one a little earlier nor
+// a user who never called; the summary says how many it left out.
+TEST(OtherHosts, SinceCountsOnlyRecentCallers) {
+  const std::int64_t limit = now() - 30 * kDay;
+  const std::vector<User> users = {
+      {.city = "Recent", .state = "TX", .last_call = limit + 120},
+      {.city = "Old", .state = "TX", .last_call = limit - 120},
+      {.city = "Never", .state = "TX"},
+      {.city = "Today", .state = "TX", .last_call = limit + 30 * kDay - 60},
+  };
+  for (const Host& host : kHosts) {
+    if (!host_available(host)) continue;
+    SCOPED_TRACE(host_label(host));
+    const Board board(host, users);
+    const RunResult run = board.run(host, {"--since", "30"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(board.rows(),
+              (std::vector<std::string>{"1,Recent,TX,1,1,0,0,0", "2,Today,TX,1,1,0,0,0"}));
+    EXPECT_NE(run.out.find("4 users read, 2 counted, 2 left out by --since 30, 2 towns"),
+              std::string::npos)
+        << run.out;
+    const RunResult wide = board.run(host, {"--since=31"});
+    EXPECT_NE(wide.out.find("3 counted, 1 left out by --since 31"), std::string::npos) << wide.out;
+  }
+}
+
+// Where the location names no region, Synchronet's telephone field gives it, as WWIV's does
+// where the state field is empty; a foreign caller's stays empty.
+TEST(OtherHosts, TheTelephoneGivesTheRegionTheTextDoesNot) {
+  const std::vector<User> users = {
+      {.city = "Brooklyn", .telephone = "718-555-0100"},
+      {.city = "Nowhere", .telephone = "unlisted"},
+      {.city = "Perth", .state = "WA", .telephone = "718-555-0100", .country = "Australia"},
+  };
+  for (const Host& host : kHosts) {
+    if (!host_available(host) || std::string(host.name) == "enigma") continue;  // no telephone
+    SCOPED_TRACE(host_label(host));
+    const Board board(host, users);
+    const RunResult run = board.run(host);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::string perth = std::string(host.name) == "wwiv"
+                                  ? "3,Perth,,1,1,0,0,0"
+                                  : "3,\"Perth, WA, Australia\",,1,1,0,0,0";
+    EXPECT_EQ(board.rows(),
+              (std::vector<std::string>{"1,Brooklyn,NY,1,1,0,0,0", "2,Nowhere,,1,1,0,0,0", perth}));
+  }
+}
+
+// An upgrade to 3.20 leaves user.dat beside the user.tab it made: the live one is user.tab.
+TEST(OtherHosts, SynchronetReadsUserTabBeforeUserDat) {
+  const Board board(kHosts[0], {{.city = "Austin", .state = "TX"}});
+  write_file(board.dir / "bbs" / "user.dat", synchronet_dat({{.city = "Stale", .state = "TX"}}));
+  const RunResult run = board.run(kHosts[0]);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(board.rows(), (std::vector<std::string>{"1,Austin,TX,1,1,0,0,0"}));
+}
+
+// A host file cut short, with a broken line or record, or of another kind: the reason names the
+// file and the line or record, status 1, and the old bulletin stays.
+TEST(OtherHosts, BrokenFilesAreTheErrorExitNamingFileAndRecord) {
+  const std::vector<User> two = {{.city = "Austin", .state = "TX"},
+                                 {.city = "Dallas", .state = "TX"}};
+  std::string broken_line = synchronet_tab(two);
+  broken_line[1000 + 999] = ' ';
+  std::string broken_city = wwiv_lst(two);
+  broken_city.replace(2 * 1024 + survey::wwiv::kCityOffset, 31, std::string(31, 'x'));
+  std::string native(2048, '\0');  // two records of the native USERS.DAT
+  const struct {
+    const char* host;
+    const char* file;
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"synchronet", "user.tab", synchronet_tab(two).substr(0, 1500),
+       "bbs/user.tab line 2: cut short: the file ends 500 bytes into it"},
+      {"synchronet", "user.tab", broken_line, "bbs/user.tab line 2: no line feed at byte 1000"},
+      {"synchronet", "user.tab", native + std::string(952, '\0'),
+       "bbs/user.tab line 1: no line feed"},
+      {"synchronet", "user.dat", synchronet_dat(two).substr(0, 900),
+       "bbs/user.dat record 2: cut short"},
+      {"wwiv", "user.lst", wwiv_lst(two) + "xx", "bbs/user.lst record 3: cut short"},
+      {"wwiv", "user.lst", broken_city,
+       "bbs/user.lst record 2: city field (offset 116) has no end"},
+      {"enigma", "user.sqlite3", native, "bbs/user.sqlite3: "},
+      // Not there: no users is no bulletin, and the old one stays.
+      {"wwiv", "USER.LST", wwiv_lst(two), "bbs/user.lst: the users file is not there"},
+      {"synchronet", "users.dat", "", "bbs/user.tab: the users file is not there"},
+      {"enigma", "user.db", "", "bbs/user.sqlite3: the users file is not there"},
+      // The native host's file is not there, but another host's is.
+      {"native", "user.lst", wwiv_lst(two), "run with --host wwiv"},
+  };
+  for (const auto& c : cases) {
+    if (std::string(c.host) == "enigma" && !survey::enigma_readable()) continue;
+    SCOPED_TRACE(c.reason);
+    ScratchDirectory dir;
+    fs::create_directory(dir / "bbs");
+    write_file(dir / "bbs" / c.file, c.bytes);
+    write_file(dir / "MARVOL.CFG", configuration_text("bbs/", "TOWNS", "0"));
+    const std::string bulletin = bulletin_of(c.host);
+    write_file(dir / bulletin, kOldBulletin);
+    const RunResult run = run_program(marvol_program(), {"--host", c.host}, dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_EQ(read_file(dir / bulletin), kOldBulletin);
+    EXPECT_EQ(read_file(dir / "bbs" / c.file), c.bytes);
+    EXPECT_EQ(directory_entries(dir / "bbs"), std::vector<std::string>{c.file});
+  }
+}
+
+// The board holds its database open in write-ahead-log mode, in the middle of a write: marvol
+// reads what was committed, waits for nothing and changes no file of the board's.
+TEST(OtherHosts, EnigmaDatabaseInUseByTheBoard) {
+  if (!survey::enigma_readable()) GTEST_SKIP() << "built without SQLite";
+  const Host& enigma = kHosts[3];
+  const Board board(enigma, {{.city = "Austin", .state = "TX", .logons = 4},
+                             {.city = "Montr\xC3\xA9"
+                                      "al",
+                              .state = "Qu\xC3\xA9"
+                                       "bec"}});
+  const fs::path database = board.dir / "bbs" / "user.sqlite3";
+  host_files::EnigmaWriter writer(database.string());
+  writer.begin_write("INSERT INTO user VALUES (99, 'halfway')");
+  std::vector<std::string> before;
+  for (const std::string& name : directory_entries(board.dir / "bbs")) {
+    before.push_back(name + " " + read_file(board.dir / "bbs" / name));
+  }
+  const RunResult run = board.run(enigma);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  // The UTF-8 text in code page 437 for the bulletin, and again in UTF-8 in the export.
+  EXPECT_EQ(board.rows(), (std::vector<std::string>{"1,Austin,TX,1,4,0,0,0",
+                                                    "2,Montr\xC3\xA9"
+                                                    "al,Quebec,1,1,0,0,0"}));
+  EXPECT_NE(read_file(board.dir / enigma.bulletin)
+                .find("Montr\x82"
+                      "al, Quebec"),
+            std::string::npos);
+  std::vector<std::string> after;
+  for (const std::string& name : directory_entries(board.dir / "bbs")) {
+    after.push_back(name + " " + read_file(board.dir / "bbs" / name));
+  }
+  EXPECT_EQ(after, before);
+}
+
+}  // namespace
+}  // namespace marvol::e2e
