@@ -1,9 +1,11 @@
 #include "survey/synchronet_user.h"
 
 #include <array>
-#include <cstring>
+#include <bit>
+#include <span>
 #include <string_view>
 
+#include "platform/byte_words.h"
 #include "survey/host_fields.h"
 
 namespace marvol::survey {
@@ -25,6 +27,79 @@ std::optional<std::int64_t> last_on_of(std::string_view text) {
   return compact_utc_time(text);
 }
 
+// The fields read, in this order in a line's Fields.
+constexpr std::size_t kRead[] = {
+    synchronet_tab::kNumber, synchronet_tab::kLocation,      synchronet_tab::kTelephone,
+    synchronet_tab::kMisc,   synchronet_tab::kLastOn,        synchronet_tab::kLogons,
+    synchronet_tab::kPosts,  synchronet_tab::kUploadedFiles, synchronet_tab::kDownloadedFiles,
+    synchronet_tab::kLevel,  synchronet_tab::kRestrictions};
+using Fields = std::array<std::string_view, std::size(kRead)>;
+
+// For each field position, 1 + its place in Fields, or 0 for a field not read.
+constexpr auto kSlotOf = [] {
+  std::array<std::uint8_t, synchronet_tab::kFieldsRead> slots{};
+  for (std::size_t i = 0; i < std::size(kRead); ++i)
+    slots[kRead[i]] = static_cast<std::uint8_t>(i + 1);
+  return slots;
+}();
+
+// The place of a field read in Fields.
+constexpr std::size_t slot(std::size_t field) { return kSlotOf[field] - 1u; }
+
+// Bit t: tab t (the one that ends field t) ends or starts a field read.
+constexpr std::uint64_t kTabsThatMatter = [] {
+  std::uint64_t tabs = 0;
+  for (const std::size_t field : kRead) {
+    tabs |= std::uint64_t{1} << field;
+    if (field > 0) tabs |= std::uint64_t{1} << (field - 1);
+  }
+  return tabs;
+}();
+
+// Splits the fields read off a line at its tabs, eight bytes at a time: most of a line is tabs,
+// and a word holding none that matter is only counted. False when a line feed stands among the
+// bytes looked at.
+bool split_fields(const char* line, Fields& fields) {
+  constexpr std::size_t kText = kSynchronetLineLength - 1;
+  std::size_t field = 0;  // the field the next tab ends
+  std::size_t start = 0;  // where it starts, when it is read
+  const auto tab_at = [&](std::size_t at) {
+    if (const std::uint8_t slot = kSlotOf[field]; slot != 0) {
+      fields[slot - 1u] = std::string_view(line + start, at - start);
+    }
+    ++field;
+    start = at + 1;
+  };
+  std::size_t offset = 0;
+  for (; offset + 8 <= kText && field < synchronet_tab::kFieldsRead; offset += 8) {
+    const std::uint64_t word = platform::word_at(line + offset);
+    if (platform::bytes_equal_to(word, '\n') != 0) return false;
+    std::uint64_t tabs = platform::bytes_equal_to(word, '\t');
+    // The marks, one bit of each byte, summed into the top byte (no popcount instruction is
+    // to be had on every processor the build targets).
+    const auto count = static_cast<std::size_t>(((tabs >> 7) * platform::kEachByte) >> 56);
+    if (((kTabsThatMatter >> field) & ((std::uint64_t{1} << count) - 1)) == 0) {
+      field += count;
+      continue;
+    }
+    while (tabs != 0 && field < synchronet_tab::kFieldsRead) {
+      const std::size_t byte = platform::first_marked_byte(tabs);
+      tab_at(offset + byte);
+      tabs &= ~(std::uint64_t{0x80}
+                << (8 * (std::endian::native == std::endian::little ? byte : 7 - byte)));
+    }
+  }
+  for (; offset < kText && field < synchronet_tab::kFieldsRead; ++offset) {
+    if (line[offset] == '\n') return false;
+    if (line[offset] == '\t') tab_at(offset);
+  }
+  // A line with fewer fields: the last one runs to the line feed, those after it are empty.
+  if (field < synchronet_tab::kFieldsRead && kSlotOf[field] != 0) {
+    fields[kSlotOf[field] - 1u] = std::string_view(line + start, kText - start);
+  }
+  return true;
+}
+
 }  // namespace
 
 HostRecord read_synchronet_line(const char* line, std::uint64_t number) {
@@ -37,36 +112,29 @@ HostRecord read_synchronet_line(const char* line, std::uint64_t number) {
         "user.tab of 1000-byte lines)");
   }
   // The fields up to the last one read, by position; a line with fewer holds empty ones.
-  std::array<std::string_view, kFieldsRead> fields{};
-  const char* at = line;
-  const char* const end = line + kSynchronetLineLength - 1;
-  for (std::size_t i = 0; i < kFieldsRead && at <= end; ++i) {
-    const void* tab = std::memchr(at, '\t', static_cast<std::size_t>(end - at));
-    const char* stop = tab != nullptr ? static_cast<const char*>(tab) : end;
-    fields[i] = std::string_view(at, static_cast<std::size_t>(stop - at));
-    at = stop + 1;
-  }
-  if (std::memchr(line, '\n', kSynchronetLineLength - 1) != nullptr) {
+  Fields fields{};
+  if (!split_fields(line, fields)) {
     return failed("a line feed inside the line (the line was being rewritten)");
   }
-  const auto user_number = decimal_field(fields[kNumber]);
-  if (!user_number || fields[kNumber].empty() ||
+  const auto user_number = decimal_field(fields[slot(kNumber)]);
+  if (!user_number || fields[slot(kNumber)].empty() ||
       static_cast<std::uint64_t>(*user_number) != number) {
     return failed(
         "the first field is not the user's number (the line was being rewritten, or "
         "this is not a user.tab)");
   }
-  const auto misc = hexadecimal_field(fields[kMisc]);
+  const auto misc = hexadecimal_field(fields[slot(kMisc)]);
   if (!misc) return failed("misc flags (field 17) are not a hexadecimal number");
   HostRecord user;
-  if (no_caller(*misc, fields[kRestrictions].find('Q') != std::string_view::npos)) return user;
+  if (no_caller(*misc, fields[slot(kRestrictions)].find('Q') != std::string_view::npos))
+    return user;
 
-  const auto level = decimal_field(fields[kLevel]);
-  const auto last_on = last_on_of(fields[kLastOn]);
-  const auto logons = decimal_field(fields[kLogons]);
-  const auto posts = decimal_field(fields[kPosts]);
-  const auto uploads = decimal_field(fields[kUploadedFiles]);
-  const auto downloads = decimal_field(fields[kDownloadedFiles]);
+  const auto level = decimal_field(fields[slot(kLevel)]);
+  const auto last_on = last_on_of(fields[slot(kLastOn)]);
+  const auto logons = decimal_field(fields[slot(kLogons)]);
+  const auto posts = decimal_field(fields[slot(kPosts)]);
+  const auto uploads = decimal_field(fields[slot(kUploadedFiles)]);
+  const auto downloads = decimal_field(fields[slot(kDownloadedFiles)]);
   if (!level) return failed("security level (field 50) is not a number");
   if (!last_on) return failed("last logon (field 31) is not a date YYYYMMDDThhmm[ss]Z");
   if (!logons) return failed("logons (field 33) are not a number");
@@ -76,8 +144,8 @@ HostRecord read_synchronet_line(const char* line, std::uint64_t number) {
   user.caller = true;
   user.has_level = true;
   user.level = *level;
-  user.location = fields[kLocation];
-  user.telephone = fields[kTelephone];
+  user.location = fields[slot(kLocation)];
+  user.telephone = fields[slot(kTelephone)];
   user.last_call = *last_on;
   user.calls = *logons;
   user.messages = *posts;

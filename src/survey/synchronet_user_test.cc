@@ -5,23 +5,14 @@
 #include <map>
 #include <string>
 
+#include "survey/testing/host_files.h"
+
 namespace marvol::survey {
 namespace {
 
 using Fields = std::map<std::size_t, std::string>;
 
-// A user.tab line: the fields at their positions, tabs between them and up to byte 999, then a
-// line feed, as the host writes it.
-std::string tab_line(const Fields& fields) {
-  std::string line;
-  const std::size_t last = fields.empty() ? 0 : fields.rbegin()->first;
-  for (std::size_t i = 0; i <= last; ++i) {
-    if (i > 0) line += '\t';
-    if (const auto field = fields.find(i); field != fields.end()) line += field->second;
-  }
-  line.resize(kSynchronetLineLength - 1, '\t');
-  return line + '\n';
-}
+using testing::synchronet_tab_line;
 
 Fields caller_fields() {
   using namespace synchronet_tab;
@@ -40,7 +31,7 @@ Fields caller_fields() {
 }
 
 TEST(SynchronetTab, TakesTheFieldsByPosition) {
-  const std::string line = tab_line(caller_fields());
+  const std::string line = synchronet_tab_line(caller_fields());
   const HostRecord user = read_synchronet_line(line.data(), 7);
   ASSERT_EQ(user.failure, nullptr);
   ASSERT_TRUE(user.caller);
@@ -58,7 +49,8 @@ TEST(SynchronetTab, TakesTheFieldsByPosition) {
 TEST(SynchronetTab, ShortLinesAndEmptyFieldsAreRead) {
   using namespace synchronet_tab;
   // A line written before the later fields existed, and a user who never called.
-  const std::string line = tab_line({{kNumber, "3"}, {kLocation, "Brooklyn"}, {kLevel, "10"}});
+  const std::string line =
+      synchronet_tab_line({{kNumber, "3"}, {kLocation, "Brooklyn"}, {kLevel, "10"}});
   const HostRecord user = read_synchronet_line(line.data(), 3);
   ASSERT_EQ(user.failure, nullptr);
   ASSERT_TRUE(user.caller);
@@ -82,24 +74,24 @@ TEST(SynchronetTab, DeletedInactiveAndNetworkAccountsAreNoCallers) {
     Fields fields = caller_fields();
     fields[position] = value;
     fields[kLogons] = "not read";  // nothing but the flags of a no-caller is looked at
-    const std::string line = tab_line(fields);
+    const std::string line = synchronet_tab_line(fields);
     const HostRecord user = read_synchronet_line(line.data(), 7);
     EXPECT_EQ(user.failure, nullptr) << value;
     EXPECT_FALSE(user.caller) << value;
   }
   Fields other_flags = caller_fields();
   other_flags[kMisc] = "BE";  // every bit but 0 and 6
-  const std::string line = tab_line(other_flags);
+  const std::string line = synchronet_tab_line(other_flags);
   EXPECT_TRUE(read_synchronet_line(line.data(), 7).caller);
 }
 
 TEST(SynchronetTab, BrokenLinesAreFailuresNamingWhatIsWrong) {
   using namespace synchronet_tab;
-  const std::string good = tab_line(caller_fields());
+  const std::string good = synchronet_tab_line(caller_fields());
   std::string no_line_feed = good;
   no_line_feed[999] = '\t';
   std::string early_line_feed = good;
-  early_line_feed[500] = '\n';
+  early_line_feed[good.find("Austin")] = '\n';  // within the fields read
   struct Case {
     std::string line;
     std::uint64_t number;
@@ -108,7 +100,7 @@ TEST(SynchronetTab, BrokenLinesAreFailuresNamingWhatIsWrong) {
   const auto with = [](std::size_t position, std::string value) {
     Fields fields = caller_fields();
     fields[position] = std::move(value);
-    return tab_line(fields);
+    return synchronet_tab_line(fields);
   };
   const Case cases[] = {
       {no_line_feed, 7, "no line feed at byte 1000"},
@@ -131,17 +123,7 @@ TEST(SynchronetTab, BrokenLinesAreFailuresNamingWhatIsWrong) {
   }
 }
 
-// A user.dat record: fields at their offsets padded with byte 3, CR LF between groups.
-std::string dat_record(const std::map<std::size_t, std::string>& fields) {
-  std::string record(kSynchronetRecordLength, '\3');
-  for (std::size_t at = 98; at + 1 < record.size(); at += 100) {
-    record[at] = '\r';
-    record[at + 1] = '\n';
-  }
-  for (const auto& [offset, text] : fields)
-    std::copy(text.begin(), text.end(), record.begin() + static_cast<long>(offset));
-  return record;
-}
+using testing::synchronet_dat_record;
 
 std::map<std::size_t, std::string> dat_caller() {
   using namespace synchronet_dat;
@@ -161,7 +143,7 @@ std::map<std::size_t, std::string> dat_caller() {
 }
 
 TEST(SynchronetDat, TakesTheFieldsAtTheirOffsets) {
-  const std::string record = dat_record(dat_caller());
+  const std::string record = synchronet_dat_record(dat_caller());
   const HostRecord user = read_synchronet_record(record.data());
   ASSERT_EQ(user.failure, nullptr);
   ASSERT_TRUE(user.caller);
@@ -183,7 +165,7 @@ TEST(SynchronetDat, FlagsAndBrokenFields) {
   const auto with = [](std::size_t offset, std::string value) {
     auto fields = dat_caller();
     fields[offset] = std::move(value);
-    return dat_record(fields);
+    return synchronet_dat_record(fields);
   };
   // Q is bit 16 of the restriction bits; misc bits 0 and 6 as in user.tab.
   for (const auto& [offset, value] : std::map<std::size_t, std::string>{
