@@ -87,6 +87,47 @@ TEST_F(Dialects, EachFormIsWrittenUnderItsExtensionAndShownAsTheNativeOne) {
   }
 }
 
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The HTML page and the picture of every form: the screens of the pages as the host shows them,
+// one continuous screen for the ANSI form, which its host pages itself.
+TEST_F(Dialects, EachFormGivesItsPageAndPicture) {
+  const struct {
+    const char* dialect;
+    const char* bulletin;
+    std::size_t screens;
+  } cases[] = {
+      {"native", "TOWNS.BBS", 2},
+      {"synchronet", "TOWNS.BBS", 2},
+      {"ansi", "TOWNS.ANS", 1},
+      {"wwiv", "TOWNS.MSG", 2},
+  };
+  const bool pictures =
+      run_program(MARVOL_VIEW_BINARY, {"--help"}, dir_.path()).out.find("without libansilove") ==
+      std::string::npos;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialect);
+    ASSERT_EQ(run({"-q", "--dialect", c.dialect}).exit_status, 0);
+    const RunResult html =
+        run_program(MARVOL_VIEW_BINARY, {"--html", "-", c.bulletin}, dir_.path());
+    ASSERT_EQ(html.exit_status, 0) << html.err;
+    EXPECT_EQ(count_of(html.out, "<section class=\"screen\">"), c.screens);
+    EXPECT_EQ(count_of(html.out, "Town 20"), 1u);
+    EXPECT_EQ(html.out.find("[2J"), std::string::npos);
+    EXPECT_EQ(html.out.find("|[J"), std::string::npos);
+    if (!pictures) continue;
+    const RunResult png = run_program(MARVOL_VIEW_BINARY, {"--png", "-", c.bulletin}, dir_.path());
+    ASSERT_EQ(png.exit_status, 0) << png.err;
+    EXPECT_TRUE(png.out.starts_with("\x89PNG")) << c.bulletin;
+  }
+}
+
 TEST_F(Dialects, AnEarlierBulletinInAnotherFormIsLeftAsItWas) {
   write_file(dir_ / "TOWNS.BBS", "an earlier bulletin\r\n");
   ASSERT_EQ(run({"-q", "--dialect=ansi"}).exit_status, 0);
