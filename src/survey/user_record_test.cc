@@ -71,8 +71,9 @@ TEST(UserRecord, TownIsTheCityFieldUpToItsFirstNul) {
 }
 
 TEST(UserRecord, CityFieldWithoutANulGivesItsFirst30BytesAndANote) {
-  const UserReading user =
-      read_user_record(record_of({.city = std::string(30, 'x') + "y", .calls = 4}).data(), 0);
+  // The reading's town points into the record, which must outlive it.
+  const auto record = record_of({.city = std::string(30, 'x') + "y", .calls = 4});
+  const UserReading user = read_user_record(record.data(), 0);
   EXPECT_TRUE(user.counted);
   EXPECT_TRUE(user.city_without_end);
   EXPECT_EQ(user.telephone_failure, nullptr);
@@ -99,8 +100,8 @@ TEST(UserRecord, UnreadableTelephoneGivesAreaCode0AndANote) {
   };
   for (const auto& one : cases) {
     SCOPED_TRACE(one.telephone);
-    const UserReading user = read_user_record(
-        record_of({.city = "Oakdale", .telephone = one.telephone, .downloads = 9}).data(), 0);
+    const auto record = record_of({.city = "Oakdale", .telephone = one.telephone, .downloads = 9});
+    const UserReading user = read_user_record(record.data(), 0);
     EXPECT_TRUE(user.counted);
     EXPECT_EQ(user.area_code, 0.f);
     ASSERT_NE(user.telephone_failure, nullptr);
