@@ -1,8 +1,8 @@
 # Link-time optimisation, for the shipped programs only.
 #
-# It lets the many small field readers and index hints inline across files, which the survey of
-# a large users file feels, but a program linked that way costs seconds of processor time at
-# every link. So only the programs a sysop runs are linked with it: their libraries are compiled
+# It lets the many small field readers and index hints inline across files (end to end it buys
+# nothing measurable so far: ARCHITECTURE.md, "Fast paths and their figures"), but a program
+# linked that way costs seconds of processor time at every link. So only the programs a sysop runs are linked with it: their libraries are compiled
 # to GCC's fat objects, which hold the optimiser's intermediate code beside ordinary machine
 # code, and the tests and the benchmark program link the machine code as usual, so an edit
 # relinks them in a moment. Clang 14 makes no fat objects: its builds go without.
