@@ -18,7 +18,7 @@ inline std::string local_time_text(std::chrono::system_clock::time_point time,
   const auto local =
       std::chrono::floor<std::chrono::seconds>(time) + std::chrono::seconds(offset_seconds);
   const long minutes = (offset_seconds < 0 ? -offset_seconds : offset_seconds) / 60;
-  char offset[8];
+  char offset[40];  // room for any long, so no compiler sees the text cut
   std::snprintf(offset, sizeof offset, "%c%02ld:%02ld", offset_seconds < 0 ? '-' : '+',
                 minutes / 60, minutes % 60);
   return calendar_time_text(local) + offset;

@@ -28,7 +28,7 @@ std::string list_of(int count) {
   for (int n = 1; n <= count; ++n) {
     std::string town = "Town " + std::to_string(n) + ", " + (n % 2 == 0 ? "NC" : "Ontario");
     town.resize(32, ' ');
-    char figures[32];
+    char figures[64];  // room for any int, so no compiler sees the text cut
     std::snprintf(figures, sizeof figures, "%5d %5d %5d %5d %5d", n, 10 * n, 100 * n, n % 7,
                   99999 - n);
     list += town + figures + "\r\n";
