@@ -13,8 +13,13 @@ bool is_terminal(std::FILE* stream);
 // anything but the empty text, nor when TERM is "dumb".
 bool environment_allows_colour();
 
-// Whether the terminal says it shows 24-bit colour: COLORTERM is "truecolor" or "24bit".
+// Whether the terminal shows 24-bit colour: COLORTERM says so ("truecolor" or "24bit"), or the
+// system knows its terminals all do.
 bool terminal_shows_24_bit_colour();
+
+// The system's own part of that: whether every terminal it gives standard output shows 24-bit
+// colour, whatever COLORTERM says.
+bool system_terminal_shows_24_bit_colour();
 
 // The width in columns of the terminal the stream writes to, or 0 when it is no terminal or the
 // terminal does not say.

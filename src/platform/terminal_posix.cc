@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,31 +14,14 @@
 #include "platform/stop_signals_posix.h"
 
 namespace marvol::platform {
-namespace {
-
-bool environment_is(const char* name, const char* value) {
-  const char* set = std::getenv(name);
-  return set != nullptr && std::strcmp(set, value) == 0;
-}
-
-}  // namespace
-
 struct KeyReader::Saved {
   termios settings{};
 };
 
 bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
-bool environment_allows_colour() {
-  if (const char* no_colour = std::getenv("NO_COLOR"); no_colour != nullptr && *no_colour != 0) {
-    return false;
-  }
-  return !environment_is("TERM", "dumb");
-}
-
-bool terminal_shows_24_bit_colour() {
-  return environment_is("COLORTERM", "truecolor") || environment_is("COLORTERM", "24bit");
-}
+// Terminals here say for themselves, through COLORTERM.
+bool system_terminal_shows_24_bit_colour() { return false; }
 
 int terminal_columns(std::FILE* stream) {
   winsize size{};

@@ -32,11 +32,6 @@ void restore_output_mode() {
   if (original.handle != INVALID_HANDLE_VALUE) SetConsoleMode(original.handle, original.mode);
 }
 
-bool environment_is(const char* name, const char* value) {
-  const char* set = std::getenv(name);
-  return set != nullptr && std::strcmp(set, value) == 0;
-}
-
 }  // namespace
 
 struct KeyReader::Saved {
@@ -59,19 +54,9 @@ bool is_terminal(std::FILE* stream) {
   return true;
 }
 
-bool environment_allows_colour() {
-  if (const char* no_colour = std::getenv("NO_COLOR"); no_colour != nullptr && *no_colour != 0) {
-    return false;
-  }
-  return !environment_is("TERM", "dumb");
-}
-
 // Windows Terminal and the console of Windows 10 and later show 24-bit colour whenever they take
-// virtual-terminal sequences at all; COLORTERM says so where it is set.
-bool terminal_shows_24_bit_colour() {
-  return environment_is("COLORTERM", "truecolor") || environment_is("COLORTERM", "24bit") ||
-         is_terminal(stdout);
-}
+// virtual-terminal sequences at all.
+bool system_terminal_shows_24_bit_colour() { return is_terminal(stdout); }
 
 int terminal_columns(std::FILE* stream) {
   CONSOLE_SCREEN_BUFFER_INFO screen{};
