@@ -65,9 +65,19 @@ class File {
   int descriptor() const { return fd_; }
 
  private:
+  // Gives the descriptor back to the system, ignoring any failure (the destructor's close).
+  static void close_quietly(int descriptor) noexcept;
+
   std::string path_;
   int fd_ = -1;
 };
+
+// The reasons File gives for a file it refuses, the same on every system: each follows the path.
+inline constexpr const char* kLinkRefusedReason =
+    ": is a symbolic link; a work file is never followed";
+inline constexpr const char* kDirectoryReason = ": is a directory, not a file";
+inline constexpr const char* kHardLinksReason =
+    ": has other names (hard links); a work file is never shared";
 
 // "PATH: WHAT: strerror(errno)", the reason a system call failure gives.
 std::string system_error_reason(const std::string& path, const std::string& what, int error);

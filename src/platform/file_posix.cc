@@ -33,18 +33,17 @@ int open_flags(OpenMode mode) {
 }
 
 const char* file_kind(mode_t mode) {
-  if (S_ISDIR(mode)) return "is a directory, not a file";
-  if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
-  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
-  return "is not a regular file";
+  if (S_ISDIR(mode)) return kDirectoryReason;
+  if (S_ISFIFO(mode)) return ": is a FIFO, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return ": is a device, not a regular file";
+  if (S_ISSOCK(mode)) return ": is a socket, not a regular file";
+  return ": is not a regular file";
 }
 
 }  // namespace
 
 File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   const bool refuse_links = links == Links::kRefuse;
-  constexpr const char* kLinkRefused = ": is a symbolic link; a work file is never followed";
   const bool writing = mode != OpenMode::kRead;
   const char* const cannot_open = writing ? "cannot open for writing" : "cannot open";
   // The file behind the caller's own links, opened without following any link put there since.
@@ -55,8 +54,8 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   struct stat before {};
   if ((refuse_links ? ::lstat(opened_path.c_str(), &before)
                     : ::stat(opened_path.c_str(), &before)) == 0) {
-    if (S_ISLNK(before.st_mode)) throw Failure(path + kLinkRefused);
-    if (!S_ISREG(before.st_mode)) throw Failure(path + ": " + file_kind(before.st_mode));
+    if (S_ISLNK(before.st_mode)) throw Failure(path + kLinkRefusedReason);
+    if (!S_ISREG(before.st_mode)) throw Failure(path + file_kind(before.st_mode));
   }
   int flags = open_flags(mode) | O_CLOEXEC | O_NONBLOCK;
   // A file of the program's own is emptied only once it is known to be one (below).
@@ -72,7 +71,7 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   if (fd_ < 0) {
     const int error = errno;
     // A link put in place between the look and the open.
-    if (refuse_links && error == ELOOP) throw Failure(path + kLinkRefused);
+    if (refuse_links && error == ELOOP) throw Failure(path + kLinkRefusedReason);
     if (refuse_links && writing && (error == EACCES || error == EPERM) &&
         ::lstat(path.c_str(), &before) == 0 && before.st_uid != ::geteuid()) {
       throw Failure(system_error_reason(path, cannot_open, error) +
@@ -89,9 +88,9 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   const bool examined = ::fstat(fd_, &opened) == 0;
   std::string refusal;
   if (!examined || !S_ISREG(opened.st_mode)) {
-    refusal = path + ": " + file_kind(opened.st_mode);
+    refusal = path + file_kind(opened.st_mode);
   } else if (refuse_links && opened.st_nlink > 1) {
-    refusal = path + ": has other names (hard links); a work file is never shared";
+    refusal = path + kHardLinksReason;
   }
   if (!refusal.empty()) {
     ::close(fd_);
@@ -111,21 +110,7 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   }
 }
 
-File::~File() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-File::File(File&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    path_ = std::move(other.path_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
+void File::close_quietly(int descriptor) noexcept { ::close(descriptor); }
 
 std::uint64_t File::length() const {
   struct stat status {};

@@ -39,9 +39,9 @@ Disposition disposition_of(OpenMode mode) {
 }
 
 const char* file_kind(DWORD type) {
-  if (type == FILE_TYPE_PIPE) return "is a pipe, not a regular file";
-  if (type == FILE_TYPE_CHAR) return "is a device, not a regular file";
-  return "is not a regular file";
+  if (type == FILE_TYPE_PIPE) return ": is a pipe, not a regular file";
+  if (type == FILE_TYPE_CHAR) return ": is a device, not a regular file";
+  return ": is not a regular file";
 }
 
 // Offsets of more than 32 bits go in two halves; the handle's own position is never used.
@@ -67,16 +67,15 @@ void set_length(HANDLE handle, std::uint64_t length, const std::string& path) {
 
 File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   const bool refuse_links = links == Links::kRefuse;
-  constexpr const char* kLinkRefused = ": is a symbolic link; a work file is never followed";
   const std::wstring name = wide_name(path);
   // Look before opening: emptying must never hit a directory, nor a work file a link.
   const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (refuse_links && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      throw Failure(path + kLinkRefused);
+      throw Failure(path + kLinkRefusedReason);
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      throw Failure(path + ": is a directory, not a file");
+      throw Failure(path + kDirectoryReason);
     }
   }
   const Disposition how = disposition_of(mode);
@@ -95,14 +94,14 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   const DWORD type = GetFileType(handle);
   BY_HANDLE_FILE_INFORMATION information{};
   if (type != FILE_TYPE_DISK) {
-    refusal = path + ": " + file_kind(type);
+    refusal = path + file_kind(type);
   } else if (refuse_links && GetFileInformationByHandle(handle, &information)) {
     if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      refusal = path + kLinkRefused;
+      refusal = path + kLinkRefusedReason;
     } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      refusal = path + ": is a directory, not a file";
+      refusal = path + kDirectoryReason;
     } else if (information.nNumberOfLinks > 1) {
-      refusal = path + ": has other names (hard links); a work file is never shared";
+      refusal = path + kHardLinksReason;
     }
   }
   try {
@@ -125,21 +124,7 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   }
 }
 
-File::~File() {
-  if (fd_ >= 0) _close(fd_);
-}
-
-File::File(File&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) _close(fd_);
-    path_ = std::move(other.path_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
+void File::close_quietly(int descriptor) noexcept { _close(descriptor); }
 
 std::uint64_t File::length() const {
   LARGE_INTEGER size{};
