@@ -72,12 +72,18 @@ std::optional<Dialect> dialect_named(std::string_view name) {
 
 std::string_view dialect_name(Dialect dialect) { return spelling_of(dialect).name; }
 
-std::optional<Dialect> dialect_of_host(std::string_view host_kind) {
-  if (host_kind == "native") return Dialect::kNative;
-  if (host_kind == "synchronet") return Dialect::kSynchronet;
-  if (host_kind == "enigma") return Dialect::kAnsi;
-  if (host_kind == "wwiv") return Dialect::kWwiv;
-  return std::nullopt;
+Dialect dialect_of_host(survey::HostKind host) {
+  switch (host) {
+    case survey::HostKind::kNative:
+      return Dialect::kNative;
+    case survey::HostKind::kSynchronet:
+      return Dialect::kSynchronet;
+    case survey::HostKind::kWwiv:
+      return Dialect::kWwiv;
+    case survey::HostKind::kEnigma:
+      return Dialect::kAnsi;
+  }
+  return Dialect::kNative;
 }
 
 DisplayCodes::DisplayCodes(Dialect dialect) : spelling_(&spelling_of(dialect)) {}

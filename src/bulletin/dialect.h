@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "survey/host_kind.h"
+
 namespace marvol::bulletin {
 
 // The form a bulletin is written in, one for each way a host shows a text file. The page layout
@@ -27,9 +29,8 @@ enum class Dialect {
 std::optional<Dialect> dialect_named(std::string_view name);
 std::string_view dialect_name(Dialect dialect);
 
-// The form a host of the given kind (native, synchronet, wwiv, enigma) shows; none for another
-// name.
-std::optional<Dialect> dialect_of_host(std::string_view host_kind);
+// The form each host shows: ENiGMA½'s is ANSI, every other host's its own.
+Dialect dialect_of_host(survey::HostKind host);
 
 struct DialectSpelling;
 

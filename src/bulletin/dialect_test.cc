@@ -58,25 +58,24 @@ TEST(DisplayCodes, ColourOfEachAttributeInEachForm) {
 TEST(Dialects, NamesHostsAndExtensions) {
   const struct {
     const char* name;
-    const char* host;
+    survey::HostKind host;
     Dialect dialect;
     const char* extension;
   } cases[] = {
-      {"native", "native", Dialect::kNative, ".BBS"},
-      {"synchronet", "synchronet", Dialect::kSynchronet, ".BBS"},
-      {"ansi", "enigma", Dialect::kAnsi, ".ANS"},
-      {"wwiv", "wwiv", Dialect::kWwiv, ".MSG"},
+      {"native", survey::HostKind::kNative, Dialect::kNative, ".BBS"},
+      {"synchronet", survey::HostKind::kSynchronet, Dialect::kSynchronet, ".BBS"},
+      {"ansi", survey::HostKind::kEnigma, Dialect::kAnsi, ".ANS"},
+      {"wwiv", survey::HostKind::kWwiv, Dialect::kWwiv, ".MSG"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dialect_named(c.name), c.dialect) << c.name;
     EXPECT_EQ(dialect_name(c.dialect), c.name);
-    EXPECT_EQ(dialect_of_host(c.host), c.dialect) << c.host;
+    EXPECT_EQ(dialect_of_host(c.host), c.dialect) << c.name;
     EXPECT_EQ(DisplayCodes(c.dialect).extension(), c.extension) << c.name;
   }
   for (const char* other : {"", "ANSI", "enigma", "pcb", "native "}) {
     EXPECT_EQ(dialect_named(other), std::nullopt) << other;
   }
-  EXPECT_EQ(dialect_of_host("ansi"), std::nullopt);
 }
 
 // Sixteen towns, two pages: the tally that gives them, ranked by users. Two towns hold bytes

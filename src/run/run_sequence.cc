@@ -240,8 +240,7 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   const std::string users_path = survey::find_host_users_file(
       host, configuration.users_directory, {line_2_hint, survey::other_host_hint});
   // The form the host shows, unless --dialect chose another.
-  const bulletin::Dialect dialect = options.dialect.value_or(
-      bulletin::dialect_of_host(survey::host_kind_name(host)).value_or(bulletin::Dialect::kNative));
+  const bulletin::Dialect dialect = options.dialect.value_or(bulletin::dialect_of_host(host));
   const OutputPaths paths = output_paths(options, configuration, dialect);
   // Before any file is touched: no output may destroy an input or another output.
   const KeptApart files = files_of_the_run(options, paths, configuration_path, users_path);

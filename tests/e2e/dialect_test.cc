@@ -1,5 +1,5 @@
-// The bulletin and the map in each host's form (--dialect), as the run names and writes them
-// and as marvol-view shows them.
+// The bulletin and the map in each host's form (--host, --dialect), as the run names and writes
+// them and as marvol-view shows them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,6 +125,36 @@ TEST_F(Dialects, EachFormGivesItsPageAndPicture) {
     const RunResult png = run_program(MARVOL_VIEW_BINARY, {"--png", "-", c.bulletin}, dir_.path());
     ASSERT_EQ(png.exit_status, 0) << png.err;
     EXPECT_TRUE(png.out.starts_with("\x89PNG")) << c.bulletin;
+  }
+}
+
+// --host writes the form of its host; --dialect overrides it.
+TEST_F(Dialects, TheHostChoosesTheFormUnlessTheDialectSaysOtherwise) {
+  const struct {
+    std::vector<std::string> args;
+    const char* bulletin;
+    const char* first_line;
+  } cases[] = {
+      {{"--host", "wwiv"}, "TOWNS.MSG", "\x1b[0;1;37;40m|[J\r\n"},
+      {{"--host", "wwiv", "--dialect", "synchronet"}, "TOWNS.BBS", "@XON@@X0F@CLS@\r\n"},
+      {{"--dialect=ansi", "--host=wwiv"}, "TOWNS.ANS", "\x1b[0;1;37;40m\x1b[2J\r\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDirectory dir;
+    write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+    ASSERT_EQ(
+        run_program(make_users_program(),
+                    {"--host", "wwiv", "--users", "40", "--towns", "20", "--output", "user.lst"},
+                    dir.path())
+            .exit_status,
+        0);
+    std::vector<std::string> args = c.args;
+    args.push_back("-q");
+    const RunResult result = run_program(marvol_program(), args, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(directory_entries(dir.path()),
+              (std::vector<std::string>{"MARVOL.CFG", c.bulletin, "user.lst"}));
+    EXPECT_TRUE(read_file(dir / c.bulletin).starts_with(c.first_line)) << c.bulletin;
   }
 }
 
