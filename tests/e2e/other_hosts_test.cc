@@ -1,6 +1,8 @@
 // The users of Synchronet, WWIV and ENiGMA½ from the built program: who counts, the rows and
 // figures they give, --since, and files that are broken, cut short or another host's.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -404,6 +406,32 @@ TEST(OtherHosts, BrokenFilesAreTheErrorExitNamingFileAndRecord) {
     EXPECT_EQ(read_file(dir / bulletin), kOldBulletin);
     EXPECT_EQ(read_file(dir / "bbs" / c.file), c.bytes);
     EXPECT_EQ(directory_entries(dir / "bbs"), std::vector<std::string>{c.file});
+  }
+}
+
+// Run as root, a host's file reached through a link of another account (the host's, say) is not
+// followed: that account could make root read and publish any file.
+TEST(OtherHosts, AsRootALinkOfAnotherAccountIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another account needs a run as root";
+  for (const Host& host : kHosts) {
+    if (!host_available(host)) continue;
+    SCOPED_TRACE(host_label(host));
+    const Board board(host, {{.city = "Austin", .state = "TX"}});
+    host.write(board.dir / "secret", {{.city = "Secretville", .state = "TX"}});
+    ASSERT_EQ(::chmod((board.dir / "secret").c_str(), 0600), 0);
+    const fs::path file = board.dir / "bbs" / host.file;
+    fs::remove(file);
+    fs::create_symlink("../secret", file);
+    ASSERT_EQ(::lchown(file.c_str(), 65534, 65534), 0);  // nobody's, the host's usual account
+
+    const RunResult run = board.run(host);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.err.find(std::string("bbs/") + host.file +
+                           ": is a symbolic link of another user (uid 65534); it is not followed"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(read_file(board.dir / host.bulletin), kOldBulletin);
+    EXPECT_FALSE(fs::exists(board.dir / "towns.csv"));
   }
 }
 
