@@ -58,7 +58,8 @@ constexpr std::uint64_t kTabsThatMatter = [] {
 
 // Splits the fields read off a line at its tabs, eight bytes at a time: most of a line is tabs,
 // and a word holding none that matter is only counted. False when a line feed stands among the
-// bytes looked at.
+// bytes looked at. (A million-line user.tab on one core: 0.76 to 0.95 s of processor time with
+// one memchr a field and one for the line feed, 0.61 to 0.64 s so.)
 bool split_fields(const char* line, Fields& fields) {
   constexpr std::size_t kText = kSynchronetLineLength - 1;
   std::size_t field = 0;  // the field the next tab ends
