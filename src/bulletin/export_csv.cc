@@ -6,6 +6,7 @@
 #include "bulletin/utf8_text.h"
 #include "platform/cp437.h"
 #include "platform/text_writer.h"
+#include "platform/utc_time.h"
 
 namespace marvol::bulletin {
 
@@ -38,10 +39,13 @@ std::string csv_field(std::string_view utf8) {
   return field;
 }
 
-void write_csv_export(const std::string& path, const RankedTowns& towns) {
+void write_csv_export(const std::string& path, const RankedTowns& towns, const RunFacts& run,
+                      ByteOrderMark mark) {
   require_directory_of(path);
   platform::ReplacingTextWriter csv(path);
-  csv.write_line("rank,town,region,users,calls,messages,uploads,downloads");
+  if (mark == ByteOrderMark::kWith) csv.write("\xEF\xBB\xBF");
+  csv.write_line("rank,town,region,region_code,users,calls,messages,uploads,downloads,run_time");
+  const std::string run_time = platform::utc_time_text(run.time);
   std::string line;
   for (std::uint64_t rank = 1; rank <= towns.size(); ++rank) {
     const survey::TallyRecord town = towns.town(rank);
@@ -51,11 +55,15 @@ void write_csv_export(const std::string& path, const RankedTowns& towns) {
     line += csv_field(platform::utf8_from_cp437(town.town));
     line += ',';
     line += csv_field(platform::utf8_from_cp437(town.region));
+    line += ',';
+    line += region_code(run, town.region);
     for (const std::int64_t count :
          {counts.users, counts.calls, counts.messages, counts.uploads, counts.downloads}) {
       line += ',';
       line += std::to_string(count);
     }
+    line += ',';
+    line += run_time;
     csv.write_line(line);
   }
   csv.commit();

@@ -3,15 +3,23 @@
 #include <string>
 #include <string_view>
 
+#include "bulletin/export_facts.h"
 #include "bulletin/ranked_towns.h"
 
 namespace marvol::bulletin {
 
+// Whether a CSV file starts with the UTF-8 byte-order mark. Without one a spreadsheet on Windows
+// opening the file guesses the code page and garbles accented towns; with one, programs that read
+// RFC 4180 as it is written take the mark for part of the first column's name.
+enum class ByteOrderMark { kWithout, kWith };
+
 // Writes every town of the ranked list to path as comma-separated values (RFC 4180) in UTF-8: a
-// header line, then one line per town in rank order with its rank, town, region, users, calls,
-// messages, uploads and downloads; lines end with CR LF. An earlier file is replaced only once the
-// new one is complete.
-void write_csv_export(const std::string& path, const RankedTowns& towns);
+// header line, then one line per town in rank order with its rank, town, region, region code,
+// users, calls, messages, uploads, downloads and the run's time (UTC, "2026-12-24T03:00:00Z", the
+// same on every line, so that each row read alone still says when it was counted); lines end with
+// CR LF. An earlier file is replaced only once the new one is complete.
+void write_csv_export(const std::string& path, const RankedTowns& towns, const RunFacts& run,
+                      ByteOrderMark mark = ByteOrderMark::kWithout);
 
 // One text field. A text that a spreadsheet would take for a formula (one beginning with "=",
 // "+", "-", "@", a tab or a CR) gets an apostrophe in front, which a spreadsheet shows as text

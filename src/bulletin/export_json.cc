@@ -26,11 +26,12 @@ std::string totals_object(const TownTotals& totals) {
          member("downloads", totals.downloads) + "}";
 }
 
-std::string town_object(std::uint64_t rank, const survey::TallyRecord& town) {
+std::string town_object(std::uint64_t rank, const survey::TallyRecord& town, const RunFacts& run) {
   const survey::TallyCounts& counts = town.counts;
   return "{" + member("rank", static_cast<std::int64_t>(rank)) + ", " +
          member("town", platform::utf8_from_cp437(town.town)) + ", " +
          member("region", platform::utf8_from_cp437(town.region)) + ", " +
+         member("region_code", region_code(run, town.region)) + ", " +
          member("users", counts.users) + ", " + member("calls", counts.calls) + ", " +
          member("messages", counts.messages) + ", " + member("uploads", counts.uploads) + ", " +
          member("downloads", counts.downloads) + "}";
@@ -60,11 +61,12 @@ void write_json_export(const std::string& path, const RankedTowns& towns, const 
   require_directory_of(path);
   platform::ReplacingTextWriter json(path);
   json.write("{" + member("run_time", platform::utc_time_text(run.time)) + ",\n " +
-             member("area_code_table", run.area_code_table) + ",\n " + json_string("totals") +
-             ": " + totals_object(towns.totals()) + ",\n " + json_string("towns") + ": [");
+             member("area_code_table", survey::area_code_table_name(run.area_codes)) + ",\n " +
+             json_string("totals") + ": " + totals_object(towns.totals()) + ",\n " +
+             json_string("towns") + ": [");
   for (std::uint64_t rank = 1; rank <= towns.size(); ++rank) {
     json.write(rank == 1 ? "\n  " : ",\n  ");
-    json.write(town_object(rank, towns.town(rank)));
+    json.write(town_object(rank, towns.town(rank), run));
   }
   json.write(towns.size() == 0 ? "]}\n" : "\n ]}\n");
   json.commit();

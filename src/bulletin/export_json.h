@@ -1,23 +1,18 @@
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <string_view>
 
+#include "bulletin/export_facts.h"
 #include "bulletin/ranked_towns.h"
 
 namespace marvol::bulletin {
 
-// What the JSON file says about the run besides the towns.
-struct RunFacts {
-  std::chrono::system_clock::time_point time;
-  std::string area_code_table;  // the name the command line gives it, "1996" by default
-};
-
 // Writes every town of the ranked list to path as one JSON object in UTF-8:
 //   {"run_time": "2026-12-24T03:00:00Z", "area_code_table": "1996",
 //    "totals": {"towns": N, "users": N, "calls": N, "messages": N, "uploads": N, "downloads": N},
-//    "towns": [{"rank": 1, "town": "...", "region": "...", "users": N, ...}, ...]}
+//    "towns": [{"rank": 1, "town": "...", "region": "Ontario", "region_code": "ON",
+//               "users": N, ...}, ...]}
 // with one town a line, in rank order. An earlier file is replaced only once the new one is
 // complete.
 void write_json_export(const std::string& path, const RankedTowns& towns, const RunFacts& run);

@@ -108,36 +108,72 @@ ListFiles fixture(const ScratchDirectory& dir) {
   return files;
 }
 
-TEST(CsvExport, EveryTownInRankOrder) {
+const RunFacts kRun1996{std::chrono::system_clock::time_point(std::chrono::seconds(1798675200)),
+                        survey::AreaCodeTable::k1996};
+
+TEST(CsvExport, EveryTownInRankOrderWithItsRegionCodeAndTheRunTime) {
   ScratchDirectory dir;
   const ListFiles files = fixture(dir);
-  write_csv_export(dir / "towns.csv", RankedTowns(files.tally, files.first_list));
+  write_csv_export(dir / "towns.csv", RankedTowns(files.tally, files.first_list), kRun1996);
   EXPECT_EQ(read_bytes(dir / "towns.csv"),
-            "rank,town,region,users,calls,messages,uploads,downloads\r\n"
-            "1,Montr\u00e9al,Quebec,2,30,4,2,1\r\n"
+            "rank,town,region,region_code,users,calls,messages,uploads,downloads,run_time\r\n"
+            "1,Montr\u00e9al,Quebec,QC,2,30,4,2,1,2026-12-31T00:00:00Z\r\n"
             // Ranked as the list lines' texts compare: "   -2" before "    4".
-            "2,\"Ring\x07town\",,1,-2,0,0,0\r\n"
-            "3,\"Bell, \"\"The\"\" Cove\",Nova Scotia,1,4,7,6,5\r\n");
+            "2,\"Ring\x07town\",,,1,-2,0,0,0,2026-12-31T00:00:00Z\r\n"
+            "3,\"Bell, \"\"The\"\" Cove\",Nova Scotia,NS,1,4,7,6,5,2026-12-31T00:00:00Z\r\n");
+}
+
+TEST(CsvExport, ByteOrderMarkOnlyWhenAskedFor) {
+  ScratchDirectory dir;
+  const ListFiles files = fixture(dir);
+  const RankedTowns towns(files.tally, files.first_list);
+  write_csv_export(dir / "plain.csv", towns, kRun1996);
+  write_csv_export(dir / "marked.csv", towns, kRun1996, ByteOrderMark::kWith);
+  EXPECT_TRUE(read_bytes(dir / "plain.csv").starts_with("rank,"));
+  EXPECT_EQ(read_bytes(dir / "marked.csv"), "\xEF\xBB\xBF" + read_bytes(dir / "plain.csv"));
+}
+
+// A region's code is that of the run's table: "Nova Scotia/PEI" is a row of the current table
+// only, "Jamaica" is no US or Canadian region.
+TEST(Export, RegionCodesFollowTheRunsTable) {
+  struct Case {
+    const char* region;
+    const char* in_1996;
+    const char* current;
+  };
+  const Case cases[] = {{"FL", "FL", "FL"},
+                        {"Ontario", "ON", "ON"},
+                        {"Nova Scotia/PEI", "", "NS/PE"},
+                        {"Yukon/NT/Nunavut", "", "YT/NT/NU"},
+                        {"Jamaica", "", ""},
+                        {"", "", ""}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(region_code(RunFacts{{}, survey::AreaCodeTable::k1996}, c.region), c.in_1996)
+        << c.region;
+    EXPECT_EQ(region_code(RunFacts{{}, survey::AreaCodeTable::kCurrent}, c.region), c.current)
+        << c.region;
+  }
 }
 
 TEST(JsonExport, RunFactsTotalsAndEveryTown) {
   ScratchDirectory dir;
   const ListFiles files = fixture(dir);
-  const RunFacts run{std::chrono::system_clock::time_point(std::chrono::seconds(1798675200)),
-                     "1996"};
-  write_json_export(dir / "towns.json", RankedTowns(files.tally, files.first_list), run);
+  write_json_export(dir / "towns.json", RankedTowns(files.tally, files.first_list), kRun1996);
   EXPECT_EQ(read_bytes(dir / "towns.json"),
             "{\"run_time\": \"2026-12-31T00:00:00Z\",\n"
             " \"area_code_table\": \"1996\",\n"
             " \"totals\": {\"towns\": 3, \"users\": 4, \"calls\": 32, \"messages\": 11, "
             "\"uploads\": 8, \"downloads\": 6},\n"
             " \"towns\": [\n"
-            "  {\"rank\": 1, \"town\": \"Montr\u00e9al\", \"region\": \"Quebec\", \"users\": 2, "
-            "\"calls\": 30, \"messages\": 4, \"uploads\": 2, \"downloads\": 1},\n"
-            "  {\"rank\": 2, \"town\": \"Ring\\u0007town\", \"region\": \"\", \"users\": 1, "
+            "  {\"rank\": 1, \"town\": \"Montr\u00e9al\", \"region\": \"Quebec\", "
+            "\"region_code\": \"QC\", \"users\": 2, \"calls\": 30, \"messages\": 4, \"uploads\": "
+            "2, \"downloads\": 1},\n"
+            "  {\"rank\": 2, \"town\": \"Ring\\u0007town\", \"region\": \"\", "
+            "\"region_code\": \"\", \"users\": 1, "
             "\"calls\": -2, \"messages\": 0, \"uploads\": 0, \"downloads\": 0},\n"
             "  {\"rank\": 3, \"town\": \"Bell, \\\"The\\\" Cove\", \"region\": \"Nova Scotia\", "
-            "\"users\": 1, \"calls\": 4, \"messages\": 7, \"uploads\": 6, \"downloads\": 5}\n"
+            "\"region_code\": \"NS\", \"users\": 1, \"calls\": 4, \"messages\": 7, \"uploads\": 6, "
+            "\"downloads\": 5}\n"
             " ]}\n");
 }
 
@@ -146,8 +182,9 @@ TEST(JsonExport, EmptyListIsAnEmptyArray) {
   const ListFiles files = list_files_in(dir.path().string() + "/");
   survey::TallyFile(files.tally).close();
   build_ranked_list(files);
-  write_json_export(dir / "towns.json", RankedTowns(files.tally, files.first_list),
-                    RunFacts{std::chrono::system_clock::time_point(), "current"});
+  write_json_export(
+      dir / "towns.json", RankedTowns(files.tally, files.first_list),
+      RunFacts{std::chrono::system_clock::time_point(), survey::AreaCodeTable::kCurrent});
   EXPECT_EQ(read_bytes(dir / "towns.json"),
             "{\"run_time\": \"1970-01-01T00:00:00Z\",\n"
             " \"area_code_table\": \"current\",\n"
@@ -165,7 +202,7 @@ TEST(Export, MissingDirectoryIsAFailureNamingIt) {
   EXPECT_THROW(
       {
         try {
-          write_csv_export(csv, towns);
+          write_csv_export(csv, towns, RunFacts{});
         } catch (const Failure& failure) {
           EXPECT_EQ(std::string(failure.what()),
                     csv + ": cannot create: directory " + (dir / "gone") + " does not exist");

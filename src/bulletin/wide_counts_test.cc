@@ -71,14 +71,14 @@ TEST(WideRankedList, OrdersByExactCountsWhereTheShortFormsAreAlikeOrTheTextsWoul
                 "    1     7     0     0     0\r\n" + padded("Elm, TX") +
                 "    1  -20k     0     0     0\r\n");
   // The exports rank as the bulletin does, with the exact figures.
-  write_csv_export(dir / "towns.csv", RankedTowns(files.tally, files.first_list));
+  write_csv_export(dir / "towns.csv", RankedTowns(files.tally, files.first_list), RunFacts{});
   EXPECT_EQ(read_bytes(dir / "towns.csv"),
-            "rank,town,region,users,calls,messages,uploads,downloads\r\n"
-            "1,Dallas,TX,1,123999,0,0,0\r\n"
-            "2,Austin,TX,1,123456,170000,5,40\r\n"
-            "3,Waco,TX,1,99999,3,2,1\r\n"
-            "4,Plano,TX,1,7,0,0,0\r\n"
-            "5,Elm,TX,1,-20000,0,0,0\r\n");
+            "rank,town,region,region_code,users,calls,messages,uploads,downloads,run_time\r\n"
+            "1,Dallas,TX,TX,1,123999,0,0,0,1970-01-01T00:00:00Z\r\n"
+            "2,Austin,TX,TX,1,123456,170000,5,40,1970-01-01T00:00:00Z\r\n"
+            "3,Waco,TX,TX,1,99999,3,2,1,1970-01-01T00:00:00Z\r\n"
+            "4,Plano,TX,TX,1,7,0,0,0,1970-01-01T00:00:00Z\r\n"
+            "5,Elm,TX,TX,1,-20000,0,0,0,1970-01-01T00:00:00Z\r\n");
 }
 
 TEST(WideRankedList, UsersPastSixteenBitsRankFirstAndTotalsAreExact) {

@@ -1,5 +1,6 @@
 #include "run/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/arguments.h"
@@ -102,6 +103,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
         if (earlier.path == *path) return wrong("'--export' is given " + quoted(*path) + " twice");
       }
       options.exports.push_back(ExportTarget{std::string(*path), *format});
+    } else if (name == "--csv-bom") {
+      if (value) return wrong(quoted(name) + " takes no value");
+      options.csv_bom = true;
     } else if (name == "--host") {
       if (options.host) return wrong("'--host' is given twice");
       const std::optional<std::string_view> text = take_value();
@@ -133,6 +137,13 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
     return wrong(
         "'--since' needs --host synchronet, wwiv or enigma: the native USERS.DAT keeps "
         "no last call");
+  }
+  // A mark asked for and no CSV file to put it in is most likely a mistyped export name.
+  if (options.csv_bom &&
+      std::none_of(options.exports.begin(), options.exports.end(), [](const ExportTarget& target) {
+        return target.format == ExportTarget::Format::kCsv;
+      })) {
+    return wrong("'--csv-bom' needs an --export FILE.csv");
   }
   return {options, ""};
 }

@@ -35,6 +35,7 @@ struct Options {
   // The form of the bulletin and the map, if --dialect chose one; else the host's.
   std::optional<bulletin::Dialect> dialect;
   std::vector<ExportTarget> exports;  // in the order given, no path twice
+  bool csv_bom = false;               // the CSV exports start with the UTF-8 byte-order mark
   // A file the summary line, the warnings and the reason of a failure are appended to, each line
   // starting with the run's date and time, whatever quiet says.
   std::optional<std::string> log_path;

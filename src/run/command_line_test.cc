@@ -122,6 +122,14 @@ TEST(CommandLine, ExportFiles) {
   }
 }
 
+TEST(CommandLine, CsvByteOrderMark) {
+  EXPECT_FALSE(parse_command_line({"--export", "a.csv"}).options->csv_bom);
+  // Before or after the export it applies to, with a JSON export beside it.
+  EXPECT_TRUE(parse_command_line({"--csv-bom", "--export", "a.csv"}).options->csv_bom);
+  EXPECT_TRUE(parse_command_line({"--export", "a.json", "--export", "b.CSV", "--csv-bom"})
+                  .options->csv_bom);
+}
+
 TEST(CommandLine, HostAndSince) {
   using survey::HostKind;
   const struct {
@@ -203,6 +211,9 @@ TEST(CommandLine, BadLinesSayWhy) {
        "'--export' needs a name ending in .csv or .json, not 'towns.txt'"},
       {{"--export=csv"}, "'--export' needs a name ending in .csv or .json, not 'csv'"},
       {{"--export", "a.csv", "-q", "--export=a.csv"}, "'--export' is given 'a.csv' twice"},
+      {{"--csv-bom=yes", "--export", "a.csv"}, "'--csv-bom' takes no value"},
+      {{"--csv-bom"}, "'--csv-bom' needs an --export FILE.csv"},
+      {{"--csv-bom", "--export", "a.json"}, "'--csv-bom' needs an --export FILE.csv"},
       {{"--host"}, "'--host' needs a host: native, synchronet, wwiv or enigma"},
       {{"--host="}, "'--host' takes native, synchronet, wwiv or enigma, not ''"},
       {{"--host", "Synchronet"},

@@ -1,12 +1,11 @@
 #include "run/exports.h"
 
-#include "bulletin/export_csv.h"
 #include "bulletin/ranked_towns.h"
 
 namespace marvol::run {
 
 void write_exports(const std::vector<ExportTarget>& targets, const bulletin::ListFiles& files,
-                   const bulletin::RunFacts& run,
+                   const bulletin::RunFacts& run, bulletin::ByteOrderMark csv_mark,
                    const std::function<void(const ExportTarget&)>& before_writing) {
   if (targets.empty()) return;
   const bulletin::RankedTowns towns(files.tally, files.first_list);
@@ -14,7 +13,7 @@ void write_exports(const std::vector<ExportTarget>& targets, const bulletin::Lis
     before_writing(target);
     switch (target.format) {
       case ExportTarget::Format::kCsv:
-        bulletin::write_csv_export(target.path, towns);
+        bulletin::write_csv_export(target.path, towns, run, csv_mark);
         break;
       case ExportTarget::Format::kJson:
         bulletin::write_json_export(target.path, towns, run);

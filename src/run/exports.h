@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "bulletin/export_csv.h"
 #include "bulletin/export_json.h"
 #include "bulletin/ranked_list.h"
 #include "run/command_line.h"
@@ -10,9 +11,10 @@
 namespace marvol::run {
 
 // Writes the whole ranked list of the list files to every export target, in the order given,
-// each in its format; before_writing(target) is called just before each is written.
+// each in its format, every CSV file with or without the byte-order mark; before_writing(target)
+// is called just before each is written.
 void write_exports(const std::vector<ExportTarget>& targets, const bulletin::ListFiles& files,
-                   const bulletin::RunFacts& run,
+                   const bulletin::RunFacts& run, bulletin::ByteOrderMark csv_mark,
                    const std::function<void(const ExportTarget&)>& before_writing);
 
 }  // namespace marvol::run

@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: marvol [--quiet] [--top N] [--area-codes TABLE] [--wide-counts]\n"
     "              [--host KIND] [--since DAYS] [--map FILE] [--dialect NAME]\n"
-    "              [--export FILE.csv|FILE.json]... [--log FILE]\n"
+    "              [--export FILE.csv|FILE.json]... [--csv-bom] [--log FILE]\n"
     "       marvol --help | --version\n";
 
 // After the usage lines; every line fits an 80-column terminal.
@@ -83,6 +83,9 @@ constexpr const char* kHelp =
     "               also write every town of the ranked list, whole texts in\n"
     "               UTF-8, as comma-separated values or JSON (more than once for\n"
     "               more files)\n"
+    "  --csv-bom    start each CSV export with the UTF-8 byte-order mark, so that\n"
+    "               a spreadsheet on Windows opening it reads UTF-8 instead of\n"
+    "               guessing the code page\n"
     "  --log FILE   also append the summary line, the warnings and the reason of\n"
     "               a failure to FILE, each line after the run's date and time,\n"
     "               whatever --quiet says\n"

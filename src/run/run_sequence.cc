@@ -283,8 +283,8 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   }
   in_step("writing the exports", [&] {
     write_exports(
-        options.exports, bulletin::list_files_in(""),
-        bulletin::RunFacts{run_time, std::string(survey::area_code_table_name(area_codes))},
+        options.exports, bulletin::list_files_in(""), bulletin::RunFacts{run_time, area_codes},
+        options.csv_bom ? bulletin::ByteOrderMark::kWith : bulletin::ByteOrderMark::kWithout,
         [&files, &next_output](const ExportTarget&) { files.refuse_misplaced(next_output++); });
   });
   delete_work_files();

@@ -337,4 +337,13 @@ std::string without_run_date(const std::string& console) {
 
 std::string error_console_text() { return std::string(kStartUpText) + "\nError!\n"; }
 
+std::string export_row_without_code_and_time(std::string_view line) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  std::string_view rest = line.substr(0, line.rfind(','));  // before the run's time
+  std::size_t figures_at = rest.size();
+  for (int i = 0; i < 5; ++i) figures_at = rest.rfind(',', figures_at - 1);
+  const std::size_t code_at = rest.rfind(',', figures_at - 1);
+  return std::string(rest.substr(0, code_at)) + std::string(rest.substr(figures_at));
+}
+
 }  // namespace marvol::e2e

@@ -141,5 +141,9 @@ std::string without_run_date(const std::string& console);
 // Whether text is a local date and time of that form, without the blank.
 bool is_run_date(std::string_view text);
 std::string error_console_text();
+// A line of a CSV export, its line end taken off, as "rank,town,region,users,calls,messages,
+// uploads,downloads": without the region code before the five figures and the run's time after
+// them (neither holds a comma), which the export tests check.
+std::string export_row_without_code_and_time(std::string_view line);
 
 }  // namespace marvol::e2e

@@ -18,24 +18,31 @@ namespace {
 namespace fs = std::filesystem;
 
 // Prints every row of the CSV file and of the JSON file's towns as a JSON array, ASCII only,
-// then the JSON file's other members.
+// then the JSON file's other members and whether every CSV row's run_time is the JSON file's.
+// The CSV file is read as plain UTF-8, or with its byte-order mark when a third argument is given.
 constexpr const char* kReadBack = R"(
 import csv, json, sys
-with open(sys.argv[1], newline='', encoding='utf-8') as f:
+encoding = 'utf-8-sig' if len(sys.argv) > 3 else 'utf-8'
+with open(sys.argv[1], newline='', encoding=encoding) as f:
     rows = list(csv.reader(f))
 print('header', json.dumps(rows[0]))
 for r in rows[1:]:
-    print('csv', json.dumps([int(r[0]), r[1], r[2]] + [int(x) for x in r[3:]]))
+    print('csv', json.dumps([int(r[0]), r[1], r[2], r[3]] + [int(x) for x in r[4:9]]))
 with open(sys.argv[2], encoding='utf-8') as f:
     data = json.load(f)
 for t in data['towns']:
-    print('json', json.dumps([t['rank'], t['town'], t['region'], t['users'], t['calls'],
-                              t['messages'], t['uploads'], t['downloads']]))
+    print('json', json.dumps([t['rank'], t['town'], t['region'], t['region_code'], t['users'],
+                              t['calls'], t['messages'], t['uploads'], t['downloads']]))
 print('totals', json.dumps(data['totals'], sort_keys=True))
 print('table', data['area_code_table'])
 print('time', data['run_time'])
+print('csv times', sorted({r[9] for r in rows[1:]} | {data['run_time']}) == [data['run_time']])
 print('members', sorted(data))
 )";
+
+constexpr const char* kHeader =
+    R"(header ["rank", "town", "region", "region_code", "users", "calls", "messages", "uploads", )"
+    R"("downloads", "run_time"])";
 
 UserFields user(const std::string& city, const std::string& telephone, std::int16_t calls,
                 std::int32_t messages, std::int32_t uploads, std::int32_t downloads) {
@@ -68,10 +75,10 @@ std::string fixture_users() {
 
 // The rows the fixture ranks to, as the read-back prints them.
 const std::vector<std::string> kRows = {
-    R"([1, "Tulsa", "OK", 3, 30, 3, 0, 6])",
-    R"([2, "Montr\u00e9al", "Quebec", 2, 10, 4, 2, 0])",
-    R"([3, "Ding\u0007\u001b[5mDong", "", 1, 9, 0, 0, 0])",
-    R"([4, "Bell, \"The\" Cove", "Nova Scotia", 1, 7, 0, 0, 1])",
+    R"([1, "Tulsa", "OK", "OK", 3, 30, 3, 0, 6])",
+    R"([2, "Montr\u00e9al", "Quebec", "QC", 2, 10, 4, 2, 0])",
+    R"([3, "Ding\u0007\u001b[5mDong", "", "", 1, 9, 0, 0, 0])",
+    R"([4, "Bell, \"The\" Cove", "Nova Scotia", "NS", 1, 7, 0, 0, 1])",
 };
 
 // The rank and five counts of each row line of a bulletin, as "rank users calls msgs uls dls".
@@ -100,9 +107,10 @@ class Export : public ::testing::Test {
     write_file(dir_ / "USERS.DAT", fixture_users());
   }
 
-  std::vector<std::string> read_back() {
-    const RunResult run =
-        run_program(python_, {"-c", kReadBack, "towns.csv", "towns.json"}, dir_.path());
+  std::vector<std::string> read_back(bool csv_has_a_mark = false) {
+    std::vector<std::string> args = {"-c", kReadBack, "towns.csv", "towns.json"};
+    if (csv_has_a_mark) args.push_back("marked");
+    const RunResult run = run_program(python_, args, dir_.path());
     EXPECT_EQ(run.exit_status, 0) << run.err;
     std::vector<std::string> lines;
     std::stringstream out(run.out);
@@ -119,18 +127,20 @@ TEST_F(Export, EveryRowAndFigureReadBackEqualsTheRankedList) {
       run_program(marvol_program(), {"--export", "towns.csv", "--export=towns.json"}, dir_.path());
   ASSERT_EQ(run.exit_status, 0) << run.err;
 
-  std::vector<std::string> expected = {
-      R"(header ["rank", "town", "region", "users", "calls", "messages", "uploads", "downloads"])"};
+  std::vector<std::string> expected = {kHeader};
   for (const std::string& row : kRows) expected.push_back("csv " + row);
   for (const std::string& row : kRows) expected.push_back("json " + row);
   expected.push_back(
       R"(totals {"calls": 56, "downloads": 7, "messages": 7, "towns": 4, "uploads": 2, "users": 7})");
   expected.push_back("table 1996");
   std::vector<std::string> lines = read_back();
-  ASSERT_EQ(lines.size(), expected.size() + 2);
+  ASSERT_EQ(lines.size(), expected.size() + 3);
   EXPECT_TRUE(lines[expected.size()].starts_with("time 20")) << lines[expected.size()];
   EXPECT_EQ(lines[expected.size()].size(), std::string("time 2026-12-24T03:00:00Z").size());
+  EXPECT_EQ(lines[expected.size() + 1], "csv times True");
   EXPECT_EQ(lines.back(), "members ['area_code_table', 'run_time', 'totals', 'towns']");
+  // No byte-order mark unless asked for.
+  EXPECT_TRUE(read_file(dir_ / "towns.csv").starts_with("rank,"));
   lines.resize(expected.size());
   EXPECT_EQ(lines, expected);
 
@@ -168,6 +178,32 @@ TEST_F(Export, FewOpenFilesAllowedGiveTheSameFiles) {
   for (const std::string& row : kRows) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "json " + row), lines.end()) << row;
   }
+}
+
+// With the current table the Nova Scotia caller's row covers Prince Edward Island too; with the
+// byte-order mark a reader that expects one reads the same rows.
+TEST_F(Export, RegionCodesFollowTheTableAndTheMarkIsReadAsOne) {
+  const RunResult run = run_program(
+      marvol_program(),
+      {"--area-codes", "current", "--csv-bom", "--export", "towns.csv", "--export=towns.json"},
+      dir_.path());
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(read_file(dir_ / "towns.csv")
+                  .starts_with("\xEF\xBB\xBF"
+                               "rank,"));
+  EXPECT_TRUE(read_file(dir_ / "towns.json").starts_with("{"));
+  const std::vector<std::string> lines = read_back(true);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], kHeader);
+  for (const char* row :
+       {R"([1, "Tulsa", "OK", "OK", 3, 30, 3, 0, 6])",
+        R"([4, "Bell, \"The\" Cove", "Nova Scotia/PEI", "NS/PE", 1, 7, 0, 0, 1])"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("csv ") + row), lines.end()) << row;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("json ") + row), lines.end())
+        << row;
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "table current"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "csv times True"), lines.end());
 }
 
 TEST_F(Export, HoldsEveryTownWhateverTheBulletinShows) {
@@ -215,11 +251,11 @@ TEST_F(Export, WideCountsGiveExactSumsPastSixteenBitsAndShortFiguresInTheBulleti
                   {"--wide-counts", "--export", "towns.csv", "--export=towns.json"}, dir_.path());
   ASSERT_EQ(run.exit_status, 0) << run.err;
   const std::vector<std::string> expected = {
-      R"(header ["rank", "town", "region", "users", "calls", "messages", "uploads", "downloads"])",
-      R"(csv [1, "Tulsa", "OK", 3, 60000, 3, 0, 450000])",
-      R"(csv [2, "Ames", "IA", 1, 32767, 123999, 0, 2])",
-      R"(json [1, "Tulsa", "OK", 3, 60000, 3, 0, 450000])",
-      R"(json [2, "Ames", "IA", 1, 32767, 123999, 0, 2])",
+      kHeader,
+      R"(csv [1, "Tulsa", "OK", "OK", 3, 60000, 3, 0, 450000])",
+      R"(csv [2, "Ames", "IA", "IA", 1, 32767, 123999, 0, 2])",
+      R"(json [1, "Tulsa", "OK", "OK", 3, 60000, 3, 0, 450000])",
+      R"(json [2, "Ames", "IA", "IA", 1, 32767, 123999, 0, 2])",
       R"(totals {"calls": 92767, "downloads": 450002, "messages": 124002, "towns": 2, "uploads": 0, "users": 4})"};
   std::vector<std::string> lines = read_back();
   ASSERT_GE(lines.size(), expected.size());

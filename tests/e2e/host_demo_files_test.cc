@@ -32,9 +32,9 @@ Sums csv_sums(const std::string& csv) {
   std::string line;
   std::getline(lines, line);  // the header
   while (std::getline(lines, line)) {
-    // The five figures are the last five fields, which hold no comma.
+    // The five figures are the five fields before the run's time, and hold no comma.
     std::vector<std::int64_t> figures;
-    std::size_t end = line.find_last_not_of('\r') + 1;
+    std::size_t end = line.rfind(',');
     for (int i = 0; i < 5; ++i) {
       const std::size_t comma = line.rfind(',', end - 1);
       figures.insert(figures.begin(), std::stoll(line.substr(comma + 1, end - comma - 1)));

@@ -228,10 +228,7 @@ struct Board {
     std::istringstream csv(read_file(dir / "towns.csv"));
     std::string line;
     std::getline(csv, line);
-    while (std::getline(csv, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-    }
+    while (std::getline(csv, line)) lines.push_back(export_row_without_code_and_time(line));
     return lines;
   }
   ScratchDirectory dir;

@@ -271,8 +271,8 @@ TEST_P(RecordCaseTest, IsAWarningAndTheBulletinIsWritten) {
   std::string line;
   std::getline(csv, line);  // the header
   while (std::getline(csv, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    rows.push_back(line.substr(line.find(',') + 1));  // without the rank
+    const std::string row = export_row_without_code_and_time(line);
+    rows.push_back(row.substr(row.find(',') + 1));  // without the rank
   }
   std::sort(rows.begin(), rows.end());
   std::vector<std::string> expected = c.rows;
@@ -298,7 +298,7 @@ TEST(Survey, The32768thUserOfATownIsLeftOut) {
       std::string::npos)
       << run.out;
   const std::string csv = read_file(setup.dir / "t.csv");
-  EXPECT_NE(csv.find("\n1,Oakdale,NC,32767,0,0,0,0"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\n1,Oakdale,NC,NC,32767,0,0,0,0,"), std::string::npos) << csv;
 }
 
 // However many records give warnings, ten are shown, in record order, and then how many more.
