@@ -48,10 +48,29 @@ PlaceKey::PlaceKey(std::string_view town, std::string_view region) {
   hash = static_cast<std::uint32_t>(mixed ^ (mixed >> 32));
 }
 
-PlaceIndex::Table::Table(std::size_t slot_count)
-    : mask(slot_count - 1),
-      memory(slot_count * sizeof(std::atomic<std::uint64_t>)),
-      slots(new (memory.data()) std::atomic<std::uint64_t>[slot_count]()) {}
+std::unique_ptr<PlaceIndex::Table> PlaceIndex::new_table(std::size_t slot_count) {
+  const std::size_t bytes = slot_count * sizeof(std::atomic<std::uint64_t>);
+  char* memory = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(table_memory_lock_);
+    table_blocks_.reserve(table_blocks_.size() + 1);
+    if (bytes >= kTableBlockBytes / 2) {
+      table_blocks_.push_back(std::make_unique<platform::LargeBuffer>(bytes));
+      memory = table_blocks_.back()->data();
+    } else {
+      if (cut_left_ < bytes) {
+        table_blocks_.push_back(std::make_unique<platform::LargeBuffer>(kTableBlockBytes));
+        cut_from_ = table_blocks_.back()->data();
+        cut_left_ = kTableBlockBytes;
+      }
+      memory = cut_from_;
+      cut_from_ += bytes;
+      cut_left_ -= bytes;
+    }
+  }
+  return std::make_unique<Table>(
+      Table{slot_count - 1, new (memory) std::atomic<std::uint64_t>[slot_count]()});
+}
 
 PlaceIndex::PlaceIndex(std::uint64_t most_places) {
   std::size_t shard_bits = 0;
@@ -61,7 +80,7 @@ PlaceIndex::PlaceIndex(std::uint64_t most_places) {
   shards_ = std::make_unique<Shard[]>(shard_count);
   for (std::size_t i = 0; i < shard_count; ++i) {
     Shard& shard = shards_[i];
-    shard.tables.push_back(std::make_unique<Table>(kFirstSlots));
+    shard.tables.push_back(new_table(kFirstSlots));
     shard.table.store(shard.tables.back().get());
   }
 }
@@ -142,7 +161,7 @@ std::uint32_t PlaceIndex::id_of(const PlaceKey& key) {
   if ((shard.used + 1) * 4 > (table->mask + 1) * 3) {
     // Outgrown: a table twice the size takes the place of this one, which stays for the threads
     // that may still be looking in it.
-    auto larger = std::make_unique<Table>((table->mask + 1) * 2);
+    std::unique_ptr<Table> larger = new_table((table->mask + 1) * 2);
     for (std::size_t i = 0; i <= table->mask; ++i) {
       const std::uint64_t slot = table->slots[i].load(std::memory_order_relaxed);
       if (slot != 0) {

@@ -68,9 +68,7 @@ class PlaceIndex {
   // The tables and places are taken from the system directly, so that the memory goes back to
   // it with the index, before the steps after the survey need theirs.
   struct Table {
-    explicit Table(std::size_t slots);
     std::size_t mask;
-    platform::LargeBuffer memory;
     std::atomic<std::uint64_t>* slots;  // hash << 32 | id + 1; 0: empty
   };
   struct Shard {
@@ -90,10 +88,22 @@ class PlaceIndex {
   std::uint32_t find(const Table& table, const PlaceKey& key) const;  // id + 1, or 0
   static void put(Table& table, std::uint32_t hash, std::uint32_t id);
   PlaceKey::Bytes& place(std::uint32_t id);  // making its block if it is the first there
+  // A table of slot_count empty slots, cut from the table blocks; any thread may ask at once.
+  std::unique_ptr<Table> new_table(std::size_t slot_count);
 
   unsigned shard_shift_;             // 32 less the shard bits
   std::unique_ptr<Shard[]> shards_;  // 1 << (32 - shard_shift_) of them
   std::array<std::atomic<platform::LargeBuffer*>, kBlocks> blocks_{};
+  // The slot tables of every shard, cut one after the other from blocks of kTableBlockBytes (a
+  // table of half that or more has one of its own): a large index has hundreds of small tables,
+  // and unmapping each on its own, with its wait for every core the readers ran on, took 10 ms
+  // of a 1,000,000-user run.
+  static constexpr std::size_t kTableBlockBytes = std::size_t{1} << 20;
+  std::mutex table_memory_lock_;
+  // Under that lock: the blocks, and the rest of the one tables are cut from.
+  std::vector<std::unique_ptr<platform::LargeBuffer>> table_blocks_;
+  char* cut_from_ = nullptr;
+  std::size_t cut_left_ = 0;
   std::atomic<std::uint32_t> size_{0};
 };
 

@@ -44,25 +44,32 @@ TEST(PlaceIndex, PlacesWithTheSameHashGetNumbersOfTheirOwn) {
   EXPECT_EQ(bytes_text(index.bytes(1)), bytes_text(second.bytes));
 }
 
-class PlaceIndexSized : public testing::TestWithParam<std::uint64_t> {};
+struct IndexSize {
+  std::uint64_t told_of;  // the most places the index is told of
+  std::size_t places;     // the places added
+  const char* name;
+};
+
+class PlaceIndexSized : public testing::TestWithParam<IndexSize> {};
 
 // Threads adding overlapping sets of places at once, past several growths of the table and
 // past the first block of places: every place gets exactly one number, the numbers are 0 to
 // n - 1, and each number gives back its place's bytes. The most places the index is told of
-// only sizes it: far more than that still works, in one shard.
+// only sizes it: far more than that still works, in one shard. Enough places have tables that
+// fill more than one of the blocks they are cut from, or that take memory of their own.
 TEST_P(PlaceIndexSized, PlacesAddedOnManyThreadsAtOnceGetOneNumberEach) {
   constexpr std::size_t kThreads = 6;
-  constexpr std::size_t kPlaces = 20000;
-  PlaceIndex index(GetParam());
-  std::vector<std::vector<std::uint32_t>> ids(kThreads, std::vector<std::uint32_t>(kPlaces));
+  const std::size_t places = GetParam().places;
+  PlaceIndex index(GetParam().told_of);
+  std::vector<std::vector<std::uint32_t>> ids(kThreads, std::vector<std::uint32_t>(places));
   {
     std::vector<std::jthread> threads;
     for (std::size_t t = 0; t < kThreads; ++t) {
-      threads.emplace_back([&index, &ids, t] {
+      threads.emplace_back([&index, &ids, places, t] {
         // Each thread walks the places from its own starting point, twice.
         for (int round = 0; round < 2; ++round) {
-          for (std::size_t i = 0; i < kPlaces; ++i) {
-            const std::size_t place = (i + t * 3331) % kPlaces;
+          for (std::size_t i = 0; i < places; ++i) {
+            const std::size_t place = (i + t * 3331) % places;
             ids[t][place] =
                 index.id_of(PlaceKey("Town " + std::to_string(place), place % 2 ? "NC" : ""));
           }
@@ -70,25 +77,27 @@ TEST_P(PlaceIndexSized, PlacesAddedOnManyThreadsAtOnceGetOneNumberEach) {
       });
     }
   }
-  EXPECT_EQ(index.size(), static_cast<std::uint32_t>(kPlaces));
+  EXPECT_EQ(index.size(), static_cast<std::uint32_t>(places));
   std::set<std::uint32_t> distinct;
-  for (std::size_t place = 0; place < kPlaces; ++place) {
+  for (std::size_t place = 0; place < places; ++place) {
     for (std::size_t t = 1; t < kThreads; ++t) ASSERT_EQ(ids[t][place], ids[0][place]) << place;
     distinct.insert(ids[0][place]);
     const PlaceKey key("Town " + std::to_string(place), place % 2 ? "NC" : "");
     ASSERT_EQ(bytes_text(index.bytes(ids[0][place])), bytes_text(key.bytes)) << place;
   }
-  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kPlaces));
-  EXPECT_EQ(*distinct.rbegin(), static_cast<std::uint32_t>(kPlaces - 1));
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(places));
+  EXPECT_EQ(*distinct.rbegin(), static_cast<std::uint32_t>(places - 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(MostPlaces, PlaceIndexSized,
-                         testing::Values(1, 20000, PlaceIndex::kUnknownPlaces),
-                         [](const testing::TestParamInfo<std::uint64_t>& test) {
-                           return test.param == PlaceIndex::kUnknownPlaces
-                                      ? std::string("ToldNothing")
-                                      : "ToldOf" + std::to_string(test.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    MostPlaces, PlaceIndexSized,
+    testing::Values(IndexSize{1, 20000, "ToldOf1"}, IndexSize{20000, 20000, "ToldOf20000"},
+                    IndexSize{PlaceIndex::kUnknownPlaces, 20000, "ToldNothing"},
+                    // One shard: its largest tables take memory of their own.
+                    IndexSize{1, 100000, "ToldOf1WithLargeTables"},
+                    // Every shard: their tables are cut from several blocks.
+                    IndexSize{PlaceIndex::kUnknownPlaces, 100000, "ToldNothingWithManyTables"}),
+    [](const testing::TestParamInfo<IndexSize>& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace marvol::survey
