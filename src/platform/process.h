@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace marvol::platform {
 
 // Sets the process up so that no outside condition kills a run halfway or misleads it:
@@ -11,6 +13,9 @@ namespace marvol::platform {
 //   each thread that allocates (64 MiB each with glibc): all threads share one heap, which costs
 //   nothing since the reading threads allocate seldom.
 void prepare_process();
+
+// The system's number for this process.
+std::uint64_t current_process_id();
 
 // Throws marvol::Failure if a request to stop came while a StopSignals lives: the reason names the
 // signal, the exit status is 128 + its number. Called at the safe points of a run (every read and

@@ -30,4 +30,6 @@ void prepare_process() {
 #endif
 }
 
+std::uint64_t current_process_id() { return static_cast<std::uint64_t>(::getpid()); }
+
 }  // namespace marvol::platform

@@ -26,4 +26,6 @@ void prepare_process() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX | SEM_NOGPFAULTERRORBOX);
 }
 
+std::uint64_t current_process_id() { return GetCurrentProcessId(); }
+
 }  // namespace marvol::platform

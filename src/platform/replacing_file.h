@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/file.h"
+#include "platform/owned_handle.h"
 
 namespace marvol::platform {
 
@@ -42,7 +43,9 @@ void remove_left_temporaries_beside(const std::string& path);
 //
 // A target that may not be written (read-only) is refused at once. A target that is a symbolic
 // link has the file it points to replaced, provided the link belongs to the process's own user or
-// to root; a link of another user, or one to nothing, is refused. Starting a replacement removes
+// to root; a link of another user, or one to nothing, is refused. On Windows a link is followed
+// whoever made it: there is no root and no owner by number to compare, and making a link takes a
+// privilege only administrators hold unless Developer Mode is on. Starting a replacement removes
 // the temporary files that killed runs left in the directory; one still being written by a live
 // run is recognised by its lock and left alone.
 class ReplacingFile {
@@ -61,9 +64,27 @@ class ReplacingFile {
   const std::string& temporary_path() const { return temporary_path_; }
 
  private:
-  std::string target_;     // the file replaced: a link followed
-  std::string directory_;  // its directory, "" for the current one
-  int directory_handle_ = -1;
+  // Each system's calls; the names, the retries, the order of the steps and the reasons they share
+  // are written once above them (replacing_file.cc).
+  //
+  // The target with a link followed; refuses a directory, a read-only file, a link it may not
+  // follow.
+  static std::string resolve_target(const std::string& target);
+  // The directory, held open where the system lets its names be used through a handle.
+  OwnedHandle open_directory(const std::string& target) const;
+  void remove_left_temporaries_here() const;
+  // Creates name exclusively, locked as a live run's: its descriptor, or -1 when the name is taken.
+  int create_temporary(const std::string& name, const std::string& path,
+                       const std::string& target) const;
+  void remove_temporary() noexcept;
+  // Gives the temporary file what the sysop set on the file it replaces.
+  void take_over_target_attributes();
+  // Renames the temporary file over the target; sets committed_ once it is there.
+  void put_in_place();
+
+  std::string target_;            // the file replaced: a link followed
+  std::string directory_;         // its directory, "" for the current one
+  OwnedHandle directory_handle_;  // POSIX only: directory_ open
   std::string temporary_name_;
   std::string temporary_path_;
   File file_;

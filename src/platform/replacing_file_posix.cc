@@ -5,19 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
-#include <utility>
+#include <memory>
 
 #include "platform/failure.h"
 #include "platform/file_system.h"
-#include "platform/process.h"
 #include "platform/replacing_file.h"
 
 namespace marvol::platform {
 namespace {
-
-constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr int kCreateTries = 100;
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -32,7 +27,45 @@ bool name_is(int directory, const std::string& name, int handle) {
          ::fstat(handle, &opened) == 0 && same_file(by_name, opened);
 }
 
-std::string resolve_target(const std::string& target) {
+std::string file_name_of(const std::string& path) { return path.substr(directory_of(path).size()); }
+
+// Removes the temporary files of killed runs: a live run holds a lock on its own, which the
+// system releases when the run ends however it ends. Anything else is left alone, and a file that
+// cannot be removed stays for a later run.
+void remove_left_temporaries(int directory) {
+  DIR* listing = nullptr;
+  {
+    OwnedHandle listing_handle(::dup(directory));
+    if (!listing_handle.valid()) return;
+    listing = ::fdopendir(listing_handle.descriptor());
+    if (listing == nullptr) return;
+    listing_handle.release();  // closedir closes it
+  }
+  const std::unique_ptr<DIR, int (*)(DIR*)> closing(listing, ::closedir);
+  ::rewinddir(listing);
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (!is_temporary_name(name)) continue;
+    const OwnedHandle handle(
+        ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!handle.valid()) continue;
+    struct stat status {};
+    if (::fstat(handle.descriptor(), &status) == 0 && S_ISREG(status.st_mode) &&
+        ::flock(handle.descriptor(), LOCK_EX | LOCK_NB) == 0 &&
+        name_is(directory, name, handle.descriptor())) {
+      ::unlinkat(directory, name.c_str(), 0);
+    }
+  }
+}
+
+OwnedHandle open_directory_of(const std::string& directory) {
+  return OwnedHandle(
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+}  // namespace
+
+std::string ReplacingFile::resolve_target(const std::string& target) {
   const std::string resolved = follow_own_links(target, "cannot open for writing");
   struct stat status {};
   if (::stat(resolved.c_str(), &status) == 0) {
@@ -45,102 +78,51 @@ std::string resolve_target(const std::string& target) {
   return resolved;
 }
 
-std::string file_name_of(const std::string& path) { return path.substr(directory_of(path).size()); }
-
-std::string random_temporary_name() {
-  static std::mt19937_64 generator{std::random_device{}() ^
-                                   (static_cast<std::uint64_t>(::getpid()) << 32)};
-  std::string name(kTemporaryPrefix);
-  std::uniform_int_distribution<std::size_t> letter(0, sizeof kNameLetters - 2);
-  for (std::size_t i = 0; i < kTemporarySuffixLength; ++i) name += kNameLetters[letter(generator)];
-  return name;
-}
-
-// Removes the temporary files of killed runs: a live run holds a lock on its own, which the
-// system releases when the run ends however it ends. Anything else is left alone, and a file that
-// cannot be removed stays for a later run.
-void remove_left_temporaries(int directory) {
-  const int listing_handle = ::dup(directory);
-  if (listing_handle < 0) return;
-  DIR* listing = ::fdopendir(listing_handle);
-  if (listing == nullptr) {
-    ::close(listing_handle);
-    return;
-  }
-  ::rewinddir(listing);
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (!is_temporary_name(name)) continue;
-    const int handle =
-        ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (handle < 0) continue;
-    struct stat status {};
-    if (::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) &&
-        ::flock(handle, LOCK_EX | LOCK_NB) == 0 && name_is(directory, name, handle)) {
-      ::unlinkat(directory, name.c_str(), 0);
-    }
-    ::close(handle);
-  }
-  ::closedir(listing);
-}
-
-}  // namespace
-
 void remove_left_temporaries_beside(const std::string& path) {
-  const std::string directory = directory_of(path);
-  const int handle =
-      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return;
-  remove_left_temporaries(handle);
-  ::close(handle);
+  const OwnedHandle directory = open_directory_of(directory_of(path));
+  if (directory.valid()) remove_left_temporaries(directory.descriptor());
 }
 
-ReplacingFile::ReplacingFile(const std::string& target)
-    : target_(resolve_target(target)), directory_(directory_of(target_)) {
-  directory_handle_ =
-      ::open(directory_.empty() ? "." : directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory_handle_ < 0) throw Failure(system_error_reason(target, "cannot create", errno));
-  remove_left_temporaries(directory_handle_);
-  for (int attempt = 0; attempt < kCreateTries; ++attempt) {
-    std::string name = random_temporary_name();
-    const int handle = ::openat(directory_handle_, name.c_str(),
-                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (handle < 0) {
-      if (errno == EEXIST || errno == EINTR) continue;
-      const int error = errno;
-      ::close(directory_handle_);
-      throw Failure(system_error_reason(target, "cannot create", error));
-    }
-    // Locked at once and checked to be still there: a run cleaning the directory meanwhile may
-    // have taken it for a killed run's file. Then it is left to that run, and another name taken.
-    if (::flock(handle, LOCK_EX | LOCK_NB) != 0 || !name_is(directory_handle_, name, handle)) {
-      ::close(handle);
-      continue;
-    }
-    temporary_name_ = std::move(name);
-    temporary_path_ = directory_ + temporary_name_;
-    // Reasons name the file being replaced, which is what the sysop knows.
-    file_ = File(target_ + " (written as " + temporary_name_ + ")", handle);
-    return;
+OwnedHandle ReplacingFile::open_directory(const std::string& target) const {
+  OwnedHandle directory = open_directory_of(directory_);
+  if (!directory.valid()) throw Failure(system_error_reason(target, "cannot create", errno));
+  return directory;
+}
+
+void ReplacingFile::remove_left_temporaries_here() const {
+  remove_left_temporaries(directory_handle_.descriptor());
+}
+
+int ReplacingFile::create_temporary(const std::string& name, const std::string&,
+                                    const std::string& target) const {
+  OwnedHandle handle(::openat(directory_handle_.descriptor(), name.c_str(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!handle.valid()) {
+    if (errno == EEXIST || errno == EINTR) return -1;
+    throw Failure(system_error_reason(target, "cannot create", errno));
   }
-  ::close(directory_handle_);
-  throw Failure(target + ": cannot create: no free temporary name in its directory");
-}
-
-ReplacingFile::~ReplacingFile() {
-  if (!committed_ && file_.descriptor() >= 0 &&
-      name_is(directory_handle_, temporary_name_, file_.descriptor())) {
-    ::unlinkat(directory_handle_, temporary_name_.c_str(), 0);
+  // Locked at once and checked to be still there: a run cleaning the directory meanwhile may
+  // have taken it for a killed run's file. Then it is left to that run, and another name taken.
+  if (::flock(handle.descriptor(), LOCK_EX | LOCK_NB) != 0 ||
+      !name_is(directory_handle_.descriptor(), name, handle.descriptor())) {
+    return -1;
   }
-  if (directory_handle_ >= 0) ::close(directory_handle_);
+  return static_cast<int>(handle.release());
 }
 
-void ReplacingFile::commit() {
+void ReplacingFile::remove_temporary() noexcept {
+  if (file_.descriptor() >= 0 &&
+      name_is(directory_handle_.descriptor(), temporary_name_, file_.descriptor())) {
+    ::unlinkat(directory_handle_.descriptor(), temporary_name_.c_str(), 0);
+  }
+}
+
+void ReplacingFile::take_over_target_attributes() {
   const int handle = file_.descriptor();
   const std::string target_name = file_name_of(target_);
   struct stat old {};
-  const bool replaces =
-      ::fstatat(directory_handle_, target_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool replaces = ::fstatat(directory_handle_.descriptor(), target_name.c_str(), &old,
+                                  AT_SYMLINK_NOFOLLOW) == 0;
   if (replaces && !S_ISREG(old.st_mode)) throw Failure(target_ + ": is not a regular file");
   mode_t mode = 0;
   if (replaces) {
@@ -160,21 +142,22 @@ void ReplacingFile::commit() {
   if (::fchmod(handle, mode) != 0) {
     throw Failure(system_error_reason(file_.path(), "cannot set permissions", errno));
   }
-  file_.sync();
-  // The last moment a stop leaves the old file in place.
-  stop_if_asked();
-  if (!name_is(directory_handle_, temporary_name_, handle)) {
+}
+
+void ReplacingFile::put_in_place() {
+  const int directory = directory_handle_.descriptor();
+  if (!name_is(directory, temporary_name_, file_.descriptor())) {
     throw Failure(temporary_path_ + ": replaced by another program while it was written; " +
                   target_ + " is left as it was");
   }
-  if (::renameat(directory_handle_, temporary_name_.c_str(), directory_handle_,
-                 target_name.c_str()) != 0) {
+  if (::renameat(directory, temporary_name_.c_str(), directory, file_name_of(target_).c_str()) !=
+      0) {
     throw Failure(system_error_reason(target_, "cannot replace", errno));
   }
   committed_ = true;
   // The new name on disk too. The file is in place already, so a directory that cannot be synced
   // (some file systems refuse) is no reason to report the replacement as failed.
-  ::fsync(directory_handle_);
+  ::fsync(directory);
   file_.close();
 }
 

@@ -1,20 +1,16 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <random>
-#include <utility>
+#include <memory>
 
 #include "platform/failure.h"
 #include "platform/file_system.h"
-#include "platform/process.h"
 #include "platform/replacing_file.h"
 #include "platform/win32_support.h"
 
 namespace marvol::platform {
 namespace {
 
-constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr int kCreateTries = 100;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // A live run holds a lock on one byte far past the end of its temporary file, where no read or
@@ -39,22 +35,46 @@ bool delete_through(HANDLE handle) {
   return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-std::string resolve_target(const std::string& target) {
+// Removes the temporary files of killed runs; anything else is left alone, and a file that
+// cannot be removed stays for a later run.
+void remove_left_temporaries(const std::string& directory) {
+  WIN32_FIND_DATAW found{};
+  const std::wstring pattern = wide_name(directory + std::string(kTemporaryPrefix) + "*");
+  HANDLE listing = FindFirstFileW(pattern.c_str(), &found);
+  if (listing == INVALID_HANDLE_VALUE) return;
+  const std::unique_ptr<void, BOOL (*)(HANDLE)> closing(listing, FindClose);
+  do {
+    const std::string name = oem_text(found.cFileName);
+    if (!is_temporary_name(name)) continue;
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      continue;
+    }
+    const OwnedHandle handle(reinterpret_cast<std::intptr_t>(
+        CreateFileW(wide_name(directory + name).c_str(), GENERIC_READ | DELETE, kShareAll, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
+    if (!handle.valid()) continue;
+    const HANDLE file = reinterpret_cast<HANDLE>(handle.get());
+    if (GetFileType(file) == FILE_TYPE_DISK && lock_marker(file)) delete_through(file);
+  } while (FindNextFileW(listing, &found));
+}
+
+}  // namespace
+
+std::string ReplacingFile::resolve_target(const std::string& target) {
   const std::wstring name = wide_name(target);
   const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return target;
   std::string resolved = target;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     // The sysop's link stays a link: the file it points to is the one replaced.
-    HANDLE handle = CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    const OwnedHandle handle(reinterpret_cast<std::intptr_t>(CreateFileW(
+        name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+    if (!handle.valid()) {
       throw Failure(target + ": cannot open for writing: it is a symbolic link to nothing");
     }
     std::wstring real(4096, L'\0');
-    const DWORD length =
-        GetFinalPathNameByHandleW(handle, real.data(), static_cast<DWORD>(real.size()), 0);
-    CloseHandle(handle);
+    const DWORD length = GetFinalPathNameByHandleW(reinterpret_cast<HANDLE>(handle.get()),
+                                                   real.data(), static_cast<DWORD>(real.size()), 0);
     if (length == 0 || length >= real.size()) {
       throw Failure(windows_error_reason(target, "cannot follow the link", GetLastError()));
     }
@@ -75,43 +95,13 @@ std::string resolve_target(const std::string& target) {
   return resolved;
 }
 
-std::string random_temporary_name() {
-  static std::mt19937_64 generator{std::random_device{}() ^
-                                   (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32)};
-  std::string name(kTemporaryPrefix);
-  std::uniform_int_distribution<std::size_t> letter(0, sizeof kNameLetters - 2);
-  for (std::size_t i = 0; i < kTemporarySuffixLength; ++i) name += kNameLetters[letter(generator)];
-  return name;
-}
-
-// Removes the temporary files of killed runs; anything else is left alone, and a file that
-// cannot be removed stays for a later run.
-void remove_left_temporaries(const std::string& directory) {
-  WIN32_FIND_DATAW found{};
-  const std::wstring pattern = wide_name(directory) + L".marvol-*";
-  HANDLE listing = FindFirstFileW(pattern.c_str(), &found);
-  if (listing == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::string name = oem_text(found.cFileName);
-    if (!is_temporary_name(name)) continue;
-    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-      continue;
-    }
-    HANDLE handle =
-        CreateFileW(wide_name(directory + name).c_str(), GENERIC_READ | DELETE, kShareAll, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) continue;
-    if (GetFileType(handle) == FILE_TYPE_DISK && lock_marker(handle)) delete_through(handle);
-    CloseHandle(handle);
-  } while (FindNextFileW(listing, &found));
-  FindClose(listing);
-}
-
-}  // namespace
-
 void remove_left_temporaries_beside(const std::string& path) {
   remove_left_temporaries(directory_of(path));
 }
+
+OwnedHandle ReplacingFile::open_directory(const std::string&) const { return OwnedHandle(); }
+
+void ReplacingFile::remove_left_temporaries_here() const { remove_left_temporaries(directory_); }
 
 // The temporary file is written through to the disk (FILE_FLAG_WRITE_THROUGH), given the
 // replaced file's attributes and flushed through its handle, then put in place by MoveFileExW
@@ -120,43 +110,33 @@ void remove_left_temporaries_beside(const std::string& path) {
 // fails halfway it may leave a backup file of its own beside the bulletin. MoveFileExW takes
 // names, so the handle is closed just before; until then no other program may write to the file.
 // The new file has the security its directory gives new files.
-ReplacingFile::ReplacingFile(const std::string& target)
-    : target_(resolve_target(target)), directory_(directory_of(target_)) {
-  remove_left_temporaries(directory_);
-  for (int attempt = 0; attempt < kCreateTries; ++attempt) {
-    std::string name = random_temporary_name();
-    const std::string path = directory_ + name;
-    HANDLE handle =
-        CreateFileW(wide_name(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      throw Failure(windows_error_reason(target, "cannot create", error));
-    }
-    if (!lock_marker(handle)) {
-      const DWORD error = GetLastError();
-      delete_through(handle);
-      CloseHandle(handle);
-      throw Failure(windows_error_reason(target, "cannot create", error));
-    }
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
-    if (descriptor < 0) {
-      delete_through(handle);
-      CloseHandle(handle);
-      throw Failure(target + ": cannot create: no descriptor for the temporary file");
-    }
-    temporary_name_ = std::move(name);
-    temporary_path_ = path;
-    // Reasons name the file being replaced, which is what the sysop knows.
-    file_ = File(target_ + " (written as " + temporary_name_ + ")", descriptor);
-    return;
+int ReplacingFile::create_temporary(const std::string&, const std::string& path,
+                                    const std::string& target) const {
+  OwnedHandle handle(reinterpret_cast<std::intptr_t>(
+      CreateFileW(wide_name(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr)));
+  if (!handle.valid()) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return -1;
+    throw Failure(windows_error_reason(target, "cannot create", error));
   }
-  throw Failure(target + ": cannot create: no free temporary name in its directory");
+  const HANDLE file = reinterpret_cast<HANDLE>(handle.get());
+  if (!lock_marker(file)) {
+    const DWORD error = GetLastError();
+    delete_through(file);
+    throw Failure(windows_error_reason(target, "cannot create", error));
+  }
+  const int descriptor = _open_osfhandle(handle.get(), 0);
+  if (descriptor < 0) {
+    delete_through(file);
+    throw Failure(target + ": cannot create: no descriptor for the temporary file");
+  }
+  // The descriptor owns the handle from here.
+  handle.release();
+  return descriptor;
 }
 
-ReplacingFile::~ReplacingFile() {
-  if (committed_) return;
+void ReplacingFile::remove_temporary() noexcept {
   if (file_.descriptor() >= 0) {
     delete_through(handle_of(file_.descriptor()));
   } else if (!temporary_path_.empty()) {
@@ -164,7 +144,7 @@ ReplacingFile::~ReplacingFile() {
   }
 }
 
-void ReplacingFile::commit() {
+void ReplacingFile::take_over_target_attributes() {
   const std::wstring target = wide_name(target_);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool replaces = attributes != INVALID_FILE_ATTRIBUTES;
@@ -183,9 +163,10 @@ void ReplacingFile::commit() {
       SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
     }
   }
-  file_.sync();
-  // The last moment a stop leaves the old file in place.
-  stop_if_asked();
+}
+
+void ReplacingFile::put_in_place() {
+  const std::wstring target = wide_name(target_);
   file_.close();
   if (!MoveFileExW(wide_name(temporary_path_).c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
