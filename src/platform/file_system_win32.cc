@@ -2,6 +2,7 @@
 
 #include "platform/failure.h"
 #include "platform/file_system.h"
+#include "platform/owned_handle.h"
 #include "platform/win32_support.h"
 
 namespace marvol::platform {
@@ -16,19 +17,18 @@ bool is_missing(DWORD error) {
 
 // The attributes of what a link at name points to.
 DWORD attributes_through_link(const std::wstring& name, const std::string& path) {
-  HANDLE handle =
+  const OwnedHandle handle(reinterpret_cast<std::intptr_t>(
       CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+  if (!handle.valid()) {
     const DWORD error = GetLastError();
     if (is_missing(error)) return INVALID_FILE_ATTRIBUTES;
     throw Failure(windows_error_reason(path, "cannot examine", error));
   }
   BY_HANDLE_FILE_INFORMATION information{};
-  const bool known = GetFileInformationByHandle(handle, &information);
-  const DWORD error = GetLastError();
-  CloseHandle(handle);
-  if (!known) throw Failure(windows_error_reason(path, "cannot examine", error));
+  if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle.get()), &information)) {
+    throw Failure(windows_error_reason(path, "cannot examine", GetLastError()));
+  }
   return information.dwFileAttributes;
 }
 
@@ -40,14 +40,14 @@ struct FileIdentity {
 };
 
 std::optional<FileIdentity> identity(const std::string& path) {
-  HANDLE handle = CreateFileW(wide_name(path).c_str(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const OwnedHandle handle(reinterpret_cast<std::intptr_t>(CreateFileW(
+      wide_name(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+  if (!handle.valid()) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information{};
-  const bool known = GetFileInformationByHandle(handle, &information);
-  CloseHandle(handle);
-  if (!known) return std::nullopt;
+  if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle.get()), &information)) {
+    return std::nullopt;
+  }
   return FileIdentity{information.dwVolumeSerialNumber, information.nFileIndexHigh,
                       information.nFileIndexLow};
 }

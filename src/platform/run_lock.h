@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "platform/owned_handle.h"
 
 namespace marvol::platform {
 
@@ -24,8 +25,8 @@ class RunLock {
   RunLock& operator=(const RunLock&) = delete;
 
  private:
-  std::intptr_t handle_ = -1;  // the lock file's descriptor, or on Windows its HANDLE
-  std::string path_;           // the lock file's name, for deleting it
+  std::string path_;    // the lock file's name, for deleting it
+  OwnedHandle handle_;  // the lock file, open and locked
 };
 
 }  // namespace marvol::platform

@@ -44,21 +44,6 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 // Why the lock file could not be opened or made: a link, another account's file, or the
 // system's reason.
 [[noreturn]] void refuse_unopened(int directory, const std::string& lock_file, int error) {
@@ -122,44 +107,45 @@ void write_record(int fd) {
 RunLock::RunLock(const std::string& directory) : path_(joined(directory, kRunLockFileName)) {
   const std::string directory_shown = shown_name(directory);
   const std::string lock_file = joined(directory_shown, kRunLockFileName);
-  const Descriptor work_directory(
+  const OwnedHandle work_directory(
       ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (work_directory.get() < 0) {
+  if (!work_directory.valid()) {
     throw Failure(
         system_error_reason("work directory " + directory_shown, "cannot open to lock it", errno));
   }
   for (int attempt = 0; attempt < kOpenTries; ++attempt) {
     // Never through a link, never blocking on a FIFO, never a terminal taken for the process's.
-    Descriptor file(::openat(work_directory.get(), kRunLockFileName,
-                             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                             0600));
-    if (file.get() < 0) refuse_unopened(work_directory.get(), lock_file, errno);
+    OwnedHandle file(::openat(work_directory.descriptor(), kRunLockFileName,
+                              O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                              0600));
+    if (!file.valid()) refuse_unopened(work_directory.descriptor(), lock_file, errno);
     struct stat opened {};
-    if (::fstat(file.get(), &opened) != 0) {
+    if (::fstat(file.descriptor(), &opened) != 0) {
       throw Failure(system_error_reason(lock_file, "cannot examine the run lock", errno));
     }
     if (!S_ISREG(opened.st_mode)) throw Failure(lock_file_not_regular_reason(lock_file));
     if (opened.st_uid != ::geteuid())
       throw Failure(
           lock_file_owner_reason(lock_file, account_of(opened.st_uid), account_of(::geteuid())));
-    if (!try_lock(file.get(), lock_file)) {
-      throw Failure(held_lock_reason(directory_shown, holder_of(file.get()),
+    if (!try_lock(file.descriptor(), lock_file)) {
+      throw Failure(held_lock_reason(directory_shown, holder_of(file.descriptor()),
                                      std::chrono::system_clock::now()));
     }
     // The file locked must still be the one of the name: the last holder deletes it while it
     // holds the lock, and a run that opened it just before then locks a file no other run sees.
     struct stat named {};
-    if (::fstat(file.get(), &opened) != 0 || opened.st_nlink == 0 ||
-        ::fstatat(work_directory.get(), kRunLockFileName, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (::fstat(file.descriptor(), &opened) != 0 || opened.st_nlink == 0 ||
+        ::fstatat(work_directory.descriptor(), kRunLockFileName, &named, AT_SYMLINK_NOFOLLOW) !=
+            0 ||
         !same_file(opened, named)) {
       continue;
     }
     if (opened.st_nlink > 1) {
       throw Failure(lock_file_names_reason(lock_file, opened.st_nlink));
     }
-    if ((opened.st_mode & 07777) != 0600) (void)::fchmod(file.get(), 0600);
-    write_record(file.get());
-    handle_ = file.release();
+    if ((opened.st_mode & 07777) != 0600) (void)::fchmod(file.descriptor(), 0600);
+    write_record(file.descriptor());
+    handle_ = std::move(file);
     return;
   }
   throw Failure(lock_file_replaced_reason(lock_file));
@@ -169,14 +155,13 @@ RunLock::RunLock(const std::string& directory) : path_(joined(directory, kRunLoc
 // a run that opened it meanwhile finds, once it has the lock, that the name is gone and makes a
 // new one.
 RunLock::~RunLock() {
-  if (handle_ < 0) return;
+  if (!handle_.valid()) return;
   struct stat mine {};
   struct stat named {};
-  const int fd = static_cast<int>(handle_);
-  if (::fstat(fd, &mine) == 0 && ::lstat(path_.c_str(), &named) == 0 && same_file(mine, named)) {
+  if (::fstat(handle_.descriptor(), &mine) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
+      same_file(mine, named)) {
     ::unlink(path_.c_str());
   }
-  ::close(fd);
 }
 
 }  // namespace marvol::platform

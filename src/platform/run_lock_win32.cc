@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/failure.h"
 #include "platform/run_lock.h"
@@ -71,13 +72,10 @@ HANDLE open_lock_file(const std::string& path, const std::string& directory_show
 void refuse_unless_plain_file(HANDLE handle, const std::string& lock_file) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(handle, &information)) {
-    const DWORD error = GetLastError();
-    CloseHandle(handle);
-    throw Failure(windows_error_reason(lock_file, "cannot examine the run lock", error));
+    throw Failure(windows_error_reason(lock_file, "cannot examine the run lock", GetLastError()));
   }
   const DWORD attributes = information.dwFileAttributes;
   if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0) return;
-  CloseHandle(handle);
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     throw Failure(lock_file_link_reason(lock_file, "a link (a reparse point)"));
   }
@@ -124,7 +122,9 @@ RunLock::RunLock(const std::string& directory) : path_(joined(directory, kRunLoc
   const std::string directory_shown = shown_name(directory);
   const std::string lock_file = joined(directory_shown, kRunLockFileName);
   for (int attempt = 0; attempt < kOpenTries; ++attempt) {
-    const HANDLE handle = open_lock_file(path_, directory_shown, lock_file);
+    OwnedHandle owned(
+        reinterpret_cast<std::intptr_t>(open_lock_file(path_, directory_shown, lock_file)));
+    const HANDLE handle = reinterpret_cast<HANDLE>(owned.get());
     refuse_unless_plain_file(handle, lock_file);
     OVERLAPPED locked_byte{};
     locked_byte.Offset = kLockedByte;
@@ -132,21 +132,19 @@ RunLock::RunLock(const std::string& directory) : path_(joined(directory, kRunLoc
                     &locked_byte)) {
       const DWORD error = GetLastError();
       if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
-        const auto holder = holder_of(handle);
-        CloseHandle(handle);
-        throw Failure(held_lock_reason(directory_shown, holder, std::chrono::system_clock::now()));
+        throw Failure(
+            held_lock_reason(directory_shown, holder_of(handle), std::chrono::system_clock::now()));
       }
-      CloseHandle(handle);
       throw Failure(windows_error_reason(lock_file, "cannot lock against a second run", error));
     }
     // A file its last holder is deleting is one no later run would see: opened again.
     if (delete_pending(handle)) {
-      CloseHandle(handle);
+      owned.reset();
       Sleep(5);
       continue;
     }
     write_record(handle);
-    handle_ = reinterpret_cast<std::intptr_t>(handle);
+    handle_ = std::move(owned);
     return;
   }
   throw Failure(lock_file_replaced_reason(lock_file));
@@ -155,12 +153,11 @@ RunLock::RunLock(const std::string& directory) : path_(joined(directory, kRunLoc
 // The file is marked for deletion while the lock is still held, so a run that opens it from
 // now on sees it being deleted and makes a new one.
 RunLock::~RunLock() {
-  if (handle_ == -1) return;
-  const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+  if (!handle_.valid()) return;
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
-  SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
-  CloseHandle(handle);
+  SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_.get()), FileDispositionInfo,
+                             &disposition, sizeof disposition);
 }
 
 }  // namespace marvol::platform
