@@ -7,6 +7,7 @@
 
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "platform/owned_handle.h"
 #include "platform/process.h"
 #include "platform/win32_support.h"
 
@@ -82,14 +83,15 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   // Others may go on reading and writing the file, as the host does with its users file. A work
   // file's link (a reparse point put in place after the look) is opened itself, not followed.
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | (refuse_links ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  HANDLE handle =
+  OwnedHandle owned(reinterpret_cast<std::intptr_t>(
       CreateFileW(name.c_str(), how.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, how.creation, flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+                  nullptr, how.creation, flags, nullptr)));
+  if (!owned.valid()) {
     const bool writing = mode != OpenMode::kRead;
     throw Failure(windows_error_reason(path, writing ? "cannot open for writing" : "cannot open",
                                        GetLastError()));
   }
+  const HANDLE handle = reinterpret_cast<HANDLE>(owned.get());
   std::string refusal;
   const DWORD type = GetFileType(handle);
   BY_HANDLE_FILE_INFORMATION information{};
@@ -104,24 +106,16 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
       refusal = path + kHardLinksReason;
     }
   }
-  try {
-    if (!refusal.empty()) throw Failure(refusal);
-    // A file just created, or left empty, is not emptied again.
-    LARGE_INTEGER size{};
-    if (how.empty && (!GetFileSizeEx(handle, &size) || size.QuadPart > 0)) {
-      set_length(handle, 0, path);
-    }
-  } catch (const Failure&) {
-    CloseHandle(handle);
-    throw;
+  if (!refusal.empty()) throw Failure(refusal);
+  // A file just created, or left empty, is not emptied again.
+  LARGE_INTEGER size{};
+  if (how.empty && (!GetFileSizeEx(handle, &size) || size.QuadPart > 0)) {
+    set_length(handle, 0, path);
   }
   // The handle is kept as a C runtime descriptor, which closing gives back to the system.
-  fd_ =
-      _open_osfhandle(reinterpret_cast<intptr_t>(handle), mode == OpenMode::kRead ? _O_RDONLY : 0);
-  if (fd_ < 0) {
-    CloseHandle(handle);
-    throw Failure(system_error_reason(path, "cannot open", errno));
-  }
+  fd_ = _open_osfhandle(owned.get(), mode == OpenMode::kRead ? _O_RDONLY : 0);
+  if (fd_ < 0) throw Failure(system_error_reason(path, "cannot open", errno));
+  owned.release();
 }
 
 void File::close_quietly(int descriptor) noexcept { _close(descriptor); }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/failure.h"
+#include "platform/owned_handle.h"
 #include "platform/stop_signals.h"
 #include "platform/stop_signals_posix.h"
 
@@ -45,23 +46,21 @@ bool write_standard_output(std::string_view bytes, OnStop on_stop) {
 }
 
 std::unique_ptr<KeyReader> KeyReader::open_terminal() {
-  const int fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  OwnedHandle fd(::open("/dev/tty", O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return nullptr;
   auto saved = std::make_unique<Saved>();
-  if (tcgetattr(fd, &saved->settings) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
+  if (tcgetattr(fd.descriptor(), &saved->settings) != 0) return nullptr;
   termios raw = saved->settings;
   // Signals off as well: Ctrl-C arrives as a key, so the settings are always put back.
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(fd, TCSANOW, &raw) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<KeyReader>(new KeyReader(fd, std::move(saved)));
+  // Made before the terminal is changed, so that nothing can fail after it.
+  std::unique_ptr<KeyReader> reader(new KeyReader(fd.descriptor(), std::move(saved)));
+  fd.release();  // the reader closes it
+  // Failing, the reader puts back the settings, which are still the same, and closes the terminal.
+  if (tcsetattr(reader->fd_, TCSANOW, &raw) != 0) return nullptr;
+  return reader;
 }
 
 KeyReader::KeyReader(int fd, std::unique_ptr<Saved> saved) : fd_(fd), saved_(std::move(saved)) {}

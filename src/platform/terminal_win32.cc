@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/failure.h"
+#include "platform/owned_handle.h"
 #include "platform/stop_signals.h"
 #include "platform/stop_signals_win32.h"
 #include "platform/terminal.h"
@@ -83,28 +84,23 @@ bool write_standard_output(std::string_view bytes, OnStop on_stop) {
 }
 
 std::unique_ptr<KeyReader> KeyReader::open_terminal() {
-  HANDLE input =
+  OwnedHandle owned(reinterpret_cast<std::intptr_t>(
       CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
-  if (input == INVALID_HANDLE_VALUE) return nullptr;
+                  nullptr, OPEN_EXISTING, 0, nullptr)));
+  if (!owned.valid()) return nullptr;
+  const HANDLE input = reinterpret_cast<HANDLE>(owned.get());
   auto saved = std::make_unique<Saved>();
-  if (!GetConsoleMode(input, &saved->mode)) {
-    CloseHandle(input);
-    return nullptr;
-  }
+  if (!GetConsoleMode(input, &saved->mode)) return nullptr;
   // Each key at once, not echoed; Ctrl-C arrives as a key, so the mode is always put back.
   const DWORD raw = saved->mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                                       ENABLE_PROCESSED_INPUT);
-  if (!SetConsoleMode(input, raw)) {
-    CloseHandle(input);
-    return nullptr;
-  }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(input), _O_RDONLY);
+  if (!SetConsoleMode(input, raw)) return nullptr;
+  const int fd = _open_osfhandle(owned.get(), _O_RDONLY);
   if (fd < 0) {
     SetConsoleMode(input, saved->mode);
-    CloseHandle(input);
     return nullptr;
   }
+  owned.release();  // the descriptor owns it
   return std::unique_ptr<KeyReader>(new KeyReader(fd, std::move(saved)));
 }
 
