@@ -94,14 +94,14 @@ std::unique_ptr<KeyReader> KeyReader::open_terminal() {
   // Each key at once, not echoed; Ctrl-C arrives as a key, so the mode is always put back.
   const DWORD raw = saved->mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                                       ENABLE_PROCESSED_INPUT);
-  if (!SetConsoleMode(input, raw)) return nullptr;
   const int fd = _open_osfhandle(owned.get(), _O_RDONLY);
-  if (fd < 0) {
-    SetConsoleMode(input, saved->mode);
-    return nullptr;
-  }
-  owned.release();  // the descriptor owns it
-  return std::unique_ptr<KeyReader>(new KeyReader(fd, std::move(saved)));
+  if (fd < 0) return nullptr;
+  // Made before the console is changed, so that nothing can fail after it.
+  std::unique_ptr<KeyReader> reader(new KeyReader(fd, std::move(saved)));
+  owned.release();  // the reader closes it through its descriptor
+  // Failing, the reader puts back the mode, which is still the same, and closes the console.
+  if (!SetConsoleMode(input, raw)) return nullptr;
+  return reader;
 }
 
 KeyReader::KeyReader(int fd, std::unique_ptr<Saved> saved) : fd_(fd), saved_(std::move(saved)) {}
