@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,7 +174,11 @@ TEST_F(Export, FewOpenFilesAllowedGiveTheSameFiles) {
                      dir_.path(), options)
           .finish();
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(read_file(dir_ / "towns.csv"), unlimited_csv);
+  // The last column, the run's start time, may have moved on by a second between the two runs.
+  static const std::regex run_time(R"(,\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\r\n)");
+  EXPECT_EQ(std::regex_replace(read_file(dir_ / "towns.csv"), run_time, "\r\n"),
+            std::regex_replace(unlimited_csv, run_time, "\r\n"));
+  EXPECT_NE(unlimited_csv.find("Z\r\n"), std::string::npos) << unlimited_csv;
   const std::vector<std::string> lines = read_back();
   for (const std::string& row : kRows) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "json " + row), lines.end()) << row;

@@ -85,9 +85,15 @@ done
 (cd "$scratch/linux-options" && "$linux/src/run/marvol" "${options[@]}") || fail "marvol failed"
 (cd "$scratch/windows-options" && "$wine" "$windows/src/run/marvol.exe" "${options[@]}") ||
   fail "marvol.exe failed with ${options[*]}"
-for file in TOWNS.BBS MAP.BBS TOWNS.csv; do
+for file in TOWNS.BBS MAP.BBS; do
   cmp "$scratch/linux-options/$file" "$scratch/windows-options/$file" || fail "$file differs"
 done
+# The CSV's last column is the run's start time, which differs between two runs.
+without_run_time() { sed -E 's/,[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z(\r?)$/\1/' "$1"; }
+cmp <(without_run_time "$scratch/linux-options/TOWNS.csv") \
+  <(without_run_time "$scratch/windows-options/TOWNS.csv") || fail "TOWNS.csv differs"
+grep -q -E ',[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z'$'\r''$' \
+  "$scratch/windows-options/TOWNS.csv" || fail "TOWNS.csv of marvol.exe has no run time"
 
 echo "-- marvol-view.exe shows and converts the bulletin as marvol-view does"
 viewer=$windows/src/view/marvol-view.exe
