@@ -20,6 +20,8 @@ mapfile -t commands < <(awk '
 
 clone=$(mktemp -d)
 trap 'rm -rf "$clone"' EXIT
+# As a clone in any checkout would be: tests run the built programs as another account too.
+chmod 755 "$clone"
 git clone -q . "$clone/marvol"
 for command in "${commands[@]}"; do
   echo "-- $command"
