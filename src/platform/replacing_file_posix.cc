@@ -99,7 +99,13 @@ int ReplacingFile::create_temporary(const std::string& name, const std::string&,
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!handle.valid()) {
     if (errno == EEXIST || errno == EINTR) return -1;
-    throw Failure(system_error_reason(target, "cannot create", errno));
+    // What could not be made is the new file beside the target, which needs the right to write
+    // the directory, not the target itself.
+    throw Failure(system_error_reason(
+        target,
+        "cannot create its new file in " +
+            (directory_.empty() ? std::string("the current directory") : directory_),
+        errno));
   }
   // Locked at once and checked to be still there: a run cleaning the directory meanwhile may
   // have taken it for a killed run's file. Then it is left to that run, and another name taken.

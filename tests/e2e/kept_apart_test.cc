@@ -306,5 +306,29 @@ TEST(WorkFiles, LeftByAFailedRunOfAnotherAccountAreNamedWithWhoOwnsThem) {
   EXPECT_EQ(again.exit_status, 0) << again.err;
 }
 
+// Set up by root, run as the host's account: the bulletin's directory is root's, so the new
+// bulletin cannot be made beside the old one, and the reason names that directory.
+TEST(Bulletin, InADirectoryTheRunningAccountMayNotWriteIsNamedWithThatDirectory) {
+  const std::string runuser = find_on_path("runuser");
+  if (::geteuid() != 0 || runuser.empty()) GTEST_SKIP() << "needs root and runuser";
+  ScratchDirectory scratch;
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+  const fs::path dir = scratch / "bbs";
+  const fs::path gen = scratch / "gen";
+  fs::create_directory(dir);
+  fs::create_directory(gen);
+  ASSERT_EQ(::chmod(gen.c_str(), 0755), 0);
+  write_file(dir / "MARVOL.CFG", configuration_text("", (gen / "TOWNS").string(), "0"));
+  write_file(dir / "USERS.DAT", users_file({kOakdale}));
+  for (const fs::path& path : {dir, dir / "MARVOL.CFG", dir / "USERS.DAT"}) give_to_host(path);
+
+  const RunResult run =
+      run_program(runuser, {"-u", "nobody", "--", marvol_program()}, dir, {{"NO_COLOR", "1"}});
+
+  expect_refused(run, (gen / "TOWNS.BBS").string() + ": cannot create its new file in " +
+                          gen.string() + "/: Permission denied");
+  EXPECT_FALSE(fs::exists(gen / "TOWNS.BBS"));
+}
+
 }  // namespace
 }  // namespace marvol::e2e
