@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The survey's threads under ThreadSanitizer: builds the survey's unit tests (the ring of chunks
-# between the readers and the tally, the lock-free place index) and the programs with clang's
-# ThreadSanitizer, runs those tests, then marvol on a users file of many chunks of 2048 users
-# with a reader on every core, and checks that it writes the same bulletin as the build in
+# that the threads read and the parts of the tally take their users from) and the programs with
+# clang's ThreadSanitizer, runs those tests, then marvol on a users file of many chunks of 2048
+# users with a thread on every core, and checks that it writes the same bulletin as the build in
 # build/ (MARVOL_BUILD names another). A race report, or any failure, exits non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -24,7 +24,7 @@ export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1"
 echo "-- the survey's unit tests"
 "$tsan/src/survey/survey_test" --gtest_brief=1 || fail "the survey's unit tests failed under ThreadSanitizer"
 
-echo "-- marvol on 50,000 users (25 chunks) with a reader on each of $(nproc) cores"
+echo "-- marvol on 50,000 users (25 chunks) with a thread on each of $(nproc) cores"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/tsan" "$scratch/reference"

@@ -48,8 +48,7 @@ std::string padded(const std::string& place) {
 // Four towns of one user each, in record order: their calls alone decide the ranking.
 ListFiles wide_fixture(const ScratchDirectory& dir) {
   const ListFiles files = list_files_in(dir.path().string() + "/");
-  survey::TallyFile tally(files.tally, survey::PlaceIndex::kUnknownPlaces,
-                          survey::CountWidth::kWide);
+  survey::TallyFile tally(files.tally, survey::CountWidth::kWide);
   tally.add("Austin", "TX", 123456, 40, 5, 170000);
   tally.add("Waco", "TX", 99999, 1, 2, 3);
   tally.add("Dallas", "TX", 123999, 0, 0, 0);
@@ -85,8 +84,7 @@ TEST(WideRankedList, UsersPastSixteenBitsRankFirstAndTotalsAreExact) {
   ScratchDirectory dir;
   const ListFiles files = list_files_in(dir.path().string() + "/");
   {
-    survey::TallyFile tally(files.tally, survey::PlaceIndex::kUnknownPlaces,
-                            survey::CountWidth::kWide);
+    survey::TallyFile tally(files.tally, survey::CountWidth::kWide);
     tally.add("Small", "NC", 30000, 0, 0, 0);
     for (int i = 0; i < 33000; ++i) tally.add("Large", "NC", 2, 0, 0, 1);
     tally.close();

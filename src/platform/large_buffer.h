@@ -6,8 +6,10 @@ namespace marvol::platform {
 
 // A block of memory for many bytes at once (a whole work file), taken from the system directly.
 // From two mebibytes on, the system is asked to back it with large pages where it has them, so
-// that filling it costs a few page faults instead of one for every 4 KiB. Its bytes start
-// undefined. When the system has no memory for it, it throws std::bad_alloc, as new does.
+// that filling it costs a few page faults instead of one for every 4 KiB. Its bytes start zero,
+// as the system's fresh pages are, and a page of it takes memory only once it is touched, so a
+// buffer sized for the most that may come costs only what is used. When the system has no memory
+// for it, it throws std::bad_alloc, as new does.
 class LargeBuffer {
  public:
   explicit LargeBuffer(std::size_t size);

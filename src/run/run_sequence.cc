@@ -64,12 +64,8 @@ void delete_work_files() {
   platform::delete_file(survey::kTallyFileName);
 }
 
-// As many reading threads as the process has cores; with one core the calling thread reads
-// between its tallies, where a thread of its own would only wait its turn on the same core.
-std::size_t survey_readers() {
-  const std::size_t cores = platform::usable_cores();
-  return cores > 1 ? cores : 0;
-}
+// As many threads as the process has cores, the calling thread one of them.
+std::size_t survey_threads() { return platform::usable_cores(); }
 
 // The one line that says what a normal run did, e.g. "2000 users read, 1987 counted, 150 towns;
 // 150 rows in 10 pages written to TOWNS.BBS"; the path is made safe to print. With --since DAYS
@@ -260,7 +256,7 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
       .users_directory = configuration.users_directory,
       .excluded_value = excluded.value,
       .excluded_value_failure = excluded.failure,
-      .readers = survey_readers(),
+      .threads = survey_threads(),
       .area_codes = area_codes,
       .count_width = options.wide_counts || !native ? survey::CountWidth::kWide
                                                     : survey::CountWidth::kSixteenBits,

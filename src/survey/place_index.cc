@@ -1,9 +1,8 @@
 #include "survey/place_index.h"
 
-#include <bit>
 #include <cstring>
 #include <limits>
-#include <new>
+#include <string>
 
 #include "platform/failure.h"
 #include "platform/processor_hints.h"
@@ -11,7 +10,8 @@
 namespace marvol::survey {
 namespace {
 
-constexpr std::size_t kFirstSlots = 64;  // in each shard
+// 128 KiB of address space, of which a small tally touches a few pages: growing is seldom.
+constexpr std::size_t kFirstSlots = 16384;
 
 // Compared eight bytes at a time: a call to memcmp for 48 bytes costs more than this.
 bool same_bytes(const PlaceKey::Bytes& a, const PlaceKey::Bytes& b) {
@@ -25,6 +25,16 @@ bool same_bytes(const PlaceKey::Bytes& a, const PlaceKey::Bytes& b) {
     differ |= x ^ y;
   }
   return differ == 0;
+}
+
+std::uint64_t slot_of(std::uint32_t hash, std::uint32_t id) {
+  return std::uint64_t{hash} << 32 | (std::uint64_t{id} + 1);
+}
+
+void put(std::uint64_t* slots, std::size_t mask, std::uint64_t slot) {
+  std::size_t index = static_cast<std::uint32_t>(slot >> 32) & mask;
+  while (slots[index] != 0) index = (index + 1) & mask;
+  slots[index] = slot;
 }
 
 }  // namespace
@@ -48,87 +58,30 @@ PlaceKey::PlaceKey(std::string_view town, std::string_view region) {
   hash = static_cast<std::uint32_t>(mixed ^ (mixed >> 32));
 }
 
-std::unique_ptr<PlaceIndex::Table> PlaceIndex::new_table(std::size_t slot_count) {
-  const std::size_t bytes = slot_count * sizeof(std::atomic<std::uint64_t>);
-  char* memory = nullptr;
-  {
-    const std::lock_guard<std::mutex> lock(table_memory_lock_);
-    table_blocks_.reserve(table_blocks_.size() + 1);
-    if (bytes >= kTableBlockBytes / 2) {
-      table_blocks_.push_back(std::make_unique<platform::LargeBuffer>(bytes));
-      memory = table_blocks_.back()->data();
-    } else {
-      if (cut_left_ < bytes) {
-        table_blocks_.push_back(std::make_unique<platform::LargeBuffer>(kTableBlockBytes));
-        cut_from_ = table_blocks_.back()->data();
-        cut_left_ = kTableBlockBytes;
-      }
-      memory = cut_from_;
-      cut_from_ += bytes;
-      cut_left_ -= bytes;
-    }
-  }
-  return std::make_unique<Table>(
-      Table{slot_count - 1, new (memory) std::atomic<std::uint64_t>[slot_count]()});
-}
-
-PlaceIndex::PlaceIndex(std::uint64_t most_places) {
-  std::size_t shard_bits = 0;
-  while (shard_bits < kMostShardBits && (kPlacesPerShard << shard_bits) < most_places) ++shard_bits;
-  shard_shift_ = static_cast<unsigned>(32 - shard_bits);
-  const std::size_t shard_count = std::size_t{1} << shard_bits;
-  shards_ = std::make_unique<Shard[]>(shard_count);
-  for (std::size_t i = 0; i < shard_count; ++i) {
-    Shard& shard = shards_[i];
-    shard.tables.push_back(new_table(kFirstSlots));
-    shard.table.store(shard.tables.back().get());
-  }
-}
-
-PlaceIndex::~PlaceIndex() {
-  for (std::atomic<platform::LargeBuffer*>& block : blocks_) delete block.load();
-}
-
-const PlaceKey::Bytes& PlaceIndex::bytes(std::uint32_t id) const {
-  const std::size_t block =
-      static_cast<std::size_t>(std::bit_width((std::uint64_t{id} >> kFirstBlockShift) + 1) - 1);
-  const std::uint64_t block_first = ((std::uint64_t{1} << block) - 1) << kFirstBlockShift;
-  const platform::LargeBuffer* places = blocks_[block].load(std::memory_order_acquire);
-  return reinterpret_cast<const PlaceKey::Bytes*>(places->data())[id - block_first];
-}
-
-PlaceKey::Bytes& PlaceIndex::place(std::uint32_t id) {
-  const std::size_t block =
-      static_cast<std::size_t>(std::bit_width((std::uint64_t{id} >> kFirstBlockShift) + 1) - 1);
-  platform::LargeBuffer* places = blocks_[block].load(std::memory_order_acquire);
-  if (places == nullptr) {
-    // Shards add places at once: the first to put a block in its place wins.
-    auto made = std::make_unique<platform::LargeBuffer>(sizeof(PlaceKey::Bytes)
-                                                        << (kFirstBlockShift + block));
-    if (blocks_[block].compare_exchange_strong(places, made.get(), std::memory_order_acq_rel)) {
-      places = made.release();
-    }
-  }
-  const std::uint64_t block_first = ((std::uint64_t{1} << block) - 1) << kFirstBlockShift;
-  return reinterpret_cast<PlaceKey::Bytes*>(places->data())[id - block_first];
+PlaceIndex::PlaceIndex()
+    : table_(std::make_unique<platform::LargeBuffer>(kFirstSlots * sizeof(std::uint64_t))),
+      mask_(kFirstSlots - 1) {
+  // Written now, by the thread that makes the index: looking in an untouched table and then
+  // putting a place in it would fault each page twice.
+  std::memset(table_->data(), 0, table_->size());
+  places_.grow_to_hold(0);
 }
 
 void PlaceIndex::prefetch_slot(const PlaceKey& key) const {
-  const Table& table = *shard_of(key.hash).table.load(std::memory_order_acquire);
-  platform::prefetch_for_read(&table.slots[key.hash & table.mask]);
+  platform::prefetch_for_read(&slots_of(*table_)[key.hash & mask_]);
 }
 
 void PlaceIndex::prefetch_place(const PlaceKey& key) const {
-  const Table& table = *shard_of(key.hash).table.load(std::memory_order_acquire);
-  const std::uint64_t slot = table.slots[key.hash & table.mask].load(std::memory_order_acquire);
+  const std::uint64_t slot = slots_of(*table_)[key.hash & mask_];
   if (slot != 0 && static_cast<std::uint32_t>(slot >> 32) == key.hash) {
     platform::prefetch_for_read(&bytes(static_cast<std::uint32_t>(slot) - 1));
   }
 }
 
-std::uint32_t PlaceIndex::find(const Table& table, const PlaceKey& key) const {
-  for (std::size_t index = key.hash & table.mask;; index = (index + 1) & table.mask) {
-    const std::uint64_t slot = table.slots[index].load(std::memory_order_acquire);
+std::uint32_t PlaceIndex::find(const PlaceKey& key) const {
+  const std::uint64_t* const slots = slots_of(*table_);
+  for (std::size_t index = key.hash & mask_;; index = (index + 1) & mask_) {
+    const std::uint64_t slot = slots[index];
     if (slot == 0) return 0;
     if (static_cast<std::uint32_t>(slot >> 32) == key.hash) {
       const auto id_plus_one = static_cast<std::uint32_t>(slot);
@@ -137,43 +90,30 @@ std::uint32_t PlaceIndex::find(const Table& table, const PlaceKey& key) const {
   }
 }
 
-void PlaceIndex::put(Table& table, std::uint32_t hash, std::uint32_t id) {
-  std::size_t index = hash & table.mask;
-  while (table.slots[index].load(std::memory_order_relaxed) != 0) index = (index + 1) & table.mask;
-  table.slots[index].store(std::uint64_t{hash} << 32 | (std::uint64_t{id} + 1),
-                           std::memory_order_release);
+void PlaceIndex::grow() {
+  const std::size_t slot_count = (mask_ + 1) * 2;
+  auto larger = std::make_unique<platform::LargeBuffer>(slot_count * sizeof(std::uint64_t));
+  std::uint64_t* const slots = slots_of(*larger);  // all empty
+  const std::uint64_t* const old = slots_of(*table_);
+  for (std::size_t i = 0; i <= mask_; ++i) {
+    if (old[i] != 0) put(slots, slot_count - 1, old[i]);
+  }
+  table_ = std::move(larger);
+  mask_ = slot_count - 1;
 }
 
 std::uint32_t PlaceIndex::id_of(const PlaceKey& key) {
-  Shard& shard = shard_of(key.hash);
-  if (const std::uint32_t found = find(*shard.table.load(std::memory_order_acquire), key)) {
-    return found - 1;
-  }
-  const std::lock_guard<std::mutex> lock(shard.adding);
-  Table* table = shard.table.load(std::memory_order_relaxed);
-  if (const std::uint32_t found = find(*table, key)) return found - 1;
-
-  const std::uint32_t id = size_.fetch_add(1, std::memory_order_acq_rel);
+  if (const std::uint32_t found = find(key)) return found - 1;
+  const std::uint32_t id = size_;
   if (id == std::numeric_limits<std::uint32_t>::max() - 1) {
     throw Failure("more than 4294967294 distinct towns");
   }
-  place(id) = key.bytes;
-  if ((shard.used + 1) * 4 > (table->mask + 1) * 3) {
-    // Outgrown: a table twice the size takes the place of this one, which stays for the threads
-    // that may still be looking in it.
-    std::unique_ptr<Table> larger = new_table((table->mask + 1) * 2);
-    for (std::size_t i = 0; i <= table->mask; ++i) {
-      const std::uint64_t slot = table->slots[i].load(std::memory_order_relaxed);
-      if (slot != 0) {
-        put(*larger, static_cast<std::uint32_t>(slot >> 32), static_cast<std::uint32_t>(slot) - 1);
-      }
-    }
-    shard.tables.push_back(std::move(larger));
-    table = shard.tables.back().get();
-  }
-  put(*table, key.hash, id);
-  ++shard.used;
-  shard.table.store(table, std::memory_order_release);
+  // Memory first, so that a failure to have it changes nothing.
+  if ((std::uint64_t{id} + 1) * 4 > (mask_ + 1) * 3) grow();
+  places_.grow_to_hold(id);
+  places_[id] = key.bytes;
+  put(slots_of(*table_), mask_, slot_of(key.hash, id));
+  ++size_;
   return id;
 }
 

@@ -20,9 +20,10 @@ struct SurveyInputs {
   // looked at only when there is a first record to screen: with no users it cannot fail.
   double excluded_value = 0.0;
   std::string excluded_value_failure;
-  // Threads that read and take apart the users file ahead of the tally. 0, or threads that
-  // cannot be started, leave the reading to the calling thread; the tally is the same.
-  std::size_t readers = 1;
+  // Threads that read the users file and tally its users, the calling thread one of them. 0 or
+  // 1, or threads that cannot be started, leave the work to the calling thread alone; the tally
+  // is the same.
+  std::size_t threads = 1;
   AreaCodeTable area_codes = AreaCodeTable::k1996;    // the region table of the run
   CountWidth count_width = CountWidth::kSixteenBits;  // of the counts of the tally records
   // Files the run empties later, besides the tally file: a users file that is one of them
@@ -44,6 +45,9 @@ class RecordWarnings {
     if (shown_.size() < kShown) shown_.push_back(make_text());
     ++total_;
   }
+
+  // More warnings past those shown, only counted.
+  void add_unshown(std::uint64_t count) { total_ += count; }
 
   const std::vector<std::string>& shown() const { return shown_; }
   std::uint64_t total() const { return total_; }

@@ -10,7 +10,9 @@
 #include "platform/failure.h"
 #include "platform/testing/scratch.h"
 #include "survey/tally_record.h"
+#include "survey/testing/host_files.h"
 #include "survey/user_record_layout.h"
+#include "survey/wwiv_user.h"
 
 namespace marvol::survey {
 namespace {
@@ -41,11 +43,11 @@ std::vector<TallyRecord> tally_records() {
   return records;
 }
 
-SurveyInputs inputs(double excluded, std::size_t readers = 2) {
+SurveyInputs inputs(double excluded, std::size_t threads = 2) {
   SurveyInputs given;
   given.users_directory = "bbs/";
   given.excluded_value = excluded;
-  given.readers = readers;
+  given.threads = threads;
   return given;
 }
 
@@ -56,7 +58,7 @@ SurveyInputs failing_excluded_value() {
   return given;
 }
 
-class Survey : public testing::Test {
+class Survey : public ::testing::Test {
  protected:
   Survey() : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(dir_.path());
@@ -227,6 +229,96 @@ TEST_F(Survey, AnyNumberOfReadersGivesTheSameTallyFileAndWarnings) {
     EXPECT_EQ(summary.record_warnings.shown(), reference.record_warnings.shown());
     EXPECT_EQ(summary.record_warnings.total(), reference.record_warnings.total());
     EXPECT_EQ(summary.users_counted, reference.users_counted);
+  }
+}
+
+// Users left out of the tally are warned of in record order among the notes about fields,
+// whichever thread tallied their towns: before the first note, in the same record as a note
+// (after it), and late in the file, the same with any number of threads.
+TEST_F(Survey, LeftOutUsersAreWarnedOfInRecordOrderWhateverTheThreads) {
+  std::string users = many_users(9000, 5);
+  std::vector<std::string> expected;
+  const auto telephone_note = [&](std::uint64_t n) {
+    put(users, n, 0, user("Town 1", "1.5%", 0, 1));
+    expected.push_back("bbs/USERS.DAT record " + std::to_string(n) +
+                       ": telephone field: number before \"%\" is not a whole number from "
+                       "-32768 to 32767; area code 0 taken, so no region");
+  };
+  const auto left_out = [&](std::uint64_t n, const std::string& town, bool noted) {
+    if (noted) {
+      telephone_note(n);
+      put(users, n, kCityOffset, town + std::string(4, '\0'));
+    } else {
+      put(users, n, 0, user(town, "919-555-0100", 0, 1));
+    }
+    put(users, n, kUserDownloadsOffset, std::string("\x40\x9c\0\0", 4));  // 40000
+    expected.push_back("bbs/USERS.DAT record " + std::to_string(n) +
+                       ": left out of the tally: downloads count 0 + 40000 leaves -9999..32767 "
+                       "for " +
+                       town + (noted ? "" : ", NC"));
+  };
+  left_out(2, "Ash", false);
+  telephone_note(5);
+  left_out(7, "Birch", true);
+  for (std::uint64_t n = 20; n < 40; n += 3) telephone_note(n);
+  left_out(3000, "Cedar", false);
+  left_out(4100, "Dogwood", false);
+  left_out(8999, "Elm", false);
+  write_bytes("bbs/USERS.DAT", users);
+
+  std::string reference;
+  for (const std::size_t threads : {1u, 2u, 5u}) {
+    SCOPED_TRACE(threads);
+    const SurveySummary summary = run_survey(inputs(1, threads));
+    EXPECT_EQ(summary.users_left_out, 5u);
+    EXPECT_EQ(summary.record_warnings.total(), expected.size());
+    EXPECT_EQ(
+        summary.record_warnings.shown(),
+        std::vector<std::string>(expected.begin(), expected.begin() + RecordWarnings::kShown));
+    if (threads == 1) reference = read_bytes("CITY.DAT");
+    EXPECT_TRUE(read_bytes("CITY.DAT") == reference);  // not printed: binary
+  }
+  for (const TallyRecord& record : tally_records()) {
+    for (const char* town : {"Ash", "Birch", "Cedar", "Dogwood", "Elm"}) {
+      EXPECT_NE(record.town, town);
+    }
+  }
+}
+
+// A record that cannot be read stops the survey with its reason, whatever the threads, and the
+// tally file then holds exactly the users before it: those of the chunks after it that other
+// threads had read are not tallied.
+TEST_F(Survey, ARecordThatCannotBeReadStopsItAfterTheUsersBeforeIt) {
+  std::string records(kWwivRecordLength, '\0');  // record 0, no user
+  constexpr std::uint64_t kBroken = 5000;
+  std::uint64_t before = 0;
+  for (std::uint64_t n = 1; n <= 9000; ++n) {
+    testing::WwivFields fields;
+    fields.city = "Town " + std::to_string(n % 70);
+    fields.state = "NC";
+    if (n == kBroken) fields.city = std::string(31, 'x');  // no NUL: it cannot be read
+    if (n < kBroken) ++before;
+    records += testing::wwiv_record(fields);
+  }
+  write_bytes("bbs/user.lst", records);
+  std::string reference;
+  for (const std::size_t threads : {1u, 5u}) {
+    SCOPED_TRACE(threads);
+    SurveyInputs given = inputs(0, threads);
+    given.host = HostKind::kWwiv;
+    try {
+      run_survey(given);
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(std::string(failure.what()),
+                "bbs/user.lst record 5000: city field (offset 116) has no end (31 bytes without a "
+                "NUL)");
+    }
+    if (threads == 1) reference = read_bytes("CITY.DAT");
+    EXPECT_TRUE(read_bytes("CITY.DAT") == reference);
+    std::int64_t tallied = 0;
+    for (const TallyRecord& record : tally_records()) tallied += record.counts.users;
+    EXPECT_EQ(tallied, static_cast<std::int64_t>(before));
   }
 }
 

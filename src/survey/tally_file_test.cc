@@ -281,6 +281,48 @@ TEST(TallyFile, IndexGivesTheSameFileAsALinearSearch) {
   }
 }
 
+// A tally divided into parts, each user added to the part of his place with his record number,
+// writes the file a tally in one part writes: records in the order of their first users, the
+// same users left out.
+TEST(TallyFile, PartsWriteTheFileOfOnePass) {
+  ScratchDirectory dir;
+  struct User {
+    std::string town;
+    std::int64_t calls, downloads;
+  };
+  std::vector<User> users;
+  std::mt19937 random(11);
+  for (int i = 0; i < 30000; ++i) {
+    const auto town = static_cast<unsigned>(random() % 5000);
+    // Now and then a user whose downloads take his town past the range.
+    users.push_back({"T" + std::to_string(town), static_cast<std::int64_t>(random() % 3),
+                     random() % 97 == 0 ? 20000 : 1});
+  }
+  std::string one_part;
+  {
+    TallyFile tally(dir / "CITY.DAT");
+    for (const User& u : users) tally.add(u.town, "NC", u.calls, u.downloads, 0, 0);
+    tally.close();
+    one_part = read_bytes(dir / "CITY.DAT");
+  }
+  for (const std::size_t parts : {2u, 3u, 16u}) {
+    SCOPED_TRACE(parts);
+    TallyFile tally(dir / "CITY.DAT");
+    tally.divide(parts);
+    std::uint64_t left_out = 0;
+    for (std::size_t n = 0; n < users.size(); ++n) {
+      const PlaceKey key(users[n].town, "NC");
+      PlaceTallies& part = tally.part(TallyFile::part_of(key.hash, parts));
+      if (!part.add(part.places().id_of(key), {users[n].calls, users[n].downloads, 0, 0}, n + 1)) {
+        ++left_out;
+      }
+    }
+    EXPECT_GT(left_out, 0u);
+    tally.close();
+    EXPECT_TRUE(read_bytes(dir / "CITY.DAT") == one_part);  // not printed: binary
+  }
+}
+
 // A signed 64-bit number stored least significant byte first at offset of bytes.
 std::int64_t int64_at(const std::string& bytes, std::size_t offset) {
   std::uint64_t value = 0;
@@ -293,7 +335,7 @@ std::int64_t int64_at(const std::string& bytes, std::size_t offset) {
 TEST(WideTally, RecordsHoldTheExactSumsAtTheirOffsetsAndTheCutOnesInSixteenBits) {
   ScratchDirectory dir;
   {
-    TallyFile tally(dir / "CITY.DAT", PlaceIndex::kUnknownPlaces, CountWidth::kWide);
+    TallyFile tally(dir / "CITY.DAT", CountWidth::kWide);
     tally.add("Oakdale", "NC", 20000, 40000, 3, 5'000'000'000);
     tally.add("Oakdale", "NC", 20000, 40000, 3, 5'000'000'000);
     tally.add("Elm", "OH", 1, -70000, 0, 0);
@@ -341,7 +383,7 @@ TEST(WideTally, AUserWhoWouldTakeASumPastSixtyFourBitsIsLeftOut) {
   constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
   ScratchDirectory dir;
   {
-    TallyFile tally(dir / "CITY.DAT", PlaceIndex::kUnknownPlaces, CountWidth::kWide);
+    TallyFile tally(dir / "CITY.DAT", CountWidth::kWide);
     tally.add("Oakdale", "NC", 0, 0, 0, kMost);
     EXPECT_FALSE(tally.add("Oakdale", "NC", 0, 0, 0, 1));
     const std::uint32_t oakdale = tally.places().id_of(PlaceKey("Oakdale", "NC"));
