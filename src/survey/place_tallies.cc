@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/failure.h"
 #include "platform/processor_hints.h"
 
 namespace marvol::survey {
@@ -42,7 +43,8 @@ static_assert(kCountRange.lowest >= std::numeric_limits<std::int16_t>::min() &&
                   kCountRange.highest <= std::numeric_limits<std::int16_t>::max(),
               "a count in range fits the 16 bits a place's tally keeps it in");
 
-PlaceTallies::PlaceTallies(CountWidth width) : wide_(width == CountWidth::kWide) {
+PlaceTallies::PlaceTallies(CountWidth width, FirstUsers first_users)
+    : wide_(width == CountWidth::kWide), keeps_first_users_(first_users == FirstUsers::kKept) {
   // The first blocks now, one after the other: the memory of one part's places then lies
   // together, apart from the other parts', whose threads would otherwise wait on each other's
   // page faults in the same page tables.
@@ -52,7 +54,7 @@ PlaceTallies::PlaceTallies(CountWidth width) : wide_(width == CountWidth::kWide)
     tallies_.grow_to_hold(0);
   }
   record_places_.grow_to_hold(0);
-  first_users_.grow_to_hold(0);
+  if (keeps_first_users_) first_users_.grow_to_hold(0);
 }
 
 void PlaceTallies::prefetch(std::uint32_t place) const {
@@ -77,9 +79,11 @@ void PlaceTallies::prefetch_record(std::uint32_t place) const {
 void PlaceTallies::note_record(std::uint32_t place, std::uint64_t record) {
   const auto i = static_cast<std::uint32_t>(record_count_);
   record_places_.grow_to_hold(i);
-  first_users_.grow_to_hold(i);
   record_places_[i] = place;
-  first_users_[i] = record;
+  if (keeps_first_users_) {
+    first_users_.grow_to_hold(i);
+    first_users_[i] = static_cast<std::uint32_t>(record);
+  }
   ++record_count_;
 }
 
@@ -105,13 +109,16 @@ bool PlaceTallies::add_wide(std::uint32_t place, const std::int64_t (&figures)[5
 
 bool PlaceTallies::add(std::uint32_t place, const UserFigures& user, std::uint64_t record) {
   const std::int64_t figures[5] = {1, user.calls, user.downloads, user.uploads, user.messages};
+  if (keeps_first_users_ && record > std::numeric_limits<std::uint32_t>::max()) [[unlikely]] {
+    throw Failure("a tally in parts numbers at most 4294967295 users");
+  }
   // Room for a new record first, so that a failure to have memory changes nothing.
   const bool first_user = wide_
                               ? place >= wide_tallies_.size() || wide_tallies_[place].counts[0] == 0
                               : place >= tallies_.size() || tallies_[place].counts[0] == 0;
   if (first_user) {
     record_places_.grow_to_hold(static_cast<std::uint32_t>(record_count_));
-    first_users_.grow_to_hold(static_cast<std::uint32_t>(record_count_));
+    if (keeps_first_users_) first_users_.grow_to_hold(static_cast<std::uint32_t>(record_count_));
   }
   if (wide_) {
     if (!add_wide(place, figures)) return false;

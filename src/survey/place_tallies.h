@@ -34,7 +34,10 @@ struct UserFigures {
 // in one pass would.
 class PlaceTallies {
  public:
-  explicit PlaceTallies(CountWidth width);
+  // A part of a tally of several keeps the record numbers of the first users of its records,
+  // for their merge; they are then below 2^32 (see TallyFile::divide()).
+  enum class FirstUsers { kNotKept, kKept };
+  PlaceTallies(CountWidth width, FirstUsers first_users);
 
   PlaceIndex& places() { return places_; }
   const PlaceIndex& places() const { return places_; }
@@ -55,10 +58,13 @@ class PlaceTallies {
   // in the cache. It changes nothing.
   void prefetch(std::uint32_t place) const;
 
-  // The records, in order: the place of record i and the record number of its first user.
+  // The records, in order: the place of record i and (where kept) the record number of its
+  // first user.
   std::uint64_t record_count() const { return record_count_; }
   std::uint32_t place_of_record(std::uint32_t i) const { return record_places_[i]; }
-  std::uint64_t first_user_of_record(std::uint32_t i) const { return first_users_[i]; }
+  std::uint64_t first_user_of_record(std::uint32_t i) const {
+    return keeps_first_users_ ? first_users_[i] : 0;
+  }
 
   // A hint for a caller about to write the record of place. It changes nothing.
   void prefetch_record(std::uint32_t place) const;
@@ -83,7 +89,8 @@ class PlaceTallies {
   GrowingArray<WidePlaceTally> wide_tallies_;
   std::int64_t wide_totals_[5] = {};  // of all places here, kept within 64 bits as each place is
   GrowingArray<std::uint32_t> record_places_;
-  GrowingArray<std::uint64_t> first_users_;
+  const bool keeps_first_users_;
+  GrowingArray<std::uint32_t> first_users_;
   std::uint64_t record_count_ = 0;
 };
 

@@ -42,14 +42,16 @@ std::uint64_t TallyFile::record_count() const {
 void TallyFile::divide(std::size_t parts) {
   parts_.clear();  // the memory of the old parts first
   for (std::size_t i = 0; i < std::max<std::size_t>(parts, 1); ++i) {
-    parts_.push_back(std::make_unique<PlaceTallies>(width_));
+    parts_.push_back(std::make_unique<PlaceTallies>(
+        width_, parts > 1 ? PlaceTallies::FirstUsers::kKept : PlaceTallies::FirstUsers::kNotKept));
   }
   users_added_ = 0;
 }
 
 void TallyFile::write_records() {
   written_ = true;
-  // The parts' records, each part's in order, merged by the record numbers of their first users.
+  // The parts' records, each part's in order, merged by the record numbers of their first users;
+  // one part's are in order already.
   using Next = std::pair<std::uint64_t, std::size_t>;  // first user, part
   std::priority_queue<Next, std::vector<Next>, std::greater<>> next;
   std::vector<std::uint32_t> taken(parts_.size(), 0);

@@ -61,8 +61,9 @@ class TallyFile {
   }
 
   // Starts the tally again, empty, in parts parts (at least 1; 1 when made). With more than one,
-  // the limits of 64 bits of wide counts are kept for the towns of each part together, and
-  // bind no tally of fewer than 2^32 users: their figures, each of 32 bits, cannot reach them.
+  // users are numbered below 2^32 (a higher number is a failure), and the limits of 64 bits of
+  // wide counts are kept for the towns of each part together, which binds no tally of fewer than
+  // 2^32 users: their figures, each of 32 bits, cannot reach them.
   void divide(std::size_t parts);
   std::size_t parts() const { return parts_.size(); }
   PlaceTallies& part(std::size_t i) { return *parts_[i]; }
