@@ -39,13 +39,21 @@ void put(std::uint64_t* slots, std::size_t mask, std::uint64_t slot) {
 
 }  // namespace
 
-PlaceKey::PlaceKey(std::string_view town, std::string_view region) {
+PlaceKey::PlaceKey(std::string_view town, std::string_view region)
+    : PlaceKey(town, region, TextsOnly{}) {
+  hash_texts();
+}
+
+PlaceKey::PlaceKey(std::string_view town, std::string_view region, TextsOnly) {
   if (town.size() > kLongestTown || region.size() > kLongestRegion) [[unlikely]] {
     throw Failure("a place of a " + std::to_string(town.size()) + "-byte town and a " +
                   std::to_string(region.size()) + "-byte region, longer than a tally record holds");
   }
   if (!town.empty()) std::memcpy(bytes.data(), town.data(), town.size());
   if (!region.empty()) std::memcpy(bytes.data() + kTownBytes, region.data(), region.size());
+}
+
+void PlaceKey::hash_texts() {
   // Eight bytes at a time, each folded in by a multiply.
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
   std::uint64_t mixed = 0x243F6A8885A308D3u;

@@ -19,6 +19,11 @@ namespace marvol::survey {
 struct PlaceKey {
   PlaceKey() = default;
   PlaceKey(std::string_view town, std::string_view region);
+  // The texts only, the hash 0 until hash_texts(): for a caller that fills many keys before it
+  // hashes them, since reading a key's bytes just after writing them waits on the writes.
+  struct TextsOnly {};
+  PlaceKey(std::string_view town, std::string_view region, TextsOnly);
+  void hash_texts();
 
   static constexpr std::size_t kTownBytes = kLongestTown + 1;
   using Bytes = std::array<char, kTownBytes + kLongestRegion + 1>;  // town, then region

@@ -137,6 +137,10 @@ struct Workspace {
       : space(std::max<std::size_t>(source.space_for(kReadUsers), 1)) {}
   platform::LargeBuffer space;
   std::array<SourceUser, kReadUsers> users;
+  // The counted users of one read: their keys, hashed once all are made, and where they are.
+  std::array<PlaceKey, kReadUsers> read_keys{};
+  std::array<std::uint8_t, kReadUsers> read_users{};
+  std::array<std::uint8_t, kReadUsers> read_region_bytes{};
   std::array<std::uint16_t, kChunkUsers> part_of_read{};
   std::array<std::uint16_t, kChunkUsers> unit_of_read{};
   // A batch of a part's users of a chunk: their keys and places.
@@ -344,10 +348,13 @@ class SharedSurvey {
         const std::size_t asked = std::min(kReadUsers, wanted - done);
         const std::size_t got = users_.read(chunk.first + done, asked, rules_,
                                             workspace.space.data(), workspace.users.data());
+        std::size_t counted = 0;
         for (std::size_t i = 0; i < got; ++i) {
           const SourceUser& user = workspace.users[i];
           const auto offset = static_cast<std::uint32_t>(done + i);
           if (user.status == SourceUser::Status::kFailed) [[unlikely]] {
+            // The users before it go to the tally.
+            place_read(chunk, workspace, counted, done, placed, units);
             throw Failure(users_.reason_for(chunk.first + offset) + user.failure);
           }
           if (user.status != SourceUser::Status::kCounted) {
@@ -362,26 +369,12 @@ class SharedSurvey {
           }
           const std::string_view region =
               user.region_known ? user.region : region_of(regions_, user.area_code);
-          const PlaceKey key(user.town, region);
-          char* const at = chunk.users + units * kUnit;
-          const PlacedUser read{key.hash,
-                                static_cast<std::uint16_t>(offset),
-                                static_cast<std::uint8_t>(user.town.size()),
-                                static_cast<std::uint8_t>(region.size()),
-                                user.calls,
-                                user.downloads,
-                                user.uploads,
-                                user.messages};
-          std::memcpy(at, &read, sizeof read);
-          std::memcpy(at + sizeof read, key.bytes.data(), user.town.size());
-          std::memcpy(at + sizeof read + user.town.size(), key.bytes.data() + PlaceKey::kTownBytes,
-                      region.size());
-          workspace.part_of_read[placed] =
-              static_cast<std::uint16_t>(TallyFile::part_of(key.hash, parts_));
-          workspace.unit_of_read[placed] = static_cast<std::uint16_t>(units);
-          units += units_of(sizeof read + user.town.size() + region.size());
-          ++placed;
+          workspace.read_keys[counted] = PlaceKey(user.town, region, PlaceKey::TextsOnly{});
+          workspace.read_users[counted] = static_cast<std::uint8_t>(i);
+          workspace.read_region_bytes[counted] = static_cast<std::uint8_t>(region.size());
+          ++counted;
         }
+        place_read(chunk, workspace, counted, done, placed, units);
         // The file was cut short under the run: the users from the first record gone are not
         // tallied.
         if (got < asked) throw Failure(users_.cut_short_reason(chunk.first + done + got));
@@ -399,6 +392,37 @@ class SharedSurvey {
     std::copy(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(parts_), at.begin());
     for (std::size_t i = 0; i < placed; ++i) {
       chunk.order[at[workspace.part_of_read[i]]++] = workspace.unit_of_read[i];
+    }
+  }
+
+  // Puts the counted users of a read, their keys' texts made, into the chunk: each user's hash,
+  // figures and texts, and which part tallies him.
+  void place_read(Chunk& chunk, Workspace& workspace, std::size_t counted, std::size_t done,
+                  std::size_t& placed, std::size_t& units) const {
+    for (std::size_t k = 0; k < counted; ++k) {
+      PlaceKey& key = workspace.read_keys[k];
+      key.hash_texts();
+      const SourceUser& user = workspace.users[workspace.read_users[k]];
+      const std::size_t town_bytes = user.town.size();
+      const std::size_t region_bytes = workspace.read_region_bytes[k];
+      char* const at = chunk.users + units * kUnit;
+      const PlacedUser read{key.hash,
+                            static_cast<std::uint16_t>(done + workspace.read_users[k]),
+                            static_cast<std::uint8_t>(town_bytes),
+                            static_cast<std::uint8_t>(region_bytes),
+                            user.calls,
+                            user.downloads,
+                            user.uploads,
+                            user.messages};
+      std::memcpy(at, &read, sizeof read);
+      std::memcpy(at + sizeof read, key.bytes.data(), town_bytes);
+      std::memcpy(at + sizeof read + town_bytes, key.bytes.data() + PlaceKey::kTownBytes,
+                  region_bytes);
+      workspace.part_of_read[placed] =
+          static_cast<std::uint16_t>(TallyFile::part_of(key.hash, parts_));
+      workspace.unit_of_read[placed] = static_cast<std::uint16_t>(units);
+      units += units_of(sizeof read + town_bytes + region_bytes);
+      ++placed;
     }
   }
 
