@@ -10,8 +10,8 @@
 namespace marvol::survey {
 namespace {
 
-// 128 KiB of address space, of which a small tally touches a few pages: growing is seldom.
-constexpr std::size_t kFirstSlots = 16384;
+// 64 KiB, enough for the places of one part of a tally of 1,000,000 users on 15 cores.
+constexpr std::size_t kFirstSlots = 8192;
 
 // Compared eight bytes at a time: a call to memcmp for 48 bytes costs more than this.
 bool same_bytes(const PlaceKey::Bytes& a, const PlaceKey::Bytes& b) {
@@ -117,7 +117,7 @@ std::uint32_t PlaceIndex::id_of(const PlaceKey& key) {
     throw Failure("more than 4294967294 distinct towns");
   }
   // Memory first, so that a failure to have it changes nothing.
-  if ((std::uint64_t{id} + 1) * 4 > (mask_ + 1) * 3) grow();
+  if ((std::uint64_t{id} + 1) * 5 > (mask_ + 1) * 4) grow();
   places_.grow_to_hold(id);
   places_[id] = key.bytes;
   put(slots_of(*table_), mask_, slot_of(key.hash, id));

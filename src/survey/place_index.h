@@ -33,7 +33,9 @@ struct PlaceKey {
 };
 
 // The distinct places met so far, each with a number from 0, given in the order they were added,
-// in a hash table of 8-byte slots (at most three in four in use). It belongs to one thread: the
+// in a hash table of 8-byte slots (at most four in five in use: most lookups find their place,
+// within three slots on average, and a table that is larger by half costs more in memory than
+// the search saves). It belongs to one thread: the
 // survey gives each of its threads the places of its own share of the hashes.
 class PlaceIndex {
  public:
