@@ -42,4 +42,17 @@ constexpr std::size_t first_marked_byte(std::uint64_t marks) {
   }
 }
 
+// The marks of a word (0x80 in each marked byte, 0 in the others) as eight bits: bit i for the
+// word's byte i in memory order, so that the bits of words read one after the other can be
+// joined into one mask of a longer text.
+constexpr std::uint64_t marked_byte_bits(std::uint64_t marks) {
+  // The multiplier moves the top bit of each byte into the top byte, each to its own place,
+  // with no two products meeting (so no carries).
+  if constexpr (std::endian::native == std::endian::little) {
+    return ((marks >> 7) * 0x0102040810204080) >> 56;
+  } else {
+    return ((marks >> 7) * 0x8040201008040201) >> 56;
+  }
+}
+
 }  // namespace marvol::platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace marvol::survey {
@@ -24,6 +25,32 @@ TEST(HostFields, NumbersWrittenAsText) {
   }
   EXPECT_EQ(text_before(std::string_view("Austin\3\3\3", 9), '\3'), "Austin");
   EXPECT_EQ(text_before("Austin", '\3'), "Austin");
+}
+
+// A number read as one word gives what decimal_field() gives: the digits just outside 0-9
+// ('/' and ':'), bytes whose low half is a digit (0xB5, 0x05), lengths 0 to 8 and past.
+TEST(HostFields, NumbersReadAsOneWordAsDigitByDigit) {
+  const std::string_view texts[] = {"",         "0",         "7",
+                                    "42",       "00000000",  "12345678",
+                                    "99999999", "123456789", "9223372036854775807",
+                                    "1234567/", "/",         "1:",
+                                    "12:45678", "\xB5",      "1\x05",
+                                    "12 4",     "-1",        "1234567x",
+                                    "x1234567"};
+  for (const std::string_view text : texts) {
+    // Whatever follows the text in the word is not part of it.
+    for (const char after : {'\0', '5', '\t'}) {
+      std::string bytes(text);
+      bytes.append(16, after);
+      std::int64_t value = -1;
+      const bool read = decimal_in_word(std::string_view(bytes).substr(0, text.size()), value);
+      const std::optional<std::int64_t> expected = decimal_field(text);
+      EXPECT_EQ(read, expected.has_value()) << text;
+      if (expected) {
+        EXPECT_EQ(value, *expected) << text;
+      }
+    }
+  }
 }
 
 struct TimeCase {

@@ -22,11 +22,11 @@ struct HostRecord {
   std::int64_t level = 0;
   // Where the caller lives: a free text typed by the caller ("Austin, TX") or, where the host
   // asks for them apart, a city and a state field with its country.
-  std::string_view location;
-  std::string_view city;
-  std::string_view state;
-  std::string_view country;
-  std::string_view telephone;             // empty where the host keeps none
+  std::string_view location = {};
+  std::string_view city = {};
+  std::string_view state = {};
+  std::string_view country = {};
+  std::string_view telephone = {};        // empty where the host keeps none
   std::int64_t calls = 0;                 // logons
   std::int64_t messages = 0;              // posts
   std::int64_t uploads = 0;               // files, not bytes

@@ -33,8 +33,9 @@ std::size_t RecordSource::read(std::uint64_t first, std::size_t count, const Rea
       file_->read_many(first + layout_.leading_records, count,
                        std::span<char>(space, count * layout_.record_length)));
   const PostalRegions& regions = postal_regions(rules.area_codes);
+  HostRecord record;
   for (std::size_t i = 0; i < got; ++i) {
-    const HostRecord record = layout_.decode(space + i * layout_.record_length, first + i);
+    layout_.decode(space + i * layout_.record_length, first + i, record);
     take_host_user(record, rules, regions, layout_.location_width, users[i]);
   }
   return got;

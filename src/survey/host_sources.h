@@ -19,7 +19,11 @@ namespace marvol::survey {
 // a record was cut short, or is being written, and is a failure naming that record.
 class RecordSource final : public UserSource {
  public:
-  using Decoder = HostRecord (*)(const char* bytes, std::uint64_t number);
+  // Sets the whole of the record of the user numbered from 1 whose bytes are given, with one
+  // assignment: a record cleared first, or returned and copied, is cleared and copied with
+  // string instructions that cost a third of a user.tab line's time (BM_SynchronetLine 94 ns
+  // a line so, 63 ns with the record and the fields' places written once).
+  using Decoder = void (*)(const char* bytes, std::uint64_t number, HostRecord& record);
   struct Layout {
     std::size_t record_length;
     std::uint64_t leading_records;  // records before user 1

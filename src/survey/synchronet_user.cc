@@ -1,11 +1,12 @@
 #include "survey/synchronet_user.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <span>
 #include <string_view>
 
-#include "platform/byte_words.h"
+#include "platform/byte_masks.h"
 #include "survey/host_fields.h"
 
 namespace marvol::survey {
@@ -15,16 +16,21 @@ constexpr bool no_caller(std::uint64_t misc, bool network_account) {
   return (misc & (kSynchronetDeleted | kSynchronetInactive)) != 0 || network_account;
 }
 
-HostRecord failed(const char* reason) {
-  HostRecord record;
-  record.failure = reason;
-  return record;
-}
+// A line or record that cannot be read: only the reason is set.
+void fail(HostRecord& user, const char* reason) { user = HostRecord{.failure = reason}; }
 
-// A last logon: empty (or a zero date) for a user who never called.
-std::optional<std::int64_t> last_on_of(std::string_view text) {
-  if (text.empty() || text.starts_with("00000000")) return kNeverCalled;
-  return compact_utc_time(text);
+void no_caller_record(HostRecord& user) { user = HostRecord{}; }
+
+// A last logon into last_on: empty (or a zero date) for a user who never called. False for a
+// text that is no date.
+bool last_on_of(std::string_view text, std::int64_t& last_on) {
+  if (text.empty() || text.starts_with("00000000")) {
+    last_on = kNeverCalled;
+    return true;
+  }
+  const auto time = compact_utc_time(text);
+  last_on = time.value_or(0);
+  return time.has_value();
 }
 
 // The fields read, in this order in a line's Fields.
@@ -33,129 +39,141 @@ constexpr std::size_t kRead[] = {
     synchronet_tab::kMisc,   synchronet_tab::kLastOn,        synchronet_tab::kLogons,
     synchronet_tab::kPosts,  synchronet_tab::kUploadedFiles, synchronet_tab::kDownloadedFiles,
     synchronet_tab::kLevel,  synchronet_tab::kRestrictions};
-using Fields = std::array<std::string_view, std::size(kRead)>;
 
-// For each field position, 1 + its place in Fields, or 0 for a field not read.
+// For each field position, its place in kRead (for the fields read).
 constexpr auto kSlotOf = [] {
   std::array<std::uint8_t, synchronet_tab::kFieldsRead> slots{};
-  for (std::size_t i = 0; i < std::size(kRead); ++i)
-    slots[kRead[i]] = static_cast<std::uint8_t>(i + 1);
+  for (std::size_t i = 0; i < std::size(kRead); ++i) slots[kRead[i]] = static_cast<std::uint8_t>(i);
   return slots;
 }();
 
-// The place of a field read in Fields.
-constexpr std::size_t slot(std::size_t field) { return kSlotOf[field] - 1u; }
-
-// Bit t: tab t (the one that ends field t) ends or starts a field read.
-constexpr std::uint64_t kTabsThatMatter = [] {
-  std::uint64_t tabs = 0;
-  for (const std::size_t field : kRead) {
-    tabs |= std::uint64_t{1} << field;
-    if (field > 0) tabs |= std::uint64_t{1} << (field - 1);
+// The fields read of a line, kept as where each starts and ends: nothing to clear first.
+struct Fields {
+  const char* line;
+  std::array<std::uint16_t, std::size(kRead)> from;
+  std::array<std::uint16_t, std::size(kRead)> to;
+  // The field at a position of kRead.
+  std::string_view operator[](std::size_t position) const {
+    const std::size_t slot = kSlotOf[position];
+    return {line + from[slot], static_cast<std::size_t>(to[slot] - from[slot])};
   }
-  return tabs;
-}();
+};
 
-// Splits the fields read off a line at its tabs, eight bytes at a time: most of a line is tabs,
-// and a word holding none that matter is only counted. False when a line feed stands among the
-// bytes looked at. (A million-line user.tab on one core: 0.76 to 0.95 s of processor time with
-// one memchr a field and one for the line feed, 0.61 to 0.64 s so.)
+// The characters of a line, before its line feed.
+constexpr std::size_t kText = kSynchronetLineLength - 1;
+
+// Splits the fields read off a line at its tabs. The tabs and line feeds are found 64 bytes at
+// a time as masks (platform/byte_masks.h), and the places of the tabs taken off the mask a
+// byte at a time through a table, up to the block that holds the tab ending the last field
+// read; what follows that block is not looked at. False when a line feed stands before the end
+// of the last field read. (BM_SynchronetLine: 179 ns a line splitting eight bytes at a time
+// with a test per tab, 135 ns taking the tabs off the mask bit by bit, 116 ns so.)
 bool split_fields(const char* line, Fields& fields) {
-  constexpr std::size_t kText = kSynchronetLineLength - 1;
-  std::size_t field = 0;  // the field the next tab ends
-  std::size_t start = 0;  // where it starts, when it is read
-  const auto tab_at = [&](std::size_t at) {
-    if (const std::uint8_t slot = kSlotOf[field]; slot != 0) {
-      fields[slot - 1u] = std::string_view(line + start, at - start);
+  constexpr std::size_t kTabsRead = synchronet_tab::kFieldsRead;  // tab t ends field t
+  constexpr std::size_t kBlock = platform::kMaskBlock;
+  // Room for every tab of the last block looked at, and for set_bit_places()'s left-overs.
+  std::array<std::uint16_t, kTabsRead + kBlock + 7> tabs;
+  std::size_t found = 0;
+  std::size_t line_feed = kText;  // the first one looked at
+  for (std::size_t at = 0; at < kText && found < kTabsRead; at += kBlock) {
+    const char* block = line + at;
+    std::array<char, kBlock> last;  // the line's last bytes, and none past them
+    if (at + kBlock > kText) {
+      std::fill(std::copy(block, line + kText, last.data()), last.end(), '\0');
+      block = last.data();
     }
-    ++field;
-    start = at + 1;
-  };
-  std::size_t offset = 0;
-  for (; offset + 8 <= kText && field < synchronet_tab::kFieldsRead; offset += 8) {
-    const std::uint64_t word = platform::word_at(line + offset);
-    if (platform::bytes_equal_to(word, '\n') != 0) return false;
-    std::uint64_t tabs = platform::bytes_equal_to(word, '\t');
-    // The marks, one bit of each byte, summed into the top byte (no popcount instruction is
-    // to be had on every processor the build targets).
-    const auto count = static_cast<std::size_t>(((tabs >> 7) * platform::kEachByte) >> 56);
-    if (((kTabsThatMatter >> field) & ((std::uint64_t{1} << count) - 1)) == 0) {
-      field += count;
-      continue;
+    if (const std::uint64_t feeds = platform::equal_byte_mask(block, '\n');
+        feeds != 0 && line_feed == kText) {
+      line_feed = at + static_cast<std::size_t>(std::countr_zero(feeds));
     }
-    while (tabs != 0 && field < synchronet_tab::kFieldsRead) {
-      const std::size_t byte = platform::first_marked_byte(tabs);
-      tab_at(offset + byte);
-      tabs &= ~(std::uint64_t{0x80}
-                << (8 * (std::endian::native == std::endian::little ? byte : 7 - byte)));
-    }
+    found += platform::set_bit_places(platform::equal_byte_mask(block, '\t'),
+                                      static_cast<std::uint16_t>(at), tabs.data() + found);
   }
-  for (; offset < kText && field < synchronet_tab::kFieldsRead; ++offset) {
-    if (line[offset] == '\n') return false;
-    if (line[offset] == '\t') tab_at(offset);
-  }
+  found = std::min(found, kTabsRead);
+  const std::size_t end = found == kTabsRead ? tabs[kTabsRead - 1] : kText;
+  if (line_feed < end) return false;
   // A line with fewer fields: the last one runs to the line feed, those after it are empty.
-  if (field < synchronet_tab::kFieldsRead && kSlotOf[field] != 0) {
-    fields[kSlotOf[field] - 1u] = std::string_view(line + start, kText - start);
+  for (std::size_t i = 0; i < std::size(kRead); ++i) {
+    const std::size_t field = kRead[i];
+    const std::size_t from = field == 0 ? 0 : field <= found ? tabs[field - 1] + 1u : kText;
+    const std::size_t to = field < found ? tabs[field] : kText;
+    fields.from[i] = static_cast<std::uint16_t>(from);
+    fields.to[i] = static_cast<std::uint16_t>(to);
   }
   return true;
 }
 
-}  // namespace
-
-HostRecord read_synchronet_line(const char* line, std::uint64_t number) {
+// The user of a line, into the whole of user.
+void decode_line(const char* line, std::uint64_t number, HostRecord& user) {
   using namespace synchronet_tab;
   // A line rewritten while it was read, or one that is not a user.tab line, has no line feed
   // at its end.
   if (line[kSynchronetLineLength - 1] != '\n') {
-    return failed(
-        "no line feed at byte 1000 (the line was being rewritten, or this is not a "
-        "user.tab of 1000-byte lines)");
+    return fail(user,
+                "no line feed at byte 1000 (the line was being rewritten, or this is not a "
+                "user.tab of 1000-byte lines)");
   }
   // The fields up to the last one read, by position; a line with fewer holds empty ones.
-  Fields fields{};
+  Fields fields;
+  fields.line = line;
   if (!split_fields(line, fields)) {
-    return failed("a line feed inside the line (the line was being rewritten)");
+    return fail(user, "a line feed inside the line (the line was being rewritten)");
   }
-  const auto user_number = decimal_field(fields[slot(kNumber)]);
-  if (!user_number || fields[slot(kNumber)].empty() ||
-      static_cast<std::uint64_t>(*user_number) != number) {
-    return failed(
-        "the first field is not the user's number (the line was being rewritten, or "
-        "this is not a user.tab)");
+  // Numbers of up to 8 digits read as one word, where the line holds 8 bytes from the start.
+  const auto number_of = [line](std::string_view field, std::int64_t& value) {
+    if (field.data() + 8 <= line + kSynchronetLineLength) return decimal_in_word(field, value);
+    const auto read = decimal_field(field);
+    value = read.value_or(0);
+    return read.has_value();
+  };
+  std::int64_t user_number = 0;
+  if (!number_of(fields[kNumber], user_number) || fields[kNumber].empty() ||
+      static_cast<std::uint64_t>(user_number) != number) {
+    return fail(user,
+                "the first field is not the user's number (the line was being rewritten, or "
+                "this is not a user.tab)");
   }
-  const auto misc = hexadecimal_field(fields[slot(kMisc)]);
-  if (!misc) return failed("misc flags (field 17) are not a hexadecimal number");
-  HostRecord user;
-  if (no_caller(*misc, fields[slot(kRestrictions)].find('Q') != std::string_view::npos))
-    return user;
+  const auto misc = hexadecimal_field(fields[kMisc]);
+  if (!misc) return fail(user, "misc flags (field 17) are not a hexadecimal number");
+  const std::string_view restrictions = fields[kRestrictions];
+  if (no_caller(*misc, std::ranges::find(restrictions, 'Q') != restrictions.end())) {
+    return no_caller_record(user);
+  }
 
-  const auto level = decimal_field(fields[slot(kLevel)]);
-  const auto last_on = last_on_of(fields[slot(kLastOn)]);
-  const auto logons = decimal_field(fields[slot(kLogons)]);
-  const auto posts = decimal_field(fields[slot(kPosts)]);
-  const auto uploads = decimal_field(fields[slot(kUploadedFiles)]);
-  const auto downloads = decimal_field(fields[slot(kDownloadedFiles)]);
-  if (!level) return failed("security level (field 50) is not a number");
-  if (!last_on) return failed("last logon (field 31) is not a date YYYYMMDDThhmm[ss]Z");
-  if (!logons) return failed("logons (field 33) are not a number");
-  if (!posts) return failed("posts (field 38) are not a number");
-  if (!uploads) return failed("uploaded files (field 44) are not a number");
-  if (!downloads) return failed("downloaded files (field 46) are not a number");
-  user.caller = true;
-  user.has_level = true;
-  user.level = *level;
-  user.location = fields[slot(kLocation)];
-  user.telephone = fields[slot(kTelephone)];
-  user.last_call = *last_on;
-  user.calls = *logons;
-  user.messages = *posts;
-  user.uploads = *uploads;
-  user.downloads = *downloads;
-  return user;
+  std::int64_t level = 0, logons = 0, posts = 0, uploads = 0, downloads = 0;
+  if (!number_of(fields[kLevel], level)) {
+    return fail(user, "security level (field 50) is not a number");
+  }
+  std::int64_t last_on = 0;
+  if (!last_on_of(fields[kLastOn], last_on)) {
+    return fail(user, "last logon (field 31) is not a date YYYYMMDDThhmm[ss]Z");
+  }
+  if (!number_of(fields[kLogons], logons)) {
+    return fail(user, "logons (field 33) are not a number");
+  }
+  if (!number_of(fields[kPosts], posts)) {
+    return fail(user, "posts (field 38) are not a number");
+  }
+  if (!number_of(fields[kUploadedFiles], uploads)) {
+    return fail(user, "uploaded files (field 44) are not a number");
+  }
+  if (!number_of(fields[kDownloadedFiles], downloads)) {
+    return fail(user, "downloaded files (field 46) are not a number");
+  }
+  user = HostRecord{.caller = true,
+                    .has_level = true,
+                    .level = level,
+                    .location = fields[kLocation],
+                    .telephone = fields[kTelephone],
+                    .calls = logons,
+                    .messages = posts,
+                    .uploads = uploads,
+                    .downloads = downloads,
+                    .last_call = last_on};
 }
 
-HostRecord read_synchronet_record(const char* record) {
+// The user of a record, into the whole of user.
+void decode_record(const char* record, HostRecord& user) {
   using namespace synchronet_dat;
   const auto field = [record](std::size_t offset, std::size_t length) {
     // Padding is byte 3; a NUL ends a field too.
@@ -163,10 +181,9 @@ HostRecord read_synchronet_record(const char* record) {
   };
   const auto misc = hexadecimal_field(field(kMiscOffset, kMiscLength));
   const auto restrictions = hexadecimal_field(field(kRestrictionsOffset, kRestrictionsLength));
-  if (!misc) return failed("misc flags (offset 538) are not a hexadecimal number");
-  if (!restrictions) return failed("restrictions (offset 525) are not a hexadecimal number");
-  HostRecord user;
-  if (no_caller(*misc, (*restrictions & kSynchronetNetwork) != 0)) return user;
+  if (!misc) return fail(user, "misc flags (offset 538) are not a hexadecimal number");
+  if (!restrictions) return fail(user, "restrictions (offset 525) are not a hexadecimal number");
+  if (no_caller(*misc, (*restrictions & kSynchronetNetwork) != 0)) return no_caller_record(user);
 
   const auto level = decimal_field(field(kLevelOffset, kLevelLength));
   const auto last_on = hexadecimal_field(field(kLastOnOffset, kLastOnLength));
@@ -174,22 +191,42 @@ HostRecord read_synchronet_record(const char* record) {
   const auto posts = decimal_field(field(kPostsOffset, kPostsLength));
   const auto uploads = decimal_field(field(kUploadsOffset, kUploadsLength));
   const auto downloads = decimal_field(field(kDownloadsOffset, kDownloadsLength));
-  if (!level) return failed("security level (offset 497) is not a number");
-  if (!last_on) return failed("last logon (offset 354) is not a hexadecimal time");
-  if (!logons) return failed("logons (offset 388) are not a number");
-  if (!posts) return failed("posts (offset 418) are not a number");
-  if (!uploads) return failed("uploaded files (offset 455) are not a number");
-  if (!downloads) return failed("downloaded files (offset 470) are not a number");
-  user.caller = true;
-  user.has_level = true;
-  user.level = *level;
-  user.location = field(kLocationOffset, kLocationLength);
-  user.telephone = field(kTelephoneOffset, kTelephoneLength);
-  user.last_call = *last_on == 0 ? kNeverCalled : static_cast<std::int64_t>(*last_on);
-  user.calls = *logons;
-  user.messages = *posts;
-  user.uploads = *uploads;
-  user.downloads = *downloads;
+  if (!level) return fail(user, "security level (offset 497) is not a number");
+  if (!last_on) return fail(user, "last logon (offset 354) is not a hexadecimal time");
+  if (!logons) return fail(user, "logons (offset 388) are not a number");
+  if (!posts) return fail(user, "posts (offset 418) are not a number");
+  if (!uploads) return fail(user, "uploaded files (offset 455) are not a number");
+  if (!downloads) return fail(user, "downloaded files (offset 470) are not a number");
+  user =
+      HostRecord{.caller = true,
+                 .has_level = true,
+                 .level = *level,
+                 .location = field(kLocationOffset, kLocationLength),
+                 .telephone = field(kTelephoneOffset, kTelephoneLength),
+                 .calls = *logons,
+                 .messages = *posts,
+                 .uploads = *uploads,
+                 .downloads = *downloads,
+                 .last_call = *last_on == 0 ? kNeverCalled : static_cast<std::int64_t>(*last_on)};
+}
+
+}  // namespace
+
+void read_synchronet_line(const char* line, std::uint64_t number, HostRecord& user) {
+  decode_line(line, number, user);
+}
+
+void read_synchronet_record(const char* record, HostRecord& user) { decode_record(record, user); }
+
+HostRecord read_synchronet_line(const char* line, std::uint64_t number) {
+  HostRecord user;
+  decode_line(line, number, user);
+  return user;
+}
+
+HostRecord read_synchronet_record(const char* record) {
+  HostRecord user;
+  decode_record(record, user);
   return user;
 }
 

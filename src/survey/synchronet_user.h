@@ -55,10 +55,13 @@ inline constexpr std::uint64_t kSynchronetDeleted = 1u << 0;            // misc
 inline constexpr std::uint64_t kSynchronetInactive = 1u << 6;           // misc
 inline constexpr std::uint64_t kSynchronetNetwork = 1u << ('Q' - 'A');  // restrictions
 
-// The user on line number (from 1) of user.tab, the kSynchronetLineLength bytes at line.
+// The user on line number (from 1) of user.tab, the kSynchronetLineLength bytes at line: into
+// the whole of user, or returned.
+void read_synchronet_line(const char* line, std::uint64_t number, HostRecord& user);
 HostRecord read_synchronet_line(const char* line, std::uint64_t number);
 
 // The user in a user.dat record, the kSynchronetRecordLength bytes at record.
+void read_synchronet_record(const char* record, HostRecord& user);
 HostRecord read_synchronet_record(const char* record);
 
 }  // namespace marvol::survey

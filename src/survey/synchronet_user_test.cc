@@ -46,6 +46,38 @@ TEST(SynchronetTab, TakesTheFieldsByPosition) {
   EXPECT_EQ(user.downloads, 70000);
 }
 
+// The fields are found wherever the ones before put them: across each 64-byte block, in the
+// line's last bytes (where a number's 8-byte word would pass the line feed), and with the last
+// field read running to the line feed. Numbers of 8 digits and of more.
+TEST(SynchronetTab, FieldsAreReadWhereverTheLineHasThem) {
+  using namespace synchronet_tab;
+  Fields fields = caller_fields();
+  fields[kLogons] = "123456789";
+  fields[kPosts] = "12345678";
+  const std::size_t fields_end = synchronet_tab_line(fields).find("AT") + 2;
+  for (std::size_t longer = 0; fields_end + longer <= kSynchronetLineLength - 1; ++longer) {
+    fields[kAlias] = "Zed" + std::string(longer, 'x');
+    const std::string line = synchronet_tab_line(fields);
+    const HostRecord user = read_synchronet_line(line.data(), 7);
+    ASSERT_EQ(user.failure, nullptr) << longer;
+    ASSERT_TRUE(user.caller) << longer;
+    EXPECT_EQ(user.location, "Austin, TX") << longer;
+    EXPECT_EQ(user.telephone, "512-555-0100") << longer;
+    EXPECT_EQ(user.last_call, 1787423459) << longer;
+    EXPECT_EQ(user.calls, 123456789) << longer;
+    EXPECT_EQ(user.messages, 12345678) << longer;
+    EXPECT_EQ(user.uploads, 3) << longer;
+    EXPECT_EQ(user.downloads, 70000) << longer;
+    EXPECT_EQ(user.level, 50) << longer;
+  }
+  // The same restriction Q as the last byte of the text is read too.
+  fields[kRestrictions] = "AQ";
+  fields[kAlias] = "Zed" + std::string(kSynchronetLineLength - 1 - fields_end, 'x');
+  const std::string network = synchronet_tab_line(fields);
+  ASSERT_EQ(network[kSynchronetLineLength - 2], 'Q');
+  EXPECT_FALSE(read_synchronet_line(network.data(), 7).caller);
+}
+
 TEST(SynchronetTab, ShortLinesAndEmptyFieldsAreRead) {
   using namespace synchronet_tab;
   // A line written before the later fields existed, and a user who never called.
@@ -92,6 +124,8 @@ TEST(SynchronetTab, BrokenLinesAreFailuresNamingWhatIsWrong) {
   no_line_feed[999] = '\t';
   std::string early_line_feed = good;
   early_line_feed[good.find("Austin")] = '\n';  // within the fields read
+  std::string late_line_feed = good;
+  late_line_feed[good.find("AT") - 1] = '\n';  // the tab before the last field read
   struct Case {
     std::string line;
     std::uint64_t number;
@@ -105,6 +139,7 @@ TEST(SynchronetTab, BrokenLinesAreFailuresNamingWhatIsWrong) {
   const Case cases[] = {
       {no_line_feed, 7, "no line feed at byte 1000"},
       {early_line_feed, 7, "a line feed inside the line"},
+      {late_line_feed, 7, "a line feed inside the line"},
       {good, 8, "not the user's number"},
       {with(kNumber, ""), 7, "not the user's number"},
       {std::string(999, '\0') + '\n', 7, "not the user's number"},

@@ -11,13 +11,15 @@
 namespace marvol::survey {
 namespace {
 
-HostRecord synchronet_line(const char* bytes, std::uint64_t number) {
-  return read_synchronet_line(bytes, number);
+void synchronet_line(const char* bytes, std::uint64_t number, HostRecord& user) {
+  read_synchronet_line(bytes, number, user);
 }
-HostRecord synchronet_record(const char* bytes, std::uint64_t) {
-  return read_synchronet_record(bytes);
+void synchronet_record(const char* bytes, std::uint64_t, HostRecord& user) {
+  read_synchronet_record(bytes, user);
 }
-HostRecord wwiv_record(const char* bytes, std::uint64_t) { return read_wwiv_record(bytes); }
+void wwiv_record(const char* bytes, std::uint64_t, HostRecord& user) {
+  read_wwiv_record(bytes, user);
+}
 
 // The host's users file in users_directory: Synchronet's user.tab, or its user.dat where there
 // is no user.tab (an upgrade to 3.20 leaves the old user.dat beside the user.tab it made: user.tab

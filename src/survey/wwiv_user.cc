@@ -22,40 +22,48 @@ std::optional<std::string_view> ended_text(const char* record, std::size_t offse
       record + offset, static_cast<std::size_t>(static_cast<const char*>(nul) - record) - offset);
 }
 
-HostRecord failed(const char* reason) {
-  HostRecord record;
-  record.failure = reason;
-  return record;
-}
+// A record that cannot be read: only the reason is set.
+void fail(HostRecord& user, const char* reason) { user = HostRecord{.failure = reason}; }
 
-}  // namespace
-
-HostRecord read_wwiv_record(const char* record) {
+// The user of a record, into the whole of user.
+void decode_record(const char* record, HostRecord& user) {
   using namespace wwiv;
-  HostRecord user;
   const auto inact = static_cast<unsigned char>(record[kInactOffset]);
-  if ((inact & (kDeleted | kInactive)) != 0) return user;
+  if ((inact & (kDeleted | kInactive)) != 0) {
+    user = HostRecord{};  // no caller
+    return;
+  }
   const auto telephone = ended_text(record, kTelephoneOffset, kTelephoneLength);
   const auto city = ended_text(record, kCityOffset, kCityLength);
   const auto state = ended_text(record, kStateOffset, kStateLength);
   const auto country = ended_text(record, kCountryOffset, kCountryLength);
-  if (!telephone) return failed("telephone field (offset 59) has no end (13 bytes without a NUL)");
-  if (!city) return failed("city field (offset 116) has no end (31 bytes without a NUL)");
-  if (!state) return failed("state field (offset 147) has no end (3 bytes without a NUL)");
-  if (!country) return failed("country field (offset 150) has no end (4 bytes without a NUL)");
-  user.caller = true;
-  user.has_level = true;
-  user.level = static_cast<unsigned char>(record[kLevelOffset]);
-  user.telephone = *telephone;
-  user.city = *city;
-  user.state = *state;
-  user.country = *country;
-  user.messages = unsigned_le(record + kPostsOffset, 2);
-  user.uploads = unsigned_le(record + kUploadsOffset, 2);
-  user.downloads = unsigned_le(record + kDownloadsOffset, 2);
-  user.calls = unsigned_le(record + kLogonsOffset, 2);
+  if (!telephone)
+    return fail(user, "telephone field (offset 59) has no end (13 bytes without a NUL)");
+  if (!city) return fail(user, "city field (offset 116) has no end (31 bytes without a NUL)");
+  if (!state) return fail(user, "state field (offset 147) has no end (3 bytes without a NUL)");
+  if (!country) return fail(user, "country field (offset 150) has no end (4 bytes without a NUL)");
   const std::uint32_t last_logoff = unsigned_le(record + kLastLogoffOffset, 4);
-  user.last_call = last_logoff == 0 ? kNeverCalled : last_logoff;
+  user = HostRecord{.caller = true,
+                    .has_level = true,
+                    .level = static_cast<unsigned char>(record[kLevelOffset]),
+                    .city = *city,
+                    .state = *state,
+                    .country = *country,
+                    .telephone = *telephone,
+                    .calls = unsigned_le(record + kLogonsOffset, 2),
+                    .messages = unsigned_le(record + kPostsOffset, 2),
+                    .uploads = unsigned_le(record + kUploadsOffset, 2),
+                    .downloads = unsigned_le(record + kDownloadsOffset, 2),
+                    .last_call = last_logoff == 0 ? kNeverCalled : last_logoff};
+}
+
+}  // namespace
+
+void read_wwiv_record(const char* record, HostRecord& user) { decode_record(record, user); }
+
+HostRecord read_wwiv_record(const char* record) {
+  HostRecord user;
+  decode_record(record, user);
   return user;
 }
 

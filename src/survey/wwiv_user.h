@@ -30,7 +30,8 @@ inline constexpr unsigned char kDeleted = 0x01;
 inline constexpr unsigned char kInactive = 0x02;
 }  // namespace wwiv
 
-// The user in a record of kWwivRecordLength bytes.
+// The user in a record of kWwivRecordLength bytes: into the whole of user, or returned.
+void read_wwiv_record(const char* record, HostRecord& user);
 HostRecord read_wwiv_record(const char* record);
 
 }  // namespace marvol::survey

@@ -1,0 +1,112 @@
+// Reading the users of the other hosts, per user as the survey's readers do it: a Synchronet
+// user.tab line or a WWIV user.lst record taken apart, then the rules every host shares (who
+// counts, the town and region from the location text or the city and state fields). The users
+// are make-users' own, so the spellings and shares of no-callers are those bench/run times.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "host_files.h"
+#include "host_users.h"
+#include "survey/host_user.h"
+#include "survey/postal_regions.h"
+#include "survey/synchronet_user.h"
+#include "survey/wwiv_user.h"
+
+namespace {
+
+using marvol::survey::HostRecord;
+
+constexpr std::size_t kUsers = 512;  // 512 KiB: in the cache, as a read just made is
+
+// kUsers users of host, each in the host's record of length bytes.
+template <std::size_t length>
+std::vector<char> host_file(marvol::tools::HostKind host,
+                            void (*encode)(const marvol::tools::HostUser&,
+                                           std::span<char, length>)) {
+  marvol::tools::Options options;
+  options.host = host;
+  options.users = kUsers;
+  options.towns = 800;
+  options.area_codes = marvol::survey::AreaCodeTable::kCurrent;
+  std::vector<char> bytes(kUsers * length);
+  marvol::tools::generate_host_users(options, [&](const marvol::tools::HostUser& user) {
+    encode(user, std::span<char, length>(bytes.data() + (user.number - 1) * length, length));
+  });
+  return bytes;
+}
+
+const std::vector<char>& synchronet_lines() {
+  static const std::vector<char> lines = host_file<marvol::tools::kSynchronetLineLength>(
+      marvol::tools::HostKind::kSynchronet, marvol::tools::encode_synchronet_line);
+  return lines;
+}
+
+const std::vector<char>& wwiv_records() {
+  static const std::vector<char> records = host_file<marvol::tools::kWwivRecordLength>(
+      marvol::tools::HostKind::kWwiv, marvol::tools::encode_wwiv_record);
+  return records;
+}
+
+void synchronet_user(const char* bytes, std::size_t i, HostRecord& user) {
+  marvol::survey::read_synchronet_line(bytes + i * marvol::survey::kSynchronetLineLength, i + 1,
+                                       user);
+}
+
+void wwiv_user(const char* bytes, std::size_t i, HostRecord& user) {
+  marvol::survey::read_wwiv_record(bytes + i * marvol::survey::kWwivRecordLength, user);
+}
+
+// The decoder alone.
+template <void (*decode)(const char*, std::size_t, HostRecord&)>
+void decode_only(benchmark::State& state, const std::vector<char>& bytes) {
+  HostRecord user;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    decode(bytes.data(), i, user);
+    benchmark::DoNotOptimize(user);
+    i = i + 1 == kUsers ? 0 : i + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The decoder, then the rules every host shares.
+template <void (*decode)(const char*, std::size_t, HostRecord&)>
+void decode_and_take(benchmark::State& state, const std::vector<char>& bytes,
+                     std::size_t location_width) {
+  const marvol::survey::ReadingRules rules;
+  const marvol::survey::PostalRegions& regions = marvol::survey::postal_regions(rules.area_codes);
+  HostRecord record;
+  marvol::survey::SourceUser user;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    decode(bytes.data(), i, record);
+    marvol::survey::take_host_user(record, rules, regions, location_width, user);
+    benchmark::DoNotOptimize(user);
+    i = i + 1 == kUsers ? 0 : i + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_SynchronetLine(benchmark::State& state) {
+  decode_only<synchronet_user>(state, synchronet_lines());
+}
+BENCHMARK(BM_SynchronetLine);
+
+void BM_SynchronetLineTaken(benchmark::State& state) {
+  decode_and_take<synchronet_user>(state, synchronet_lines(),
+                                   marvol::survey::kSynchronetLocationWidth);
+}
+BENCHMARK(BM_SynchronetLineTaken);
+
+void BM_WwivRecord(benchmark::State& state) { decode_only<wwiv_user>(state, wwiv_records()); }
+BENCHMARK(BM_WwivRecord);
+
+void BM_WwivRecordTaken(benchmark::State& state) {
+  decode_and_take<wwiv_user>(state, wwiv_records(), 0);
+}
+BENCHMARK(BM_WwivRecordTaken);
+
+}  // namespace
