@@ -83,6 +83,15 @@ void BM_OrderListFile(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderListFile)->Unit(benchmark::kMillisecond);
 
+// The run's step: the list lines into the first list file, then ranked into the second.
+void BM_RankedList(benchmark::State& state) {
+  const WorkFiles& files = work_files();
+  const marvol::bulletin::ListFiles list{files.tally, files.first_list, files.second_list};
+  for (auto _ : state) marvol::bulletin::build_ranked_list(list);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(files.line_count()));
+}
+BENCHMARK(BM_RankedList)->Unit(benchmark::kMillisecond);
+
 void BM_OrderRadix(benchmark::State& state) {
   const WorkFiles& files = work_files();
   for (auto _ : state) {

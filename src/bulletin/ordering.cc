@@ -8,6 +8,7 @@
 
 #include "bulletin/exact_order.h"
 #include "bulletin/list_line.h"
+#include "bulletin/ranked_list.h"
 #include "bulletin/ranking.h"
 #include "bulletin/tally_records.h"
 #include "platform/failure.h"
@@ -45,28 +46,36 @@ void write_ordered_list(const std::string& first_list_path, const std::string& s
   }
   const std::size_t count = static_cast<std::size_t>(first.record_count());
   // The whole list is held, so that the lines can be written in any order.
-  const platform::LargeBuffer lines(count * kListLineBytes);
-  read_lines(first, lines.data(), count);
+  const ListLines lines{platform::LargeBuffer(count * kListLineBytes), count};
+  read_lines(first, lines.bytes.data(), count);
   first.close();
+  if (!tally_path) return write_ordered_lines(lines, first_list_path, second_list_path, nullptr);
+  const platform::RecordFile tally = open_tally_file(*tally_path);
+  write_ordered_lines(lines, first_list_path, second_list_path, &tally);
+}
 
+void write_ordered_lines(const ListLines& lines, const std::string& first_list_path,
+                         const std::string& second_list_path, const platform::RecordFile* tally) {
+  const std::size_t count = lines.count;
+  if (count > std::numeric_limits<std::uint32_t>::max()) {
+    throw Failure(first_list_path + ": more lines than can be ordered");
+  }
+  const char* const all = lines.bytes.data();
   // Larger ordering text first, compared as unsigned bytes; equal texts keep their order.
   // An empty list holds no memory, and no ordering text to point at.
   std::vector<std::uint32_t> order;
-  if (tally_path) {
-    const platform::RecordFile tally = open_tally_file(*tally_path);
-    if (holds_wide_records(tally)) {
-      require_line_per_record(first_list_path, count, tally);
-      order = exact_count_order(tally);
-    }
+  if (tally != nullptr && holds_wide_records(*tally)) {
+    require_line_per_record(first_list_path, count, *tally);
+    order = exact_count_order(*tally);
   }
   if (order.empty() && count != 0) {
-    order = largest_first_order(lines.data() + kOrderingTextOffset, count, kListLineBytes,
-                                kOrderingTextLength);
+    order =
+        largest_first_order(all + kOrderingTextOffset, count, kListLineBytes, kOrderingTextLength);
   }
 
   platform::TextWriter second(second_list_path, platform::Links::kRefuse);
-  const auto line_at = [&lines](std::uint32_t index) {
-    return lines.data() + std::size_t{index} * kListLineBytes;
+  const auto line_at = [all](std::uint32_t index) {
+    return all + std::size_t{index} * kListLineBytes;
   };
   for (std::size_t n = 0; n < count; ++n) {
     // The lines are taken from all over the list: asking for one a little ahead of its turn

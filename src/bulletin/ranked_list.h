@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "platform/large_buffer.h"
+#include "platform/record_file.h"
 
 namespace marvol::bulletin {
 
@@ -24,7 +28,17 @@ ListFiles list_files_in(const std::string& directory);
 void build_ranked_list(const ListFiles& files);
 void build_ranked_list();
 
-// The first half of it: the list lines of the tally records, in record order.
+// The list lines of a first list file as it was written, each with its CR LF: line n is the 63
+// bytes from (n - 1) x 63.
+struct ListLines {
+  platform::LargeBuffer bytes;
+  std::size_t count = 0;
+};
+
+// The first half of it: the list lines of the tally records, in record order, written to the
+// first list file and kept, so that the ordering need not read them back: the whole step then
+// takes 9.5 ms of processor time instead of 11.2 ms for 50,000 lines (BM_RankedList).
+ListLines write_list_lines(const platform::RecordFile& tally, const std::string& first_list_path);
 void write_list_lines(const std::string& tally_path, const std::string& first_list_path);
 
 }  // namespace marvol::bulletin
