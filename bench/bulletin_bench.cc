@@ -20,6 +20,7 @@
 #include "bulletin/page_lines.h"
 #include "bulletin/ranked_list.h"
 #include "bulletin/ranking.h"
+#include "platform/line_reader.h"
 #include "survey/tally_file.h"
 
 namespace {
@@ -163,6 +164,32 @@ void BM_OrderStableSortBytes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
 BENCHMARK(BM_OrderStableSortBytes)->Unit(benchmark::kMillisecond);
+
+// Reading the second list file's lines as the bulletin does: each taken where it was read
+// (next_plain_line()), or, in the Copied case, each copied out by next_line().
+void BM_ReadListLines(benchmark::State& state) {
+  const WorkFiles& files = work_files();
+  const bool copied = state.range(0) != 0;
+  state.SetLabel(copied ? "copied" : "taken where read");
+  for (auto _ : state) {
+    marvol::platform::LineReader list(files.second_list, marvol::platform::Links::kRefuse);
+    std::string line;
+    std::size_t bytes = 0;
+    for (;;) {
+      if (!copied) {
+        if (const auto plain = list.next_plain_line(kListLineLength)) {
+          bytes += plain->size();
+          continue;
+        }
+      }
+      if (!list.next_line(line)) break;
+      bytes += line.size();
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(files.line_count()));
+}
+BENCHMARK(BM_ReadListLines)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 // One form of the bulletin a run: 0 native, 1 Synchronet, 2 ANSI, 3 WWIV (these escape
 // bytes of the town cell).

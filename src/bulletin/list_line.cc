@@ -51,16 +51,13 @@ void append_number_field(std::string& line, std::int64_t count, bool wide, const
 // A count from 0 to 32767 as its right-aligned number field at out.
 void put_number_field(char* out, std::int16_t count) {
   const auto value = static_cast<std::uint32_t>(count);
-  const std::uint32_t ten_thousands = value / 10000;
-  const char* rest = four_columns(value - ten_thousands * 10000);
-  if (ten_thousands == 0) {
+  if (value < 10000) {
     out[0] = ' ';
-    std::memcpy(out + 1, rest, 4);
+    std::memcpy(out + 1, four_columns(value), 4);
   } else {
+    const std::uint32_t ten_thousands = value / 10000;
     out[0] = static_cast<char>('0' + ten_thousands);
-    // With a digit in front, the blanks before the other digits are zeros: setting bit 4 turns
-    // a blank (32) into "0" (48) and leaves a digit (48 to 57) as it is.
-    for (std::size_t i = 0; i < 4; ++i) out[1 + i] = static_cast<char>(rest[i] | 0x10);
+    put_four_digits(out + 1, value - ten_thousands * 10000);
   }
 }
 

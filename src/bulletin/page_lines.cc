@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "bulletin/four_columns.h"
+#include "bulletin/list_line.h"
+#include "platform/byte_words.h"
 
 namespace marvol::bulletin {
 namespace {
@@ -42,6 +44,14 @@ char* put_rank(char* at, std::uint64_t rank) {
     return at + kRankWidth;
   }
   *at = '%';
+  if (rank < 100'000'000) {
+    // The digits above the last four, then those four.
+    const auto high = static_cast<std::uint32_t>(rank / 10000);
+    const std::size_t high_digits = high < 10 ? 1 : high < 100 ? 2 : high < 1000 ? 3 : 4;
+    std::memcpy(at + 1, four_columns(high) + kRankWidth - high_digits, high_digits);
+    put_four_digits(at + 1 + high_digits, static_cast<std::uint32_t>(rank % 10000));
+    return at + 1 + high_digits + kRankWidth;
+  }
   return std::to_chars(at + 1, at + kRankRoom, rank).ptr;
 }
 
@@ -84,6 +94,13 @@ PageLines::PageLines(Dialect dialect) : codes_(dialect) {
   // The rank field and every piece at its full width.
   row_line_room_ = row_start_.size() + kRankRoom + town_lead_.size() + kTownCellWidth +
                    town_to_users_.size() + 5 * kCountWidth + 4 * kCountGap.size() + row_end_.size();
+  whole_row_users_at_ = town_lead_.size() + kTownCellWidth + town_to_users_.size();
+  whole_row_end_ = town_lead_ + run(' ', kTownCellWidth) + town_to_users_;
+  for (std::size_t count = 0; count < 5; ++count) {
+    if (count != 0) whole_row_end_ += kCountGap;
+    whole_row_end_ += run(' ', kCountWidth);
+  }
+  whole_row_end_ += row_end_;
 }
 
 std::string PageLines::title_bar_of(std::string_view title) const {
@@ -96,6 +113,29 @@ std::string PageLines::title_bar_of(std::string_view title) const {
 
 std::size_t PageLines::write_row_line(char* out, std::uint64_t rank,
                                       std::string_view list_line) const {
+  if (list_line.size() == kListLineLength) {
+    char* const end = put_rank(put(out, row_start_), rank);
+    std::memcpy(end, whole_row_end_.data(), whole_row_end_.size());
+    char* const town = end + town_lead_.size();
+    std::memcpy(town, list_line.data(), kTownCellWidth);
+    for (const char unsafe : codes_.unsafe_text_bytes()) {
+      // Three words cover the 22 bytes of the cell (the last two overlap).
+      const auto byte = static_cast<unsigned char>(unsafe);
+      if ((platform::bytes_equal_to(platform::word_at(town), byte) |
+           platform::bytes_equal_to(platform::word_at(town + 8), byte) |
+           platform::bytes_equal_to(platform::word_at(town + kTownCellWidth - 8), byte)) != 0) {
+        std::replace(town, town + kTownCellWidth, unsafe, '?');
+      }
+    }
+    // The five counts, each its five columns and a gap after it.
+    constexpr std::size_t kCountStep = kCountWidth + kCountGap.size();
+    char* const counts = end + whole_row_users_at_;
+    for (std::size_t count = 0; count < 5; ++count) {
+      std::memcpy(counts + count * kCountStep,
+                  list_line.data() + kUsersAt + count * (kCountWidth + 1), kCountWidth);
+    }
+    return static_cast<std::size_t>(end - out) + whole_row_end_.size();
+  }
   char* at = put(out, row_start_);
   at = put_rank(at, rank);
   const std::size_t downloads_length = std::min(kCountWidth, list_line.size());

@@ -104,8 +104,9 @@ TEST(RowLine, WholeLinesOfAnyBytesWithAnyRank) {
   std::uniform_int_distribution<int> any_byte(0, 255);
   for (const std::uint64_t rank :
        {std::uint64_t{1}, std::uint64_t{9}, std::uint64_t{10}, std::uint64_t{999},
-        std::uint64_t{9999}, std::uint64_t{10000}, std::uint64_t{99999}, std::uint64_t{123456789},
-        std::numeric_limits<std::uint64_t>::max()}) {
+        std::uint64_t{9999}, std::uint64_t{10000}, std::uint64_t{99999}, std::uint64_t{100000},
+        std::uint64_t{1000000}, std::uint64_t{99999999}, std::uint64_t{100000000},
+        std::uint64_t{123456789}, std::numeric_limits<std::uint64_t>::max()}) {
     std::string line(61, ' ');
     for (char& byte : line) byte = static_cast<char>(any_byte(random));
     const std::string digits = std::to_string(rank);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "bulletin/list_line.h"
 #include "bulletin/output_directory.h"
@@ -44,13 +46,19 @@ class PageWriter {
     bulletin_.write_line(lines_.column_heading_line());
     for (std::uint64_t row = 0; row < rows; ++row) {
       ++rank_;
-      if (!list_.next_line(line_)) {
+      // A list line as the ranked list writes it is taken where it was read.
+      std::string_view line;
+      if (const std::optional<std::string_view> plain = list_.next_plain_line(kListLineLength)) {
+        line = *plain;
+      } else if (list_.next_line(line_)) {
+        line = line_;
+      } else {
         throw Failure(list_.path() + " line " + std::to_string(rank_) +
                       ": the file ends before its " + std::to_string(line_count_) +
                       " lines have been read");
       }
-      bulletin_.write_in_place(lines_.row_line_room(), [this](char* at) {
-        return lines_.write_row_line(at, rank_, line_);
+      bulletin_.write_in_place(lines_.row_line_room(), [this, line](char* at) {
+        return lines_.write_row_line(at, rank_, line);
       });
     }
     bulletin_.write_line(lines_.bottom_border());
@@ -62,7 +70,7 @@ class PageWriter {
   std::uint64_t line_count_;
   const PageLines lines_;
   std::uint64_t rank_ = 0;
-  // The list line being laid out; its storage serves every row.
+  // A list line read the long way; its storage serves every such row.
   std::string line_;
 };
 

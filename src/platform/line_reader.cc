@@ -72,6 +72,17 @@ std::optional<std::string> LineReader::next_line() {
   return line;
 }
 
+std::optional<std::string_view> LineReader::next_plain_line(std::size_t length) {
+  if (ended_ || buffered_ - position_ < length + 2) return std::nullopt;
+  const char* const line = buffer_.data() + position_;
+  if (line[length] != '\r' || line[length + 1] != '\n' ||
+      first_special(line, line + length) != line + length) {
+    return std::nullopt;
+  }
+  position_ += length + 2;
+  return std::string_view(line, length);
+}
+
 bool LineReader::next_line(std::string& line) {
   line.clear();
   if (peek_byte() < 0) return false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file.h"
@@ -30,6 +31,11 @@ class LineReader {
   std::optional<std::string> next_line();
   // The same into line, whose storage is reused; false when no byte is left to read.
   bool next_line(std::string& line);
+  // The next line when it is length bytes, none of them CR, LF, NUL or byte 26, then CR LF, all
+  // in what has been read already: a view of it, valid until the next call. Otherwise nothing,
+  // and nothing is taken; next_line() then reads the line. For the fixed-length lines of a list
+  // file: 0.64 ms instead of 1.07 ms for 50,000 lines (BM_ReadListLines).
+  std::optional<std::string_view> next_plain_line(std::size_t length);
 
   const std::string& path() const { return file_.path(); }
   std::uint64_t length() const { return file_.length(); }

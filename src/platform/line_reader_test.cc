@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/failure.h"
@@ -114,6 +116,47 @@ TEST(LineReader, RandomBytesReadAsThePlainRuleReadsThem) {
     std::vector<std::string> lines;
     std::string line = std::string(500, 'o');
     while (reader.next_line(line)) lines.push_back(line);
+    ASSERT_EQ(lines, plain_reading(bytes)) << "round " << round;
+  }
+}
+
+// A line taken whole where it was read must be the line the rule gives, and anything else must
+// be left to the rule: lines of the length asked for, of other lengths, with the bytes that need
+// a look inside or at their ends, and lines across the edge of what one read brings.
+TEST(LineReader, PlainLinesAreTheLinesTheRuleReads) {
+  using namespace std::string_literals;
+  constexpr std::size_t kLength = 61;
+  const std::string odd_bytes = "\r\n\0\x1a\x01\xff"s;
+  std::mt19937 random(5);
+  testing::ScratchDirectory dir;
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes;
+    // Past one read of the reader, so that lines straddle its edge.
+    while (bytes.size() < 150'000) {
+      std::string line(kLength, static_cast<char>('A' + random() % 26));
+      if (random() % 50 == 0) line.resize(random() % (2 * kLength));
+      if (!line.empty() && random() % 40 == 0)
+        line[random() % line.size()] = odd_bytes[random() % 6];
+      std::string end = "\r\n";
+      if (random() % 60 == 0) end = random() % 2 == 0 ? "\r" : "\n\r\n";
+      // Byte 26 ends the file, so it comes rarely.
+      if (random() % 4 != 0) std::erase(line, '\x1a');
+      bytes += line + end;
+    }
+    testing::write_bytes(dir / "lines", bytes);
+    LineReader reader(dir / "lines");
+    std::vector<std::string> lines;
+    std::string line;
+    for (;;) {
+      if (const std::optional<std::string_view> plain = reader.next_plain_line(kLength)) {
+        ASSERT_EQ(plain->size(), kLength);
+        lines.emplace_back(*plain);
+      } else if (reader.next_line(line)) {
+        lines.push_back(line);
+      } else {
+        break;
+      }
+    }
     ASSERT_EQ(lines, plain_reading(bytes)) << "round " << round;
   }
 }
