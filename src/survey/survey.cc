@@ -49,15 +49,15 @@ std::string_view region_of(const RegionTable& regions, float area_code) {
 // the survey starts again on the calling thread alone, with the memory of the others given back.
 constexpr std::size_t kChunkUsers = 2048;
 constexpr std::size_t kReadUsers = 64;  // 64 KiB a read
-// More threads than this only wait on memory: a part's own index then holds too few places to
-// keep a thread busy.
+// At most this many threads, each with its part: a chunk keeps where each part's users start in
+// a table of this size. More cores than this are left to the rest of the system.
 constexpr std::size_t kMostThreads = 64;
 // A thread's stack: reading, taking apart and tallying users, or a failure thrown, take a few
 // KiB (a sanitizer's frames some times that); the system's default would be 8 MiB of address
 // space for each thread.
 constexpr std::size_t kThreadStackBytes = 256 * 1024;
-// How many users ahead a part asks for the index slot and then the bytes of a user's place, and
-// for its counts.
+// How many users ahead a part asks for a user's bytes in the chunk (read on another thread),
+// the index slot and then the bytes of his place, and his place's counts.
 constexpr std::size_t kUserAhead = 32;
 constexpr std::size_t kSlotAhead = 16;
 constexpr std::size_t kPlaceAhead = 8;
