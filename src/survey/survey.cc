@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -95,6 +97,49 @@ struct FieldNote {
   WarningKind kind;
   const char* telephone_failure;  // the leading-number rule's reason
 };
+
+// A field of the PlacedUser at user, read on its own: copying the whole of one aside and reading
+// its fields there waits for the copy.
+template <typename Field>
+Field field_at(const char* user, std::size_t offset) {
+  Field value;
+  std::memcpy(&value, user + offset, sizeof value);
+  return value;
+}
+
+// Eight bytes of text at at, those from the kept-th on made zero (bytes in memory order).
+std::uint64_t text_word(const char* at, std::size_t kept) {
+  static_assert(std::endian::native == std::endian::little);
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, 8);
+  if (kept >= 8) return word;
+  return word & ((std::uint64_t{1} << (8 * kept)) - 1);
+}
+
+// The key of the PlacedUser at user, its texts NUL-padded, built eight bytes at a time: the texts
+// are read in whole words, past their ends (within the chunk: see place_read()), and what lies
+// past them made zero.
+void key_of(const char* user, PlaceKey& key) {
+  PlacedUser head;
+  std::memcpy(&head, user, sizeof head);
+  const char* const town = user + sizeof(PlacedUser);
+  const char* const region = town + head.town_bytes;
+  char* const bytes = key.bytes.data();
+  static_assert(kLongestTown < 32 && PlaceKey::kTownBytes <= 32 && kLongestRegion == 16 &&
+                sizeof(PlaceKey::Bytes) == PlaceKey::kTownBytes + 17);
+  for (std::size_t at = 0; at < 32; at += 8) {
+    const std::uint64_t word =
+        text_word(town + at, head.town_bytes > at ? head.town_bytes - at : 0);
+    std::memcpy(bytes + at, &word, 8);
+  }
+  for (std::size_t at = 0; at < 16; at += 8) {
+    const std::uint64_t word =
+        text_word(region + at, head.region_bytes > at ? head.region_bytes - at : 0);
+    std::memcpy(bytes + PlaceKey::kTownBytes + at, &word, 8);
+  }
+  bytes[PlaceKey::kTownBytes + 16] = '\0';
+  key.hash = head.hash;
+}
 
 // Room in a chunk for the users of the longest towns; the part that users of usual towns fill
 // is given its memory now, while one thread runs: the first touch of a page while many threads
@@ -406,22 +451,28 @@ class SharedSurvey {
       const std::size_t town_bytes = user.town.size();
       const std::size_t region_bytes = workspace.read_region_bytes[k];
       char* const at = chunk.users + units * kUnit;
-      const PlacedUser read{key.hash,
-                            static_cast<std::uint16_t>(done + workspace.read_users[k]),
-                            static_cast<std::uint8_t>(town_bytes),
-                            static_cast<std::uint8_t>(region_bytes),
-                            user.calls,
-                            user.downloads,
-                            user.uploads,
-                            user.messages};
-      std::memcpy(at, &read, sizeof read);
-      std::memcpy(at + sizeof read, key.bytes.data(), town_bytes);
-      std::memcpy(at + sizeof read + town_bytes, key.bytes.data() + PlaceKey::kTownBytes,
-                  region_bytes);
+      // Made where it goes: one made aside and copied would be read back while its fields are
+      // still being written, which waits for them.
+      new (at) PlacedUser{key.hash,
+                          static_cast<std::uint16_t>(done + workspace.read_users[k]),
+                          static_cast<std::uint8_t>(town_bytes),
+                          static_cast<std::uint8_t>(region_bytes),
+                          user.calls,
+                          user.downloads,
+                          user.uploads,
+                          user.messages};
+      // The whole fields, NUL padding and all, in copies of fixed size: what lies past the texts
+      // is written over by the next user, and even the longest texts leave it within the room
+      // of a user of the longest.
+      static_assert(sizeof(PlacedUser) + kLongestTown + (kLongestRegion + 1) <=
+                    kMostUserUnits * kUnit);
+      std::memcpy(at + sizeof(PlacedUser), key.bytes.data(), PlaceKey::kTownBytes);
+      std::memcpy(at + sizeof(PlacedUser) + town_bytes, key.bytes.data() + PlaceKey::kTownBytes,
+                  kLongestRegion + 1);
       workspace.part_of_read[placed] =
           static_cast<std::uint16_t>(TallyFile::part_of(key.hash, parts_));
       workspace.unit_of_read[placed] = static_cast<std::uint16_t>(units);
-      units += units_of(sizeof read + town_bytes + region_bytes);
+      units += units_of(sizeof(PlacedUser) + town_bytes + region_bytes);
       ++placed;
     }
   }
@@ -444,15 +495,7 @@ class SharedSurvey {
           platform::prefetch_for_read(user_at(first + i + kUserAhead));
           platform::prefetch_for_read(user_at(first + i + kUserAhead) + kMostUserUnits * kUnit - 1);
         }
-        const char* const at = user_at(first + i);
-        PlacedUser read;
-        std::memcpy(&read, at, sizeof read);
-        PlaceKey& key = workspace.keys[i];
-        key.bytes.fill('\0');
-        std::memcpy(key.bytes.data(), at + sizeof read, read.town_bytes);
-        std::memcpy(key.bytes.data() + PlaceKey::kTownBytes, at + sizeof read + read.town_bytes,
-                    read.region_bytes);
-        key.hash = read.hash;
+        key_of(user_at(first + i), workspace.keys[i]);
       }
       for (std::size_t i = 0; i < batch; ++i) {
         if (i + kSlotAhead < batch) index.prefetch_slot(workspace.keys[i + kSlotAhead]);
@@ -461,10 +504,13 @@ class SharedSurvey {
       }
       for (std::size_t i = 0; i < batch; ++i) {
         if (i + kCountsAhead < batch) tallies.prefetch(workspace.places[i + kCountsAhead]);
-        PlacedUser user;
-        std::memcpy(&user, user_at(first + i), sizeof user);
-        const UserFigures figures{user.calls, user.downloads, user.uploads, user.messages};
-        const std::uint64_t record = chunk.first + user.offset;
+        const char* const user = user_at(first + i);
+        const UserFigures figures{field_at<std::int32_t>(user, offsetof(PlacedUser, calls)),
+                                  field_at<std::int32_t>(user, offsetof(PlacedUser, downloads)),
+                                  field_at<std::int32_t>(user, offsetof(PlacedUser, uploads)),
+                                  field_at<std::int32_t>(user, offsetof(PlacedUser, messages))};
+        const std::uint64_t record =
+            chunk.first + field_at<std::uint16_t>(user, offsetof(PlacedUser, offset));
         if (tallies.add(workspace.places[i], figures, record)) [[likely]] {
           ++outcome.counted;
           continue;
