@@ -31,7 +31,7 @@ TextWriter::~TextWriter() {
 }
 
 char* TextWriter::room_for(std::size_t size) {
-  if (buffer_.size() - used_ < size) buffer_.resize(std::max(used_ + size, kFlushAt + kLineRoom));
+  if (buffer_.size() - used_ < size) buffer_.resize(std::max(used_ + size, flush_at_ + kLineRoom));
   return buffer_.data() + used_;
 }
 
@@ -39,7 +39,7 @@ void TextWriter::write(std::string_view bytes) {
   if (bytes.empty()) return;
   std::memcpy(room_for(bytes.size()), bytes.data(), bytes.size());
   used_ += bytes.size();
-  if (used_ >= kFlushAt) flush();
+  if (used_ >= flush_at_) flush();
 }
 
 void TextWriter::write_line(std::string_view text) {
@@ -48,7 +48,7 @@ void TextWriter::write_line(std::string_view text) {
   at[text.size()] = '\r';
   at[text.size() + 1] = '\n';
   used_ += text.size() + 2;
-  if (used_ >= kFlushAt) flush();
+  if (used_ >= flush_at_) flush();
 }
 
 void TextWriter::flush() {
@@ -58,6 +58,7 @@ void TextWriter::flush() {
   const std::size_t size = std::exchange(used_, 0);
   file_->write_at(offset_, buffer_.data(), size);
   offset_ += size;
+  flush_at_ = std::min(2 * flush_at_, kLargestFlushAt);
   if (writeback_step_ != 0 && offset_ - written_back_ >= writeback_step_) {
     file_->start_writeback(written_back_, offset_ - written_back_);
     written_back_ = offset_;

@@ -32,7 +32,7 @@ class TextWriter {
     char* at = room_for(max_size);
     const std::size_t size = fill(at);
     used_ += size;
-    if (used_ >= kFlushAt) flush();
+    if (used_ >= flush_at_) flush();
     return size;
   }
   // Writes what is pending, then closes the file if the writer opened it.
@@ -48,8 +48,12 @@ class TextWriter {
   void flush();
 
  private:
-  // Pending text goes to the file once this much has gathered.
-  static constexpr std::size_t kFlushAt = 64 * 1024;
+  // Pending text goes to the file once flush_at_ bytes have gathered: 64 KiB at first, twice as
+  // much after each write up to 1 MiB, so that a small file holds little memory and a large one
+  // goes in few large writes. A 1,000,000-user bulletin (16 MB) then takes 15 to 20 ms instead of
+  // 19 to 26 ms to write (alternating runs on the same CITY2.DAT).
+  static constexpr std::size_t kFirstFlushAt = 64 * 1024;
+  static constexpr std::size_t kLargestFlushAt = 1024 * 1024;
   static constexpr std::uint64_t kWritebackStep = 1024 * 1024;
 
   // The end of the pending text, with room for size more bytes.
@@ -59,6 +63,7 @@ class TextWriter {
   File* file_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
+  std::size_t flush_at_ = kFirstFlushAt;
   std::uint64_t offset_ = 0;
   std::uint64_t writeback_step_ = 0;  // 0: none started
   std::uint64_t written_back_ = 0;    // bytes sent to the disk so far

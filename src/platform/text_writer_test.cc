@@ -45,15 +45,21 @@ TEST(TextWriter, KeepsWhatWasWrittenWhenDestroyedByAFailure) {
   EXPECT_EQ(read_bytes(dir / "out"), "kept\r\n");
 }
 
+// Past the largest step in which pending text goes to the file, every line once and in order.
 TEST(TextWriter, LargeOutputIsWrittenWhole) {
   ScratchDirectory dir;
-  const std::string line(61, 'x');
+  std::string expected;
   {
     TextWriter writer(dir / "out");
-    for (int i = 0; i < 10'000; ++i) writer.write_line(line);
+    for (int i = 0; i < 50'000; ++i) {
+      std::string line = std::to_string(i);
+      line.resize(61, 'x');
+      writer.write_line(line);
+      expected += line + "\r\n";
+    }
     writer.close();
   }
-  EXPECT_EQ(std::filesystem::file_size(dir / "out"), 630'000u);
+  EXPECT_EQ(read_bytes(dir / "out"), expected);
 }
 
 // A line built in place keeps the bytes the builder says it wrote and no more, in order with
