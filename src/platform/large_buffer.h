@@ -13,7 +13,11 @@ namespace marvol::platform {
 // for it, it throws std::bad_alloc, as new does.
 class LargeBuffer {
  public:
-  explicit LargeBuffer(std::size_t size);
+  // kApart: in address space of its own, whatever its size, and in small pages: the system locks
+  // the page tables of every two mebibytes, so that threads filling buffers that lie side by
+  // side wait on each other's page faults; a buffer apart costs only address space for that.
+  enum class Placement { kBesideOthers, kApart };
+  explicit LargeBuffer(std::size_t size, Placement placement = Placement::kBesideOthers);
   ~LargeBuffer();
   LargeBuffer(LargeBuffer&& other) noexcept
       : data_(std::exchange(other.data_, nullptr)),

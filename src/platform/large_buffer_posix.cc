@@ -21,9 +21,10 @@ char* map(std::size_t size) {
 
 }  // namespace
 
-LargeBuffer::LargeBuffer(std::size_t size) : size_(size) {
+LargeBuffer::LargeBuffer(std::size_t size, Placement placement) : size_(size) {
   if (size == 0) return;
-  if (size < kLargePage) {
+  const bool apart = placement == Placement::kApart;
+  if (size < kLargePage && !apart) {
     mapped_ = size;
     data_ = map(size);
     return;
@@ -39,9 +40,10 @@ LargeBuffer::LargeBuffer(std::size_t size) : size_(size) {
   if (end != wide + mapped_ + kLargePage) {
     ::munmap(end, static_cast<std::size_t>(wide + mapped_ + kLargePage - end));
   }
-#ifdef MADV_HUGEPAGE
-  // Only advice: without large pages the buffer works as well, only its filling costs more.
-  ::madvise(data_, mapped_, MADV_HUGEPAGE);
+  // Only advice: without large pages the buffer works as well, only its filling costs more (or,
+  // for one apart, its memory is taken two mebibytes at a time).
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+  ::madvise(data_, mapped_, apart ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
 #endif
 }
 

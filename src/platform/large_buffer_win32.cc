@@ -6,7 +6,8 @@
 namespace marvol::platform {
 
 // Large pages on Windows need a privilege a scheduled task seldom has: plain committed pages.
-LargeBuffer::LargeBuffer(std::size_t size) : size_(size) {
+// Windows has no large pages here, and a buffer's page tables are its own concern.
+LargeBuffer::LargeBuffer(std::size_t size, Placement) : size_(size) {
   if (size == 0) return;
   data_ = static_cast<char*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
   if (data_ == nullptr) throw std::bad_alloc();

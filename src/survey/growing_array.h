@@ -34,7 +34,11 @@ class GrowingArray {
     while (i >= size_) {
       const std::size_t block = where_of(static_cast<std::uint32_t>(size_)).block;
       const std::size_t count = kFirstBlock << block;
-      blocks_[block] = std::make_unique<platform::LargeBuffer>(count * sizeof(T));
+      // A later block is made while the other parts of a tally grow too: apart, its page faults
+      // do not wait on theirs.
+      blocks_[block] = std::make_unique<platform::LargeBuffer>(
+          count * sizeof(T), block == 0 ? platform::LargeBuffer::Placement::kBesideOthers
+                                        : platform::LargeBuffer::Placement::kApart);
       size_ += count;
     }
   }

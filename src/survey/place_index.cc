@@ -100,8 +100,12 @@ std::uint32_t PlaceIndex::find(const PlaceKey& key) const {
 
 void PlaceIndex::grow() {
   const std::size_t slot_count = (mask_ + 1) * 2;
-  auto larger = std::make_unique<platform::LargeBuffer>(slot_count * sizeof(std::uint64_t));
-  std::uint64_t* const slots = slots_of(*larger);  // all empty
+  // Apart, and written whole before it is looked in (see the constructor): the other parts of
+  // a tally grow at about the same time.
+  auto larger = std::make_unique<platform::LargeBuffer>(slot_count * sizeof(std::uint64_t),
+                                                        platform::LargeBuffer::Placement::kApart);
+  std::memset(larger->data(), 0, larger->size());
+  std::uint64_t* const slots = slots_of(*larger);
   const std::uint64_t* const old = slots_of(*table_);
   for (std::size_t i = 0; i <= mask_; ++i) {
     if (old[i] != 0) put(slots, slot_count - 1, old[i]);
