@@ -31,8 +31,14 @@ TextWriter::~TextWriter() {
 }
 
 char* TextWriter::room_for(std::size_t size) {
-  if (buffer_.size() - used_ < size) buffer_.resize(std::max(used_ + size, flush_at_ + kLineRoom));
-  return buffer_.data() + used_;
+  if (capacity_ - used_ < size) {
+    const std::size_t capacity = std::max(used_ + size, kLargestFlushAt + kLineRoom);
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used_ != 0) std::memcpy(larger.get(), buffer_.get(), used_);
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
+  }
+  return buffer_.get() + used_;
 }
 
 void TextWriter::write(std::string_view bytes) {
@@ -56,7 +62,7 @@ void TextWriter::flush() {
   // The pending text counts as gone even if the write fails, so that closing after a failed
   // write does not try it again.
   const std::size_t size = std::exchange(used_, 0);
-  file_->write_at(offset_, buffer_.data(), size);
+  file_->write_at(offset_, buffer_.get(), size);
   offset_ += size;
   flush_at_ = std::min(2 * flush_at_, kLargestFlushAt);
   if (writeback_step_ != 0 && offset_ - written_back_ >= writeback_step_) {
