@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +12,10 @@
 // ENiGMA½'s users, "user.sqlite3": a table of users and one of their properties, one row per
 // user and property, every value a text in UTF-8. The database is opened read-only with a busy
 // timeout and read in one read transaction, so a running board, which keeps it in write-ahead-
-// log mode, is neither blocked nor changed. A user whose account_status is 0 (disabled) or 1
-// (inactive) is no caller; active (2) and locked (3) users count, and so does a user without
-// the property. ENiGMA½ has no security level, so configuration line 4 screens no one.
+// log mode, is neither blocked nor changed, and every batch sees the same moment. A user whose
+// account_status is 0 (disabled) or 1 (inactive) is no caller; active (2) and locked (3) users
+// count, and so does a user without the property. ENiGMA½ has no security level, so configuration
+// line 4 screens no one.
 namespace marvol::survey {
 
 inline constexpr const char* kEnigmaUsersName = "user.sqlite3";
@@ -34,8 +36,34 @@ struct EnigmaUser {
   std::optional<std::int64_t> account_status;
 };
 
-// Every user of the database at path, in the order of their ids. A file that cannot be opened
-// or read as such a database is a failure naming it.
+// The users of the database at path, opened read-only, held in one read transaction from
+// opening to closing, and read in batches by user id, so that the memory needed is a batch's
+// and 8 bytes for each 64 users (the ids a batch seeks to). Users are numbered from 1 in the
+// order of their ids. A file that cannot be opened
+// or read as such a database is a failure naming it. read() and id_of() may be called on
+// several threads at once; they take turns on the one connection.
+class EnigmaDatabase {
+ public:
+  explicit EnigmaDatabase(const std::string& path);
+  ~EnigmaDatabase();
+  EnigmaDatabase(const EnigmaDatabase&) = delete;
+  EnigmaDatabase& operator=(const EnigmaDatabase&) = delete;
+
+  std::uint64_t user_count() const { return user_count_; }
+  // Users first to first + count - 1 (within 1..user_count()) into users, which holds exactly
+  // them afterwards.
+  void read(std::uint64_t first, std::size_t count, std::vector<EnigmaUser>& users) const;
+  // The id of user n (within 1..user_count()).
+  std::int64_t id_of(std::uint64_t n) const;
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
+  std::uint64_t user_count_ = 0;
+};
+
+// Every user of the database at path at once, in the order of their ids (for tools and tests:
+// the survey reads in batches).
 std::vector<EnigmaUser> read_enigma_users(const std::string& path);
 
 // What the survey takes of a user. The location is converted to code page 437 into cp437

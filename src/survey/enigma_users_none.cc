@@ -4,10 +4,20 @@
 // Built without SQLite: ENiGMA½'s users cannot be read.
 namespace marvol::survey {
 
-bool enigma_readable() { return false; }
+struct EnigmaDatabase::Connection {};
 
-std::vector<EnigmaUser> read_enigma_users(const std::string& path) {
+EnigmaDatabase::EnigmaDatabase(const std::string& path) {
   throw Failure(path + ": this marvol was built without SQLite, so it cannot read ENiGMA½'s users");
 }
+
+EnigmaDatabase::~EnigmaDatabase() = default;
+
+void EnigmaDatabase::read(std::uint64_t, std::size_t, std::vector<EnigmaUser>& users) const {
+  users.clear();
+}
+
+std::int64_t EnigmaDatabase::id_of(std::uint64_t) const { return 0; }
+
+bool enigma_readable() { return false; }
 
 }  // namespace marvol::survey

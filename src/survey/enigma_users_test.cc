@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/failure.h"
 
@@ -134,6 +136,97 @@ TEST_F(EnigmaUsers, ABoardWritingMeanwhileNeitherBlocksNorIsChanged) {
   EXPECT_EQ(size_of(path_ + "-wal"), log_size);
   board.run("COMMIT;");  // the board was never in the reader's way
   EXPECT_EQ(read_enigma_users(path_).size(), 2u);
+}
+
+// A board's users as the test makes them: ids with gaps, properties added in an order of
+// their own, some users without any, and properties of an id that has no user.
+struct BoardUser {
+  int id;
+  std::string location;  // none when empty
+  int logins;
+};
+std::vector<BoardUser> board_users() {
+  std::vector<BoardUser> users;
+  for (int n = 0; n < 300; ++n) {
+    const int id = 1 + n * 3 + n % 2;  // 1, 5, 7, 11, ...
+    users.push_back({id, n % 7 == 3 ? "" : "Town " + std::to_string(id) + ", TX", n * 10});
+  }
+  return users;
+}
+void write_board(const std::string& path, const std::vector<BoardUser>& users) {
+  Database db(path);
+  db.run(kSchema);
+  db.run("BEGIN;");
+  std::string properties;
+  for (const BoardUser& user : users) {
+    db.run("INSERT INTO user VALUES (" + std::to_string(user.id) + ", 'u" +
+           std::to_string(user.id) + "');");
+    if (user.location.empty()) continue;  // a user with no properties at all
+    // The later properties of each user before the earlier, and each user's after the next's.
+    properties = property(user.id, "login_count", std::to_string(user.logins) + ".0") +
+                 property(user.id, "theme", "x") + property(user.id, "location", user.location) +
+                 properties;
+    if (properties.size() > 4000) {
+      db.run(properties);
+      properties.clear();
+    }
+  }
+  db.run(properties + property(3, "location", "no such user") + "COMMIT;");
+}
+
+// Batches of any size and start give each user once, with his own properties: the users on
+// both sides of every boundary, of the batches and of the ids the reader keeps to seek to.
+TEST_F(EnigmaUsers, BatchesMeetWithEveryUserOnceAndHisOwnProperties) {
+  const std::vector<BoardUser> expected = board_users();
+  write_board(path_, expected);
+  const EnigmaDatabase database(path_);
+  ASSERT_EQ(database.user_count(), expected.size());
+  const std::size_t sizes[] = {1, 7, 63, 64, 65, 100, 300};
+  for (const std::size_t size : sizes) {
+    for (const std::uint64_t start : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{64}}) {
+      std::vector<EnigmaUser> read;
+      std::vector<EnigmaUser> batch;
+      for (std::uint64_t first = start; first <= expected.size(); first += size) {
+        database.read(first, size, batch);
+        ASSERT_EQ(batch.size(), std::min<std::uint64_t>(size, expected.size() - first + 1));
+        read.insert(read.end(), batch.begin(), batch.end());
+      }
+      ASSERT_EQ(read.size(), expected.size() - (start - 1)) << size << " from " << start;
+      for (std::size_t i = 0; i < read.size(); ++i) {
+        const BoardUser& user = expected[start - 1 + i];
+        ASSERT_EQ(read[i].id, user.id) << size << " from " << start;
+        EXPECT_EQ(read[i].location, user.location) << user.id;
+        EXPECT_EQ(read[i].logins, user.location.empty() ? 0 : user.logins) << user.id;
+        EXPECT_EQ(read[i].account_status, std::nullopt) << user.id;
+      }
+    }
+  }
+  for (const std::uint64_t n : {1u, 64u, 65u, 128u, 300u}) {
+    EXPECT_EQ(database.id_of(n), expected[n - 1].id) << n;
+  }
+}
+
+// What the board commits after the database was opened is in no batch: every batch is read in
+// the one read transaction, and the board is not held up by it.
+TEST_F(EnigmaUsers, EveryBatchSeesTheMomentOfOpening) {
+  const std::vector<BoardUser> expected = board_users();
+  {
+    Database db(path_);
+    db.run("PRAGMA journal_mode=WAL;");
+  }
+  write_board(path_, expected);
+  const EnigmaDatabase database(path_);
+  std::vector<EnigmaUser> batch;
+  database.read(1, 64, batch);
+  Database board(path_);
+  board.run("INSERT INTO user VALUES (2, 'new');" + property(2, "location", "Late, TX") +
+            "UPDATE user_property SET prop_value = 'Moved, TX' WHERE user_id = " +
+            std::to_string(expected.back().id) + " AND prop_name = 'location';");
+  database.read(1, expected.size(), batch);
+  ASSERT_EQ(batch.size(), expected.size());
+  EXPECT_EQ(batch[1].id, expected[1].id);
+  EXPECT_EQ(batch.back().location, expected.back().location);
+  EXPECT_EQ(EnigmaDatabase(path_).user_count(), expected.size() + 1);
 }
 
 TEST_F(EnigmaUsers, AFileThatIsNoUserDatabaseIsAFailureNamingIt) {

@@ -1,5 +1,6 @@
 #include "survey/host_sources.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -49,27 +50,32 @@ EnigmaSource::EnigmaSource(std::string path) {
   path_ = std::move(path);
   // Through links only where each belongs to the running user or root, as the native file; the
   // database is then opened at the end of them, following none.
-  users_ = read_enigma_users(platform::follow_own_links(path_, "cannot open"));
-  user_count_ = users_.size();
-  locations_.resize(users_.size());
-  records_.reserve(users_.size());
-  for (std::size_t i = 0; i < users_.size(); ++i) {
-    records_.push_back(enigma_record(users_[i], locations_[i]));
-  }
+  database_.emplace(platform::follow_own_links(path_, "cannot open"));
+  user_count_ = database_->user_count();
 }
 
 std::size_t EnigmaSource::read(std::uint64_t first, std::size_t count, const ReadingRules& rules,
-                               char*, SourceUser* users) const {
+                               char* space, SourceUser* users) const {
+  std::vector<EnigmaUser> batch;
+  batch.reserve(count);
+  database_->read(first, count, batch);
   const PostalRegions& regions = postal_regions(rules.area_codes);
-  std::size_t i = 0;
-  for (; i < count && first - 1 + i < records_.size(); ++i) {
-    take_host_user(records_[first - 1 + i], rules, regions, kEnigmaLocationWidth, users[i]);
+  std::string cp437;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    const HostRecord record = enigma_record(batch[i], cp437);
+    take_host_user(record, rules, regions, kEnigmaLocationWidth, users[i]);
+    // The town points into the converted location, which the next user's takes the place of:
+    // into the reader's space, which lasts until its next read (a town is at most kLongestTown
+    // bytes).
+    char* town = space + i * kLongestTown;
+    std::copy(users[i].town.begin(), users[i].town.end(), town);
+    users[i].town = std::string_view(town, users[i].town.size());
   }
-  return i;
+  return batch.size();
 }
 
 std::string EnigmaSource::reason_for(std::uint64_t n) const {
-  const std::string id = n >= 1 && n <= users_.size() ? std::to_string(users_[n - 1].id) : "?";
+  const std::string id = n >= 1 && n <= user_count_ ? std::to_string(database_->id_of(n)) : "?";
   return path_ + " user id " + id + ": ";
 }
 

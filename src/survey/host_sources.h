@@ -9,6 +9,7 @@
 #include "platform/record_file.h"
 #include "survey/enigma_users.h"
 #include "survey/host_record.h"
+#include "survey/place_text.h"
 #include "survey/user_source.h"
 
 // The users files of the hosts other than the native one, behind the survey's UserSource.
@@ -43,22 +44,21 @@ class RecordSource final : public UserSource {
   std::optional<platform::RecordFile> file_;
 };
 
-// ENiGMA½'s database, read whole in one read transaction when opened (a board has hundreds or
-// thousands of users), then handed out like records.
+// ENiGMA½'s database, held in one read transaction while the source lives and read in batches
+// of users by id (EnigmaDatabase), on the readers' threads in turn; each user's location is
+// converted to code page 437, and his town kept in the reader's space.
 class EnigmaSource final : public UserSource {
  public:
   explicit EnigmaSource(std::string path);
 
   bool has_levels() const override { return false; }
-  std::size_t space_for(std::size_t) const override { return 0; }
+  std::size_t space_for(std::size_t count) const override { return count * kLongestTown; }
   std::size_t read(std::uint64_t first, std::size_t count, const ReadingRules& rules, char* space,
                    SourceUser* users) const override;
   std::string reason_for(std::uint64_t n) const override;
 
  private:
-  std::vector<EnigmaUser> users_;
-  std::vector<std::string> locations_;  // in code page 437, by user
-  std::vector<HostRecord> records_;     // pointing into locations_
+  std::optional<EnigmaDatabase> database_;
 };
 
 }  // namespace marvol::survey
