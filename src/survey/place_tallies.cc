@@ -107,11 +107,26 @@ bool PlaceTallies::add_wide(std::uint32_t place, const std::int64_t (&figures)[5
   return true;
 }
 
+void PlaceTallies::start_tallies_to(std::uint32_t place) {
+  // Written before they are read: reading a page of fresh memory first maps the system's page of
+  // zeros, and writing it then makes the system take that away from every core the survey runs
+  // on, each a wait. Places are numbered in turn, so only the new ones are written.
+  if (place < started_) return;
+  if (wide_) {
+    wide_tallies_.grow_to_hold(place);
+    for (; started_ <= place; ++started_) wide_tallies_[started_] = WidePlaceTally{};
+  } else {
+    tallies_.grow_to_hold(place);
+    for (; started_ <= place; ++started_) tallies_[started_] = PlaceTally{};
+  }
+}
+
 bool PlaceTallies::add(std::uint32_t place, const UserFigures& user, std::uint64_t record) {
   const std::int64_t figures[5] = {1, user.calls, user.downloads, user.uploads, user.messages};
   if (keeps_first_users_ && record > std::numeric_limits<std::uint32_t>::max()) [[unlikely]] {
     throw Failure("a tally in parts numbers at most 4294967295 users");
   }
+  start_tallies_to(place);
   // Room for a new record first, so that a failure to have memory changes nothing.
   const bool first_user = wide_
                               ? place >= wide_tallies_.size() || wide_tallies_[place].counts[0] == 0

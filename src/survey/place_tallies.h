@@ -80,6 +80,7 @@ class PlaceTallies {
     std::int64_t counts[5];
   };
   bool add_wide(std::uint32_t place, const std::int64_t (&figures)[5]);
+  void start_tallies_to(std::uint32_t place);
   void note_record(std::uint32_t place, std::uint64_t record);
 
   const bool wide_;
@@ -87,6 +88,7 @@ class PlaceTallies {
   // By place; a place without a record yet has 0 users, one with a record at least 1.
   GrowingArray<PlaceTally> tallies_;
   GrowingArray<WidePlaceTally> wide_tallies_;
+  std::uint32_t started_ = 0;         // places below it have their counts written
   std::int64_t wide_totals_[5] = {};  // of all places here, kept within 64 bits as each place is
   GrowingArray<std::uint32_t> record_places_;
   const bool keeps_first_users_;
