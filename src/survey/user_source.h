@@ -33,8 +33,8 @@ struct SourceUser {
   // whose row of the active table gives it. The texts stay valid until the next read into the
   // same space.
   bool region_known = false;
-  std::string_view town;
-  std::string_view region;
+  std::string_view town = {};
+  std::string_view region = {};
   float area_code = 0.f;
   // One user's figures; their sums in the tally are wider.
   std::int32_t calls = 0;
