@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/thread.h"
 
 namespace marvol::survey {
 namespace {
@@ -203,6 +204,35 @@ TEST_F(EnigmaUsers, BatchesMeetWithEveryUserOnceAndHisOwnProperties) {
   }
   for (const std::uint64_t n : {1u, 64u, 65u, 128u, 300u}) {
     EXPECT_EQ(database.id_of(n), expected[n - 1].id) << n;
+  }
+}
+
+// Readers on several threads at once, as the survey's, each reading batches of its own, get
+// what one reader gets.
+TEST_F(EnigmaUsers, ReadersOnSeveralThreadsTakeTurnsOnTheConnection) {
+  const std::vector<BoardUser> expected = board_users();
+  write_board(path_, expected);
+  const EnigmaDatabase database(path_);
+  constexpr std::size_t kReaders = 4;
+  constexpr std::size_t kBatch = 24;  // not a multiple of the ids kept to seek to
+  std::vector<EnigmaUser> read(expected.size());
+  std::vector<platform::Thread> readers;
+  for (std::size_t r = 0; r < kReaders; ++r) {
+    readers.push_back(platform::Thread::start(256 * 1024, [&, r] {
+      std::vector<EnigmaUser> batch;
+      for (std::size_t first = 1 + r * kBatch; first <= expected.size();
+           first += kReaders * kBatch) {
+        database.read(first, kBatch, batch);
+        std::copy(batch.begin(), batch.end(),
+                  read.begin() + static_cast<std::ptrdiff_t>(first - 1));
+      }
+    }));
+    ASSERT_TRUE(readers.back().running());
+  }
+  readers.clear();  // joins them
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(read[i].id, expected[i].id) << i;
+    EXPECT_EQ(read[i].location, expected[i].location) << i;
   }
 }
 
