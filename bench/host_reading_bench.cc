@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "host_files.h"
 #include "host_users.h"
 #include "survey/host_user.h"
+#include "survey/location_text.h"
 #include "survey/postal_regions.h"
 #include "survey/synchronet_user.h"
 #include "survey/wwiv_user.h"
@@ -100,6 +102,24 @@ void BM_SynchronetLineTaken(benchmark::State& state) {
                                    marvol::survey::kSynchronetLocationWidth);
 }
 BENCHMARK(BM_SynchronetLineTaken);
+
+// The location rule alone, on the location texts of those lines.
+void BM_SynchronetLocation(benchmark::State& state) {
+  std::vector<std::string_view> locations;
+  HostRecord user;
+  for (std::size_t i = 0; i < kUsers; ++i) {
+    synchronet_user(synchronet_lines().data(), i, user);
+    if (user.caller) locations.push_back(user.location);
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        marvol::survey::read_location(locations[i], marvol::survey::kSynchronetLocationWidth));
+    i = i + 1 == locations.size() ? 0 : i + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SynchronetLocation);
 
 void BM_WwivRecord(benchmark::State& state) { decode_only<wwiv_user>(state, wwiv_records()); }
 BENCHMARK(BM_WwivRecord);
