@@ -2,7 +2,8 @@
 # Smoke test of make-users and the benchmark program from the Release build in build/: the
 # generator writes whole records, the same bytes for the same seed, refuses bad options with
 # exit status 2, and marvol runs cleanly on what it wrote; then every Google Benchmark case runs
-# briefly. The full timing run is bench/run, not part of CI. MARVOL_BUILD names another build.
+# briefly, and bench/steps (a build that reports each step's time) once on a small file. The full
+# timing run is bench/run, not part of CI. MARVOL_BUILD names another build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${MARVOL_BUILD:-build}
@@ -60,4 +61,9 @@ if [[ $(sed -n 's/^MARVOL_BUILD_BENCH:BOOL=//p' "$build/CMakeCache.txt") == ON ]
   echo "-- $bench, briefly"
   "$bench" --benchmark_min_time=0.01
 fi
+echo "-- bench/steps, once on 20,000 users"
+steps=$(MARVOL_STEPS_USERS=20000 MARVOL_STEPS_TOWNS=1000 MARVOL_STEPS_RUNS=1 bench/steps) ||
+  fail "bench/steps failed"
+grep -q '^| users tallied | [0-9.]* | [0-9.]* |$' <<<"$steps" ||
+  { echo "$steps" >&2; fail "bench/steps gave no time for the survey"; }
 echo "-- 50-tools-bench-smoke passed"

@@ -21,6 +21,7 @@
 #include "platform/replacing_file.h"
 #include "platform/run_lock.h"
 #include "platform/run_lock_record.h"
+#include "platform/step_times.h"
 #include "run/configuration.h"
 #include "run/exports.h"
 #include "run/kept_apart.h"
@@ -218,6 +219,7 @@ std::optional<std::int64_t> oldest_call(std::chrono::system_clock::time_point ru
 
 std::string run_all(platform::Console& console, const Options& options, const WarningSink& warn,
                     std::chrono::system_clock::time_point run_time) {
+  platform::step_done("started");
   show_start_up_screen(console);
   refuse_if_others_may_change(".", "the work directory " + current_directory(), "directory");
   // Before any file is touched: a second run started meanwhile (an overlapping scheduled job)
@@ -251,6 +253,7 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   const survey::AreaCodeTable area_codes = options.area_codes.value_or(
       native ? survey::AreaCodeTable::k1996 : survey::AreaCodeTable::kCurrent);
   const ExcludedValue excluded = excluded_value(configuration);
+  platform::step_done("configuration read, files checked");
   const survey::SurveySummary survey = survey::run_survey(survey::SurveyInputs{
       .host = host,
       .users_directory = configuration.users_directory,
@@ -263,7 +266,9 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
       .other_work_files = {bulletin::kFirstListFileName, bulletin::kSecondListFileName},
       .oldest_call = oldest_call(run_time, options.since_days)});
   for (const std::string& warning : survey_warnings(survey, native)) warn(warning);
+  platform::step_done("survey's memory given back");
   in_step("ordering the towns", [] { bulletin::build_ranked_list(); });
+  platform::step_done("ranked list written (CITY1.DAT, CITY2.DAT)");
   // Each output again just before it is written: the work files are there now, so a link to one
   // of them that led nowhere at the start is found by the file.
   files.refuse_misplaced(bulletin_output);
@@ -271,6 +276,7 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
     return bulletin::write_bulletin(paths.bulletin, dialect,
                                     options.top.value_or(bulletin::kAllRows));
   });
+  platform::step_done("bulletin written and put in place");
   // After the bulletin: a map that cannot be written leaves the bulletin complete.
   if (paths.map) {
     files.refuse_misplaced(next_output++);
@@ -283,7 +289,9 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
         options.csv_bom ? bulletin::ByteOrderMark::kWith : bulletin::ByteOrderMark::kWithout,
         [&files, &next_output](const ExportTarget&) { files.refuse_misplaced(next_output++); });
   });
+  platform::step_done("map and exports written");
   delete_work_files();
+  platform::step_done("work files deleted");
   show_closing_message(console);
   std::string summary = summary_line(survey, bulletin, paths.bulletin, options.since_days);
   if (paths.map) summary += "; map written to " + platform::printable(*paths.map);

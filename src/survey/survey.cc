@@ -17,6 +17,7 @@
 #include "platform/file_system.h"
 #include "platform/large_buffer.h"
 #include "platform/processor_hints.h"
+#include "platform/step_times.h"
 #include "platform/thread.h"
 #include "platform/word_wait.h"
 #include "survey/region_table.h"
@@ -141,21 +142,16 @@ void key_of(const char* user, PlaceKey& key) {
   key.hash = head.hash;
 }
 
-// Room in a chunk for the users of the longest towns; the part that users of usual towns fill
-// is given its memory now, while one thread runs: the first touch of a page while many threads
-// work costs far more (they wait on each other's page faults).
+// Room in a chunk for the users of the longest towns, of which usual towns fill about half.
 constexpr std::size_t kChunkBytes = kChunkUsers * kMostUserUnits * kUnit;
-constexpr std::size_t kUsualChunkBytes = kChunkUsers * 48;
-char* touched(platform::LargeBuffer& buffer) {
-  std::memset(buffer.data(), 0, kUsualChunkBytes);
-  return buffer.data();
-}
 
 // A place in the ring. A thread waiting for anything to change waits on the survey's progress
 // word; chunk numbers are kept modulo 2^32.
 struct Chunk {
-  platform::LargeBuffer buffer{kChunkBytes};
-  char* const users = touched(buffer);  // PlacedUsers and their texts
+  // Apart from the others, so that threads reading into chunks side by side for the first time
+  // do not wait on each other's page faults.
+  platform::LargeBuffer buffer{kChunkBytes, platform::LargeBuffer::Placement::kApart};
+  char* const users = buffer.data();  // PlacedUsers and their texts
   // The users in part order: part p's are at users + order[i] * kUnit for i from
   // part_starts[p] up to part_starts[p + 1], in record order.
   std::array<std::uint16_t, kChunkUsers> order{};
@@ -258,6 +254,7 @@ class SharedSurvey {
     parts_ = threads_.size() + 1;
     tally_.divide(parts_);
     outcomes_.resize(parts_);
+    platform::step_done("survey's threads started, memory taken");
     go_.store(1);
     platform::wake_all(go_);
     work(0);
@@ -642,8 +639,10 @@ SurveySummary run_survey(const SurveyInputs& inputs) {
       summary.users_not_recent = outcome.not_recent;
       summary.record_warnings = std::move(outcome.warnings);
     }
+    platform::step_done("users tallied");
     summary.towns = tally.record_count();
     tally.close();
+    platform::step_done("CITY.DAT written");
   } catch (const std::bad_alloc&) {
     // Threads that could not have memory were left out; this is what even one thread lacks.
     throw Failure("out of memory while tallying the users of " + users.path());
