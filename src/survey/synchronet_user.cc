@@ -65,8 +65,8 @@ constexpr std::size_t kText = kSynchronetLineLength - 1;
 // Splits the fields read off a line at its tabs. The tabs and line feeds are found 64 bytes at
 // a time as masks (platform/byte_masks.h), and the places of the tabs taken off the mask a
 // byte at a time through a table, up to the block that holds the tab ending the last field
-// read; what follows that block is not looked at. False when a line feed stands before the end
-// of the last field read. (BM_SynchronetLine: 179 ns a line splitting eight bytes at a time
+// read; what follows that block is not looked at. False when a line feed stands among the
+// bytes looked at (below). (BM_SynchronetLine: 179 ns a line splitting eight bytes at a time
 // with a test per tab, 135 ns taking the tabs off the mask bit by bit, 116 ns so.)
 bool split_fields(const char* line, Fields& fields) {
   constexpr std::size_t kTabsRead = synchronet_tab::kFieldsRead;  // tab t ends field t
@@ -90,8 +90,15 @@ bool split_fields(const char* line, Fields& fields) {
                                       static_cast<std::uint16_t>(at), tabs.data() + found);
   }
   found = std::min(found, kTabsRead);
-  const std::size_t end = found == kTabsRead ? tabs[kTabsRead - 1] : kText;
-  if (line_feed < end) return false;
+  // A line feed among the bytes looked at is a broken line; they are, as they always were, the
+  // bytes up to the end of the 8-byte word that holds the tab ending the last field read (in the
+  // line's last 7 bytes, up to that tab), or the whole line when it has fewer fields.
+  std::size_t looked_at = kText;
+  if (found >= kTabsRead) {
+    const std::size_t tab = tabs[kTabsRead - 1];
+    looked_at = tab < kText / 8 * 8 ? (tab / 8 + 1) * 8 : tab + 1;
+  }
+  if (line_feed < looked_at) return false;
   // A line with fewer fields: the last one runs to the line feed, those after it are empty.
   for (std::size_t i = 0; i < std::size(kRead); ++i) {
     const std::size_t field = kRead[i];

@@ -78,6 +78,28 @@ TEST(SynchronetTab, FieldsAreReadWhereverTheLineHasThem) {
   EXPECT_FALSE(read_synchronet_line(network.data(), 7).caller);
 }
 
+// A line feed among the bytes looked at breaks a line: those up to the end of the 8-byte word
+// holding the tab that ends the last field read. One after them is not seen.
+TEST(SynchronetTab, ALineFeedBreaksALineUpToTheWordOfTheLastFieldRead) {
+  using namespace synchronet_tab;
+  Fields fields = caller_fields();
+  std::string line = synchronet_tab_line(fields);
+  while ((line.find("AT") + 2) % 8 != 3) {
+    fields[kAlias] += 'x';
+    line = synchronet_tab_line(fields);
+  }
+  const std::size_t last_tab = line.find("AT") + 2;  // ends the restrictions, field 56
+  std::string in_the_word = line;
+  in_the_word[last_tab + 1] = '\n';
+  const HostRecord broken = read_synchronet_line(in_the_word.data(), 7);
+  ASSERT_NE(broken.failure, nullptr);
+  EXPECT_NE(std::string(broken.failure).find("a line feed inside the line"), std::string::npos);
+  std::string past_the_word = line;
+  past_the_word[last_tab + 5] = '\n';  // the next word's first byte
+  EXPECT_EQ(read_synchronet_line(past_the_word.data(), 7).failure, nullptr);
+  EXPECT_TRUE(read_synchronet_line(past_the_word.data(), 7).caller);
+}
+
 TEST(SynchronetTab, ShortLinesAndEmptyFieldsAreRead) {
   using namespace synchronet_tab;
   // A line written before the later fields existed, and a user who never called.
