@@ -49,8 +49,8 @@ void append_number_field(std::string& line, std::int64_t count, bool wide, const
 }
 
 // A count from 0 to 32767 as its right-aligned number field at out.
-void put_number_field(char* out, std::int16_t count) {
-  const auto value = static_cast<std::uint32_t>(count);
+// A count from 0 to 99999 in its five columns.
+void put_number_field(char* out, std::uint32_t value) {
   if (value < 10000) {
     out[0] = ' ';
     std::memcpy(out + 1, four_columns(value), 4);
@@ -59,6 +59,38 @@ void put_number_field(char* out, std::int16_t count) {
     out[0] = static_cast<char>('0' + ten_thousands);
     put_four_digits(out + 1, value - ten_thousands * 10000);
   }
+}
+
+// The counts of record in the order of a list line (users, calls, messages, uploads,
+// downloads), when each is one the line shows as it is, with no short form and no sign: 0 to
+// 32767 in a 16-bit record, 0 to 99999 in a wide one.
+bool plain_counts(const char* record, std::uint32_t (&counts)[5]) {
+  // Where each count of the line lies among the record's: users, calls, downloads, uploads,
+  // messages.
+  static constexpr std::size_t kRecordOrder[5] = {0, 1, 4, 3, 2};
+  if (survey::is_wide_tally_record(record)) {
+    for (std::size_t i = 0; i < 5; ++i) {
+      const char* wide =
+          record + survey::kWideCountsOffset + kRecordOrder[i] * survey::kWideCountLength;
+      std::uint64_t bits = 0;
+      for (std::size_t b = survey::kWideCountLength; b-- > 0;) {
+        bits = (bits << 8) | static_cast<unsigned char>(wide[b]);
+      }
+      // A negative count is a very large one here.
+      if (bits > 99999) return false;
+      counts[i] = static_cast<std::uint32_t>(bits);
+    }
+    return true;
+  }
+  static constexpr std::size_t kOffsets[5] = {survey::kUsersOffset, survey::kCallsOffset,
+                                              survey::kMessagesOffset, survey::kUploadsOffset,
+                                              survey::kDownloadsOffset};
+  for (std::size_t i = 0; i < 5; ++i) {
+    const std::int16_t count = survey::read_int16_le(record + kOffsets[i]);
+    if (count < 0) return false;
+    counts[i] = static_cast<std::uint32_t>(count);
+  }
+  return true;
 }
 
 // The offset of the first NUL among the length bytes at field, or length if there is none.
@@ -127,7 +159,8 @@ std::string cut_short_line_reason(std::string_view file_name, std::uint64_t n) {
 
 bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> record, char* out) {
   const char* bytes = record.data();
-  if (survey::is_wide_tally_record(bytes)) return false;
+  std::uint32_t counts[5];  // in the order of the line
+  if (!plain_counts(bytes, counts)) return false;
   const char* town = bytes + survey::kTownFieldOffset;
   const char* region = bytes + survey::kRegionFieldOffset;
   const std::size_t town_length = first_nul(town, survey::kTownFieldLength);
@@ -137,12 +170,6 @@ bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> rec
   if (region_length == survey::kRegionFieldLength) return false;
   const std::size_t place_end = town_length + 2 + region_length;
   if (place_end > kTextPartLength) return false;
-  const std::int16_t users = survey::read_int16_le(bytes + survey::kUsersOffset);
-  const std::int16_t calls = survey::read_int16_le(bytes + survey::kCallsOffset);
-  const std::int16_t messages = survey::read_int16_le(bytes + survey::kMessagesOffset);
-  const std::int16_t uploads = survey::read_int16_le(bytes + survey::kUploadsOffset);
-  const std::int16_t downloads = survey::read_int16_le(bytes + survey::kDownloadsOffset);
-  if ((users | calls | messages | uploads | downloads) < 0) return false;
 
   // Whole fields are copied, each over what lies past the text before it, and blanks over what
   // lies past both: fixed-size steps instead of ones as long as each text.
@@ -153,15 +180,10 @@ bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> rec
   std::memcpy(out + town_length + 2, region, kTextPartLength);
   std::memcpy(out + place_end, kBlanks, kTextPartLength);
   char* numbers = out + kOrderingTextOffset;
-  put_number_field(numbers, users);
-  numbers[5] = ' ';
-  put_number_field(numbers + 6, calls);
-  numbers[11] = ' ';
-  put_number_field(numbers + 12, messages);
-  numbers[17] = ' ';
-  put_number_field(numbers + 18, uploads);
-  numbers[23] = ' ';
-  put_number_field(numbers + 24, downloads);
+  for (std::size_t i = 0; i < 5; ++i) {
+    put_number_field(numbers + i * (kNumberFieldWidth + 1), counts[i]);
+    if (i < 4) numbers[i * (kNumberFieldWidth + 1) + kNumberFieldWidth] = ' ';
+  }
   out[kListLineLength] = '\r';
   out[kListLineLength + 1] = '\n';
   return true;

@@ -36,8 +36,9 @@ std::string list_line(const survey::TallyRecord& record, std::string_view file_n
 std::string five_column_count(std::int64_t count);
 
 // The list line of a tally record taken straight from its bytes, with its CR LF, for the usual
-// record: a 16-bit one, both texts end in their fields, they fit the text part together, the
-// town text holds no byte shown otherwise, and no count is negative. It is written at out, which
+// record: both texts end in their fields, they fit the text part together, the town text holds
+// no byte shown otherwise, and no count is negative (nor, in a wide record, past 99999, which
+// a line shows in a short form). It is written at out, which
 // must have room for kListLineRoom bytes (the byte after the line is used as scratch). Returns
 // false for any other record, with out left in no defined state; decoding it and list_line()
 // then give its line or its failure. It buys 3.3 ms instead of 7.6 ms of processor time for the

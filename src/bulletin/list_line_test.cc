@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <random>
 #include <span>
@@ -25,11 +26,15 @@ std::optional<std::string> plain_line(const std::string& record) {
   }
 }
 
-bool has_negative_count(const std::string& record) {
-  for (const std::size_t offset :
-       {survey::kUsersOffset, survey::kCallsOffset, survey::kDownloadsOffset,
-        survey::kUploadsOffset, survey::kMessagesOffset}) {
-    if (survey::read_int16_le(record.data() + offset) < 0) return true;
+// Whether a count of the record is one a list line shows otherwise than as its plain digits, or
+// one below zero.
+bool has_count_not_plain(const std::string& record) {
+  const std::span<const char, survey::kTallyRecordLength> bytes(record.data(),
+                                                                survey::kTallyRecordLength);
+  const survey::TallyCounts counts = survey::decode_tally_record(bytes, "CITY.DAT", 1).counts;
+  for (const std::int64_t count :
+       {counts.users, counts.calls, counts.downloads, counts.uploads, counts.messages}) {
+    if (count < 0 || count > 99999) return true;
   }
   return false;
 }
@@ -72,9 +77,18 @@ std::int16_t count_value(std::mt19937& random) {
   }
 }
 
+std::int64_t wide_count_value(std::mt19937& random) {
+  static const std::int64_t kEdges[] = {
+      std::numeric_limits<std::int64_t>::min(), -1, 0, 9999, 10000, 32768, 99999, 100000, 123456,
+      std::numeric_limits<std::int64_t>::max()};
+  std::uniform_int_distribution<std::size_t> edge(0, std::size(kEdges) - 1);
+  std::uniform_int_distribution<std::int64_t> small(0, 99999);
+  return random() % 2 ? kEdges[edge(random)] : small(random);
+}
+
 // The line taken straight from the bytes is the line the plain way, and it is taken for exactly
-// the records that give a line, have no negative count and show their texts unchanged and uncut
-// (the others go the plain way).
+// the records, 16-bit or wide, that give a line, have no count below zero or (wide) past 99999
+// and show their texts unchanged and uncut (the others go the plain way).
 TEST(UsualListLine, EqualsThePlainLineAndTakesExactlyTheUsualRecords) {
   std::mt19937 random(5);
   int usual = 0;
@@ -90,11 +104,19 @@ TEST(UsualListLine, EqualsThePlainLineAndTakesExactlyTheUsualRecords) {
           survey::kUploadsOffset, survey::kMessagesOffset}) {
       survey::write_int16_le(record.data() + offset, count_value(random));
     }
+    if (n % 2 == 1) {
+      // Seldom more than one count outside the plain digits, so that many wide records are usual.
+      std::int64_t wide[5];
+      for (std::int64_t& count : wide)
+        count =
+            random() % 4 ? static_cast<std::int64_t>(random() % 50000) : wide_count_value(random);
+      survey::write_wide_counts(record.data(), wide);
+    }
     const std::optional<std::string> plain = plain_line(record);
     char line[kListLineRoom];
     const bool taken = write_usual_list_line(
         std::span<const char, survey::kTallyRecordLength>(record.data(), record.size()), line);
-    ASSERT_EQ(taken, plain.has_value() && !has_negative_count(record) &&
+    ASSERT_EQ(taken, plain.has_value() && !has_count_not_plain(record) &&
                          shows_the_texts_unchanged(record, *plain))
         << "record " << n;
     if (taken) {
