@@ -7,13 +7,18 @@
 #include "bulletin/list_line.h"
 #include "bulletin/ordering.h"
 #include "bulletin/tally_records.h"
+#include "platform/cores.h"
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "platform/thread.h"
 #include "survey/tally_file.h"
 #include "survey/tally_record.h"
 
 namespace marvol::bulletin {
 namespace {
+
+// The stack of the thread that takes the page faults of the kept lines: one system call.
+constexpr std::size_t kFaultThreadStack = 64 * 1024;
 
 // The lines reach the file in steps of this many; each step is one write.
 constexpr std::size_t kLinesPerWrite = 16 * 1024;
@@ -66,11 +71,23 @@ ListLines write_list_lines(const platform::RecordFile& tally, const std::string&
   platform::File first(first_list_path, platform::OpenMode::kWriteEmpty, platform::Links::kRefuse);
   const std::uint64_t count = tally.record_count();
   // The usual line is made with room for a byte past it (list_line.h), which the last one
-  // finds here.
+  // finds here. The lines are kept in small pages, whose faults another core takes while this
+  // one reads the tally and makes them. Large pages cost 0.1 ms each where the system has them
+  // at hand, but about 12 ms each where the host of this virtual machine must first give their
+  // memory back. Medians of alternating runs: the lines of 1,000,000 users in 6.6 to 8.3 ms,
+  // as in large pages at hand (6.1 to 8.3 ms) and against 14.1 ms in large pages that are not;
+  // of 4,000,000 users in 20.9 to 22.3 ms instead of 43.5 to 86.2 ms. Giving the small pages
+  // back costs 1.2 ms more at 1,000,000 users.
   ListLines lines{platform::LargeBuffer(static_cast<std::size_t>(count) * kListLineBytes +
-                                        (kListLineRoom - kListLineBytes)),
+                                            (kListLineRoom - kListLineBytes),
+                                        platform::LargeBuffer::Placement::kApart),
                   static_cast<std::size_t>(count)};
   char* const all = lines.bytes.data();
+  platform::Thread faults;
+  if (platform::usable_cores() > 1) {
+    faults = platform::Thread::start(kFaultThreadStack,
+                                     [&buffer = lines.bytes] { buffer.back_with_memory(); });
+  }
   LineSteps steps(first, all);
   // The line of the usual record is made from its bytes where it is kept (list_line.h gives the
   // figure); any other record's line, or its failure, comes from decoding it whole.
@@ -88,6 +105,7 @@ ListLines write_list_lines(const platform::RecordFile& tally, const std::string&
     steps.made_one();
   });
   steps.finish();
+  faults.join();
   first.close();
   return lines;
 }

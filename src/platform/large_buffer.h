@@ -29,6 +29,11 @@ class LargeBuffer {
   char* data() const { return data_; }
   std::size_t size() const { return size_; }
 
+  // Asks the system to give every page of the buffer its memory now, as writing each would,
+  // so that another thread can take those page faults while this one works on. Only advice:
+  // where the system has no such call it does nothing, and the bytes stay as they are.
+  void back_with_memory() const;
+
  private:
   char* data_ = nullptr;
   std::size_t size_ = 0;

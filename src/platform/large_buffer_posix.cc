@@ -47,6 +47,12 @@ LargeBuffer::LargeBuffer(std::size_t size, Placement placement) : size_(size) {
 #endif
 }
 
+void LargeBuffer::back_with_memory() const {
+#ifdef MADV_POPULATE_WRITE
+  if (data_ != nullptr) ::madvise(data_, mapped_, MADV_POPULATE_WRITE);
+#endif
+}
+
 LargeBuffer::~LargeBuffer() {
   if (data_ != nullptr) ::munmap(data_, mapped_);
 }

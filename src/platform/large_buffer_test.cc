@@ -26,5 +26,22 @@ TEST(LargeBuffer, EveryByteStartsZeroAndCanBeWrittenAndReadBack) {
   }
 }
 
+// Backing a buffer with memory ahead changes no byte: neither those written before nor the
+// zeros of the others.
+TEST(LargeBuffer, BackingWithMemoryChangesNoByte) {
+  for (const LargeBuffer::Placement placement :
+       {LargeBuffer::Placement::kBesideOthers, LargeBuffer::Placement::kApart}) {
+    const std::size_t size = (std::size_t{6} << 20) + 3;
+    LargeBuffer buffer(size, placement);
+    for (std::size_t i = 0; i < size / 2; ++i) buffer.data()[i] = static_cast<char>(i * 7 + 1);
+    buffer.back_with_memory();
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      wrong += buffer.data()[i] != (i < size / 2 ? static_cast<char>(i * 7 + 1) : 0);
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
 }  // namespace
 }  // namespace marvol::platform

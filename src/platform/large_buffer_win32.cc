@@ -14,6 +14,10 @@ LargeBuffer::LargeBuffer(std::size_t size, Placement) : size_(size) {
   mapped_ = size;
 }
 
+// The pages are committed when taken; their first touch is what is left, and no call takes it
+// ahead.
+void LargeBuffer::back_with_memory() const {}
+
 LargeBuffer::~LargeBuffer() {
   if (data_ != nullptr) VirtualFree(data_, 0, MEM_RELEASE);
 }
