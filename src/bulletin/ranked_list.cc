@@ -19,6 +19,9 @@ namespace {
 
 // The stack of the thread that takes the page faults of the kept lines: one system call.
 constexpr std::size_t kFaultThreadStack = 64 * 1024;
+// Below this many bytes of lines the thread is not started: starting one takes about 0.2 ms
+// here, what the faults of some 400 KiB take.
+constexpr std::size_t kFaultThreadFrom = 1024 * 1024;
 
 // The lines reach the file in steps of this many; each step is one write.
 constexpr std::size_t kLinesPerWrite = 16 * 1024;
@@ -84,7 +87,7 @@ ListLines write_list_lines(const platform::RecordFile& tally, const std::string&
                   static_cast<std::size_t>(count)};
   char* const all = lines.bytes.data();
   platform::Thread faults;
-  if (platform::usable_cores() > 1) {
+  if (platform::usable_cores() > 1 && lines.bytes.size() >= kFaultThreadFrom) {
     faults = platform::Thread::start(kFaultThreadStack,
                                      [&buffer = lines.bytes] { buffer.back_with_memory(); });
   }

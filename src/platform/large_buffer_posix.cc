@@ -49,7 +49,8 @@ LargeBuffer::LargeBuffer(std::size_t size, Placement placement) : size_(size) {
 
 void LargeBuffer::back_with_memory() const {
 #ifdef MADV_POPULATE_WRITE
-  if (data_ != nullptr) ::madvise(data_, mapped_, MADV_POPULATE_WRITE);
+  // Its size, not what is mapped: a buffer apart may lie in far more address space.
+  if (data_ != nullptr) ::madvise(data_, size_, MADV_POPULATE_WRITE);
 #endif
 }
 
