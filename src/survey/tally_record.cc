@@ -20,18 +20,6 @@ std::string field_text(const char* field, std::size_t length, std::string_view f
 
 }  // namespace
 
-std::int16_t read_int16_le(const char* bytes) {
-  const auto low = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]));
-  const auto high = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[1]));
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
-}
-
-std::int32_t read_int32_le(const char* bytes) {
-  std::uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(bytes[i]);
-  return static_cast<std::int32_t>(bits);
-}
-
 void write_int16_le(char* bytes, std::int16_t value) {
   const auto bits = static_cast<std::uint16_t>(value);
   bytes[0] = static_cast<char>(bits & 0xFF);

@@ -55,8 +55,18 @@ struct TallyRecord {
   bool wide = false;  // taken from a wide record
 };
 
-std::int16_t read_int16_le(const char* bytes);
-std::int32_t read_int32_le(const char* bytes);
+// Read where they are needed, for every field of every record: here, so that they compile to
+// one load each.
+inline std::int16_t read_int16_le(const char* bytes) {
+  const auto low = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]));
+  const auto high = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[1]));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
+inline std::int32_t read_int32_le(const char* bytes) {
+  std::uint32_t bits = 0;
+  for (int i = 3; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(bytes[i]);
+  return static_cast<std::int32_t>(bits);
+}
 void write_int16_le(char* bytes, std::int16_t value);
 
 // Whether the 128 bytes at record are a wide record.
