@@ -77,18 +77,13 @@ void PlaceTallies::prefetch_record(std::uint32_t place) const {
 }
 
 void PlaceTallies::note_record(std::uint32_t place, std::uint64_t record) {
-  const auto i = static_cast<std::uint32_t>(record_count_);
-  record_places_.grow_to_hold(i);
+  const auto i = static_cast<std::uint32_t>(record_count_);  // add() made room for it
   record_places_[i] = place;
-  if (keeps_first_users_) {
-    first_users_.grow_to_hold(i);
-    first_users_[i] = static_cast<std::uint32_t>(record);
-  }
+  if (keeps_first_users_) first_users_[i] = static_cast<std::uint32_t>(record);
   ++record_count_;
 }
 
 bool PlaceTallies::add_wide(std::uint32_t place, const std::int64_t (&figures)[5]) {
-  wide_tallies_.grow_to_hold(place);
   WidePlaceTally& tally = wide_tallies_[place];
   std::int64_t sums[5];
   std::int64_t totals[5];
@@ -126,11 +121,10 @@ bool PlaceTallies::add(std::uint32_t place, const UserFigures& user, std::uint64
   if (keeps_first_users_ && record > std::numeric_limits<std::uint32_t>::max()) [[unlikely]] {
     throw Failure("a tally in parts numbers at most 4294967295 users");
   }
+  // Room for the place's counts and for a new record first, so that a failure to have memory
+  // changes nothing.
   start_tallies_to(place);
-  // Room for a new record first, so that a failure to have memory changes nothing.
-  const bool first_user = wide_
-                              ? place >= wide_tallies_.size() || wide_tallies_[place].counts[0] == 0
-                              : place >= tallies_.size() || tallies_[place].counts[0] == 0;
+  const bool first_user = (wide_ ? wide_tallies_[place].counts[0] : tallies_[place].counts[0]) == 0;
   if (first_user) {
     record_places_.grow_to_hold(static_cast<std::uint32_t>(record_count_));
     if (keeps_first_users_) first_users_.grow_to_hold(static_cast<std::uint32_t>(record_count_));
@@ -138,7 +132,6 @@ bool PlaceTallies::add(std::uint32_t place, const UserFigures& user, std::uint64
   if (wide_) {
     if (!add_wide(place, figures)) return false;
   } else {
-    tallies_.grow_to_hold(place);
     PlaceTally& tally = tallies_[place];
     std::int64_t sums[5];
     bool all_fit = true;

@@ -80,6 +80,7 @@ class PlaceTallies {
     std::int64_t counts[5];
   };
   bool add_wide(std::uint32_t place, const std::int64_t (&figures)[5]);
+  // Makes the counts of every place up to place, zero.
   void start_tallies_to(std::uint32_t place);
   void note_record(std::uint32_t place, std::uint64_t record);
 
