@@ -70,15 +70,10 @@ bool plain_counts(const char* record, std::uint32_t (&counts)[5]) {
   static constexpr std::size_t kRecordOrder[5] = {0, 1, 4, 3, 2};
   if (survey::is_wide_tally_record(record)) {
     for (std::size_t i = 0; i < 5; ++i) {
-      const char* wide =
-          record + survey::kWideCountsOffset + kRecordOrder[i] * survey::kWideCountLength;
-      std::uint64_t bits = 0;
-      for (std::size_t b = survey::kWideCountLength; b-- > 0;) {
-        bits = (bits << 8) | static_cast<unsigned char>(wide[b]);
-      }
-      // A negative count is a very large one here.
-      if (bits > 99999) return false;
-      counts[i] = static_cast<std::uint32_t>(bits);
+      const std::int64_t count = survey::read_int64_le(record + survey::kWideCountsOffset +
+                                                       kRecordOrder[i] * survey::kWideCountLength);
+      if (count < 0 || count > 99999) return false;
+      counts[i] = static_cast<std::uint32_t>(count);
     }
     return true;
   }

@@ -64,12 +64,7 @@ TallyRecord decode_tally_record(std::span<const char, kTallyRecordLength> record
                                &decoded.counts.downloads, &decoded.counts.uploads,
                                &decoded.counts.messages};
     for (std::size_t i = 0; i < 5; ++i) {
-      const char* wide = bytes + kWideCountsOffset + i * kWideCountLength;
-      std::uint64_t bits = 0;
-      for (std::size_t b = kWideCountLength; b-- > 0;) {
-        bits = (bits << 8) | static_cast<unsigned char>(wide[b]);
-      }
-      *counts[i] = static_cast<std::int64_t>(bits);
+      *counts[i] = read_int64_le(bytes + kWideCountsOffset + i * kWideCountLength);
     }
   }
   return decoded;

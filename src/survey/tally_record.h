@@ -67,6 +67,11 @@ inline std::int32_t read_int32_le(const char* bytes) {
   for (int i = 3; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(bytes[i]);
   return static_cast<std::int32_t>(bits);
 }
+inline std::int64_t read_int64_le(const char* bytes) {
+  std::uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(bytes[i]);
+  return static_cast<std::int64_t>(bits);
+}
 void write_int16_le(char* bytes, std::int16_t value);
 
 // Whether the 128 bytes at record are a wide record.
