@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "escaped_text.h"
 #include "platform/failure.h"
 #include "survey/leading_number.h"
 
@@ -121,14 +122,7 @@ Expected plain_reading(std::string_view text) {
 [[noreturn]] void fail(const char* what, std::string_view text, double got, double expected) {
   std::fprintf(stderr, "leading_number_fuzz: %s: got %.17g, expected %.17g for \"", what, got,
                expected);
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127) {
-      std::fputc(byte, stderr);
-    } else {
-      std::fprintf(stderr, "\\x%02x", byte);
-    }
-  }
+  marvol::fuzz::print_escaped(text);
   std::fputs("\"\n", stderr);
   std::abort();
 }

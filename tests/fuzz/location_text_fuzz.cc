@@ -10,20 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "escaped_text.h"
 #include "survey/location_text.h"
 
 namespace {
 
 [[noreturn]] void fail(const char* what, std::string_view text) {
   std::fprintf(stderr, "location_text_fuzz: %s for \"", what);
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127) {
-      std::fputc(byte, stderr);
-    } else {
-      std::fprintf(stderr, "\\x%02x", byte);
-    }
-  }
+  marvol::fuzz::print_escaped(text);
   std::fputs("\"\n", stderr);
   std::abort();
 }
