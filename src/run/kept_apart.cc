@@ -6,6 +6,24 @@
 #include "platform/file_system.h"
 
 namespace marvol::run {
+namespace {
+
+// What to do when root may not trust a file or directory that another account may change.
+std::string mend_advice(const std::string& path, const char* what) {
+  return "; run marvol as the host's account (runuser -u ACCOUNT -- marvol), or give the " +
+         std::string(what) + " to root (chown root " + path + "; chmod go-w " + path + ")";
+}
+
+}  // namespace
+
+void refuse_if_others_may_change(const std::string& path, const std::string& named,
+                                 const char* what) {
+  const std::string others = platform::others_who_may_change(path);
+  if (others.empty()) return;
+  throw Failure(named + " may be changed by " + others +
+                ", and marvol runs as root: that account would choose what root writes" +
+                mend_advice(path, what));
+}
 
 std::size_t KeptApart::add_output(RunFile output) {
   outputs_.push_back(std::move(output));

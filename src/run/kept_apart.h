@@ -37,4 +37,12 @@ class KeptApart {
   std::vector<RunFile> outputs_;
 };
 
+// Run as root, a file or directory that another account may change would let that account choose
+// what root reads and writes: which file becomes the bulletin, what is put in place of a work
+// file, where the log's line goes. Throws marvol::Failure saying who may change it and how to
+// mend that ("give the directory to root ..."), what being "file" or "directory"; does nothing
+// when the process is not root. named is how the reason names path.
+void refuse_if_others_may_change(const std::string& path, const std::string& named,
+                                 const char* what);
+
 }  // namespace marvol::run

@@ -126,24 +126,6 @@ std::vector<std::string> survey_warnings(const survey::SurveySummary& survey, bo
   return warnings;
 }
 
-// What to do when root may not trust a file or directory that another account may change.
-std::string mend_advice(const std::string& path, const char* what) {
-  return "; run marvol as the host's account (runuser -u ACCOUNT -- marvol), or give the " +
-         std::string(what) + " to root (chown root " + path + "; chmod go-w " + path + ")";
-}
-
-// Run as root, a work directory or configuration that another account may change would let that
-// account choose what root reads and writes: which file becomes the bulletin, what is put in
-// place of a work file.
-void refuse_if_others_may_change(const std::string& path, const std::string& named,
-                                 const char* what) {
-  const std::string others = platform::others_who_may_change(path);
-  if (others.empty()) return;
-  throw Failure(named + " may be changed by " + others +
-                ", and marvol runs as root: that account would choose what root writes" +
-                mend_advice(path, what));
-}
-
 std::string current_directory() {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
