@@ -23,12 +23,14 @@ bool same_file(const std::string& a, const std::string& b);
 // The file path leads to, following symbolic links only where every link on the way belongs to
 // the process's own user or to root: anyone who may write a link's directory could put it there,
 // and followed it would choose for this process (perhaps root) the file it reads or replaces.
-// Returns path itself when no link stands at it (or nothing at all), else the real path of what
-// the last link points to. A link of another user throws marvol::Failure saying it is not
-// followed; so does a link to nothing ("PATH: WHAT: it is a symbolic link to nothing") or a chain
-// longer than the system follows. Windows keeps no rule here: links are made there only with a
-// privilege ordinary accounts lack, and there is no root whose links the others could place, so
-// its version returns path.
+// Every name of the path is looked at, each directory on the way as well as the last name, and
+// so is every name of each link's target. Returns path itself when no link stands in the place
+// of its last name (or nothing at all), else the real path of what the last link points to. A
+// link of another user throws marvol::Failure saying it is not followed ("PATH: leads through
+// DIR, a symbolic link of another user ..." for a directory); so does a link to nothing
+// ("PATH: WHAT: it is a symbolic link to nothing") or a chain longer than the system follows.
+// Windows keeps no rule here: links are made there only with a privilege ordinary accounts lack,
+// and there is no root whose links the others could place, so its version returns path.
 std::string follow_own_links(const std::string& path, const std::string& what);
 
 // What a symbolic link at path points to when it leads to nothing (as the link holds it); nothing

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <utility>
 
@@ -62,52 +64,87 @@ namespace {
 
 constexpr int kMostLinks = 40;  // as many as the system itself follows in one name
 
-// The file a link at path points to, a relative target taken from the link's directory.
+// What the link at path holds; a relative target is taken from the link's directory.
 std::string link_target(const std::string& path, const std::string& named,
                         const std::string& what) {
   std::string next(PATH_MAX, '\0');
   const ssize_t length = ::readlink(path.c_str(), next.data(), next.size());
   if (length < 0) throw Failure(system_error_reason(named, what, errno));
   next.resize(static_cast<std::size_t>(length));
-  return next.starts_with('/') ? next : directory_of(path) + next;
+  return next;
+}
+
+}  // namespace
+
+namespace {
+
+// The names of path between its separators, first to last ("a//b/" gives "a", "b").
+std::deque<std::string> names_of(const std::string& path) {
+  std::deque<std::string> names;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) names.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
 }
 
 }  // namespace
 
 std::string follow_own_links(const std::string& path, const std::string& what) {
-  std::string resolved = path;
-  std::string previous;  // the last link followed
-  // Every link on the way is checked, not only the first: a link of the sysop's that leads to
-  // one in a directory the host's account may write would hand that account the choice of file.
-  for (int links = 0;; ++links) {
+  // The path is walked name by name, every directory on the way as well as the last name: a
+  // link of the host's account in place of a directory would choose the file as surely as one
+  // in place of the file. `walked` is what has been walked, with no link in it (ending in a
+  // separator unless empty); `ahead` the names still to walk, a link's target put in front.
+  std::string walked = path.starts_with('/') ? "/" : "";
+  std::deque<std::string> ahead = names_of(path);
+  bool followed = false;       // a link was followed
+  std::string last_name_link;  // the last link followed in the place of the last name
+  for (int links = 0; !ahead.empty();) {
+    const std::string name = std::move(ahead.front());
+    ahead.pop_front();
+    const std::string at = walked + name;
+    const bool last_name = ahead.empty();
     struct stat link {};
-    if (::lstat(resolved.c_str(), &link) != 0) {
-      if (links == 0) return path;
+    if (::lstat(at.c_str(), &link) != 0) {
+      // Nothing there: no further link to check, and opening the file reports it.
+      if (last_name_link.empty()) return path;
       const int error = errno;
       // A link the system resolves itself, with a text that names no file ("pipe:[1234]" of
       // /proc/self/fd/1, where /dev/stdout leads): what it leads to is found by the system.
       struct stat status {};
-      if (::stat(previous.c_str(), &status) == 0) return previous;
+      if (::stat(last_name_link.c_str(), &status) == 0) return last_name_link;
       if (error != ENOENT && error != ENOTDIR)
         throw Failure(system_error_reason(path, what, error));
       throw Failure(path + ": " + what + ": it is a symbolic link to nothing");
     }
-    if (!S_ISLNK(link.st_mode)) break;
+    if (!S_ISLNK(link.st_mode)) {
+      walked = at + (last_name ? "" : "/");
+      continue;
+    }
     if (link.st_uid != ::geteuid() && link.st_uid != 0) {
-      throw Failure(path + (links == 0 ? ": is" : ": leads to " + resolved + ",") +
+      const char* const how = !last_name ? ": leads through " : !followed ? nullptr : ": leads to ";
+      throw Failure(path + (how == nullptr ? ": is" : how + at + ",") +
                     " a symbolic link of another user (uid " + std::to_string(link.st_uid) +
                     "); it is not followed");
     }
-    if (links == kMostLinks) {
+    if (links++ == kMostLinks) {
       throw Failure(path + ": " + what + ": too many levels of symbolic links");
     }
-    previous = resolved;
-    resolved = link_target(resolved, path, what);
+    const std::string target = link_target(at, path, what);
+    followed = true;
+    if (last_name) last_name_link = at;
+    if (target.starts_with('/')) walked = "/";
+    std::deque<std::string> names = names_of(target);
+    ahead.insert(ahead.begin(), names.begin(), names.end());
   }
-  if (resolved == path) return path;
-  char* real = ::realpath(resolved.c_str(), nullptr);
+  // Links along the directories alone leave the name as it was: the system follows the same
+  // ones, each checked above.
+  if (last_name_link.empty()) return path;
+  char* real = ::realpath(walked.c_str(), nullptr);
   if (real == nullptr) throw Failure(system_error_reason(path, what, errno));
-  resolved = real;
+  std::string resolved = real;
   std::free(real);
   return resolved;
 }

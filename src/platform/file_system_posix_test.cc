@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/failure.h"
@@ -79,6 +80,62 @@ TEST(PathKind, NameThatCannotBeExaminedIsAFailureNotMissing) {
     const std::string reason = failure.what();
     EXPECT_NE(reason.find(dir / "loop"), std::string::npos) << reason;
     EXPECT_NE(reason.find("cannot examine"), std::string::npos) << reason;
+  }
+}
+
+// Every name on the way is looked at: a directory of the path, or of a link's target, that is a
+// link of another user is not followed, however the path reaches it.
+TEST(FollowOwnLinks, LooksAtEveryDirectoryOnTheWay) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  ScratchDirectory dir;
+  const std::string base = std::filesystem::canonical(dir.path()).string() + "/";
+  ASSERT_EQ(::mkdir((base + "real").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((base + "real/deep").c_str(), 0700), 0);
+  testing::write_bytes(base + "real/deep/file", "x");
+  const struct {
+    const char* name;
+    const char* target;
+    uid_t owner;
+  } links[] = {
+      {"mine", "real", 0},
+      {"theirs", "real", 65534},
+      {"mine-to-theirs", "theirs", 0},
+      {"last", "mine/deep/file", 0},
+      {"last-through-theirs", "theirs/deep/file", 0},
+      {"to-nothing", "mine/deep/none", 0},
+  };
+  for (const auto& link : links) {
+    ASSERT_EQ(::symlink(link.target, (base + link.name).c_str()), 0) << link.name;
+    ASSERT_EQ(::lchown((base + link.name).c_str(), link.owner, link.owner), 0) << link.name;
+  }
+  const struct {
+    std::string path;
+    std::string leads_to;  // the path returned, or
+    std::string refused;   // a part of the reason it is refused with
+  } cases[] = {
+      // Links along the directories alone: the name as it was, the system follows the same ones.
+      {base + "mine/deep/file", base + "mine/deep/file", ""},
+      {base + "mine/deep/../deep/./file", base + "mine/deep/../deep/./file", ""},
+      {base + "mine/deep/new", base + "mine/deep/new", ""},
+      {base + "missing/new", base + "missing/new", ""},
+      // A link in place of the last name: the real path of its file.
+      {base + "last", base + "real/deep/file", ""},
+      {base + "theirs/deep/file", "",
+       base + "theirs/deep/file: leads through " + base +
+           "theirs, a symbolic link of another user (uid 65534); it is not followed"},
+      {base + "mine-to-theirs/deep/new", "", ": leads through " + base + "theirs, a symbolic"},
+      {base + "last-through-theirs", "", ": leads through " + base + "theirs, a symbolic"},
+      {base + "to-nothing", "", "to-nothing: cannot open: it is a symbolic link to nothing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      EXPECT_EQ(follow_own_links(c.path, "cannot open"), c.leads_to);
+      EXPECT_EQ(c.refused, "") << "followed";
+    } catch (const Failure& failure) {
+      EXPECT_NE(c.refused, "") << failure.what();
+      EXPECT_NE(std::string(failure.what()).find(c.refused), std::string::npos) << failure.what();
+    }
   }
 }
 

@@ -43,7 +43,8 @@ void remove_left_temporaries_beside(const std::string& path);
 //
 // A target that may not be written (read-only) is refused at once. A target that is a symbolic
 // link has the file it points to replaced, provided the link belongs to the process's own user or
-// to root; a link of another user, or one to nothing, is refused. On Windows a link is followed
+// to root; a link of another user, or one to nothing, is refused, and so is a directory on the
+// way that is a link of another user (follow_own_links()). On Windows a link is followed
 // whoever made it: there is no root and no owner by number to compare, and making a link takes a
 // privilege only administrators hold unless Developer Mode is on. Starting a replacement removes
 // the temporary files that killed runs left in the directory; one still being written by a live

@@ -153,7 +153,18 @@ struct PlantedLink {
   const char* name;
   std::function<void(const ScratchDirectory& dir)> plant;
   const char* reason_part;
+  std::vector<std::string> args = {"--map", "MAP", "--export", "t.csv", "--export", "t.json"};
 };
+
+// The host's account puts a link of its own in place of a directory named on the way to a file
+// of the run: host/to -> target, where target leads to root-only, a directory of root's holding
+// a users file of root's.
+void plant_directory_link(const ScratchDirectory& dir, const std::string& target) {
+  fs::create_directory(dir / "root-only");
+  plant_secret(dir / "root-only/USERS.DAT");
+  fs::create_symlink(target, dir / "host/to");
+  give_to_host(dir / "host/to");
+}
 
 class PlantedLinkTest : public testing::TestWithParam<PlantedLink> {};
 
@@ -169,8 +180,7 @@ TEST_P(PlantedLinkTest, AsRootIsNotFollowedAndNothingOfItsTargetIsPublished) {
   GetParam().plant(dir);
   const auto before = snapshot(dir.path());
 
-  const RunResult run = run_program(
-      marvol_program(), {"--map", "MAP", "--export", "t.csv", "--export", "t.json"}, dir.path());
+  const RunResult run = run_program(marvol_program(), GetParam().args, dir.path());
 
   expect_refused(run, GetParam().reason_part);
   EXPECT_EQ(snapshot(dir.path()), before);
@@ -205,7 +215,38 @@ INSTANTIATE_TEST_SUITE_P(
                       give_to_host(dir / "MARVOL.CFG");
                     },
                     "MARVOL.CFG: is a symbolic link of another user (uid 65534); it is not "
-                    "followed"}),
+                    "followed"},
+        PlantedLink{"UsersDirectory",
+                    [](const ScratchDirectory& dir) {
+                      plant_directory_link(dir, "../root-only");
+                      write_file(dir / "MARVOL.CFG", configuration_text("host/to/", "TOWNS", "0"));
+                    },
+                    "host/to/USERS.DAT: leads through host/to, a symbolic link of another user "
+                    "(uid 65534); it is not followed"},
+        PlantedLink{"UsersDirectoryFurtherOn",
+                    [](const ScratchDirectory& dir) {
+                      plant_directory_link(dir, "../root-only");
+                      fs::create_symlink("host/to", dir / "users");  // root's own link
+                      write_file(dir / "MARVOL.CFG", configuration_text("users/", "TOWNS", "0"));
+                    },
+                    "users/USERS.DAT: leads through host/to, a symbolic link of another user"},
+        PlantedLink{"BulletinDirectory",
+                    [](const ScratchDirectory& dir) {
+                      plant_directory_link(dir, "../root-only");
+                      write_file(dir / "MARVOL.CFG",
+                                 configuration_text("host/", "host/to/TOWNS", "0"));
+                    },
+                    "host/to/TOWNS.BBS: leads through host/to, a symbolic link of another user "
+                    "(uid 65534); it is not followed"},
+        PlantedLink{"MapDirectory",
+                    [](const ScratchDirectory& dir) { plant_directory_link(dir, "../root-only"); },
+                    "host/to/MAP.BBS: leads through host/to, a symbolic link of another user",
+                    {"--map", "host/to/MAP"}},
+        PlantedLink{"ExportDirectory",
+                    [](const ScratchDirectory& dir) { plant_directory_link(dir, dir.path()); },
+                    "host/to/root-only/t.csv: leads through host/to, a symbolic link of another "
+                    "user",
+                    {"--export", "host/to/root-only/t.csv"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct OthersMayChange {
