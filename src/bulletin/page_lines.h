@@ -16,7 +16,8 @@ inline constexpr std::string_view kTelephoneNumber = "(303)555-0100";
 
 inline constexpr std::size_t kRowsPerPage = 15;
 
-// Every line from the title bar to the credit bar is this many columns wide.
+// Every line from the title bar to the credit bar is this many columns wide, but for the rows
+// from rank 10000 on, whose rank field is wider (write_row_line()).
 inline constexpr std::size_t kBarWidth = 77;
 
 // Every line of a page in one form, made once for a whole bulletin.

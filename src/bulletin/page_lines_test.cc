@@ -8,6 +8,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <utility>
 
 namespace marvol::bulletin {
 namespace {
@@ -133,6 +134,19 @@ TEST(PageLines, EveryLineFromTitleBarToCreditBarIs77ColumnsWide) {
        {kNativePage.title_bar(), kNativePage.column_heading_line(), row_line(1, kTulsa),
         row_line(9999, kTulsa), kNativePage.bottom_border(), kNativePage.credit_bar()}) {
     EXPECT_EQ(std::regex_replace(line, display_codes, "").size(), 77u);
+  }
+}
+
+// From rank 10000 the rank takes "%" and all its digits, so its row is wider than the boxes.
+TEST(PageLines, RowsFromRank10000AreWiderByTheRanksSurplusCharacters) {
+  const std::regex display_codes("@X[0-9A-F]{2}");
+  for (const auto& [rank, columns] : {std::pair<std::uint64_t, std::size_t>{9999, 77},
+                                      {10000, 79},
+                                      {99999, 79},
+                                      {100000, 80},
+                                      {1000000, 81}}) {
+    EXPECT_EQ(std::regex_replace(row_line(rank, kTulsa), display_codes, "").size(), columns)
+        << "rank " << rank;
   }
 }
 
