@@ -20,8 +20,9 @@ mapfile -t commands < <(awk '
 
 clone=$(mktemp -d)
 trap 'rm -rf "$clone"' EXIT
-# As a clone in any checkout would be: tests run the built programs as another account too.
-chmod 755 "$clone"
+# The clone lies in a directory of mode 0700 (mktemp's), as one in /root or in a closed home
+# directory does: tests that run a program as another account must copy it where that account
+# may enter.
 git clone -q . "$clone/marvol"
 for command in "${commands[@]}"; do
   echo "-- $command"

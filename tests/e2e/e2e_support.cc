@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -255,6 +256,29 @@ TerminalRun converse_in_terminal(const std::string& program, const std::vector<s
 std::string marvol_program() { return MARVOL_BINARY; }
 
 std::string make_users_program() { return MAKE_USERS_BINARY; }
+
+ProgramCopy copy_for_another_account(const std::string& program,
+                                     const std::filesystem::path& directory) {
+  namespace fs = std::filesystem;
+  const fs::path absolute = fs::absolute(directory);
+  for (fs::path on_the_way = absolute;; on_the_way = on_the_way.parent_path()) {
+    struct stat status {};
+    if (::stat(on_the_way.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) {
+      return {"", on_the_way.string() +
+                      " is closed to other accounts, so a run as one could not "
+                      "reach a program under it"};
+    }
+    if (on_the_way == on_the_way.parent_path()) break;
+  }
+  const fs::path bin = absolute / "bin";
+  fs::create_directories(bin);
+  const fs::path copy = bin / fs::path(program).filename();
+  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+  if (::chmod(bin.c_str(), 0755) != 0 || ::chmod(copy.c_str(), 0755) != 0) {
+    throw std::runtime_error("cannot make " + copy.string() + " runnable by every account");
+  }
+  return {copy.string(), ""};
+}
 
 RunResult run_marvol(const std::filesystem::path& directory,
                      const std::map<std::string, std::string>& environment) {

@@ -113,6 +113,18 @@ TerminalRun converse_in_terminal(const std::string& program, const std::vector<s
 std::string marvol_program();
 std::string make_users_program();
 
+// A program to run as another account (runuser, setpriv), which may not enter the build's
+// directory (a clone in /root or in a home directory of mode 0700): a copy in directory/bin/ that
+// every account may run. When an account that owns none of them could still not reach it, since
+// a directory on the way to directory is closed to other accounts, path is empty and skip_reason
+// says which.
+struct ProgramCopy {
+  std::string path;
+  std::string skip_reason;
+};
+ProgramCopy copy_for_another_account(const std::string& program,
+                                     const std::filesystem::path& directory);
+
 // Runs the built marvol with no arguments in directory.
 RunResult run_marvol(const std::filesystem::path& directory,
                      const std::map<std::string, std::string>& environment = {});

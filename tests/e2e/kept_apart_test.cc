@@ -323,6 +323,8 @@ TEST(WorkFiles, LeftByAFailedRunOfAnotherAccountAreNamedWithWhoOwnsThem) {
   if (::geteuid() != 0 || runuser.empty()) GTEST_SKIP() << "needs root and runuser";
   ScratchDirectory scratch;
   ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+  const ProgramCopy marvol = copy_for_another_account(marvol_program(), scratch.path());
+  if (marvol.path.empty()) GTEST_SKIP() << marvol.skip_reason;
   const fs::path dir = scratch / "bbs";
   fs::create_directory(dir);
   write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
@@ -335,7 +337,7 @@ TEST(WorkFiles, LeftByAFailedRunOfAnotherAccountAreNamedWithWhoOwnsThem) {
   ASSERT_EQ(::chmod((dir / "CITY.DAT").c_str(), 0600), 0);
 
   const RunResult run =
-      run_program(runuser, {"-u", "nobody", "--", marvol_program()}, dir, {{"NO_COLOR", "1"}});
+      run_program(runuser, {"-u", "nobody", "--", marvol.path}, dir, {{"NO_COLOR", "1"}});
 
   expect_refused(run,
                  "CITY.DAT: cannot open for writing: Permission denied; it was left by an "
@@ -343,7 +345,7 @@ TEST(WorkFiles, LeftByAFailedRunOfAnotherAccountAreNamedWithWhoOwnsThem) {
   EXPECT_EQ(read_file(dir / "TOWNS.BBS"), kOldBulletin);
   fs::remove(dir / "CITY.DAT");
   const RunResult again =
-      run_program(runuser, {"-u", "nobody", "--", marvol_program()}, dir, {{"NO_COLOR", "1"}});
+      run_program(runuser, {"-u", "nobody", "--", marvol.path}, dir, {{"NO_COLOR", "1"}});
   EXPECT_EQ(again.exit_status, 0) << again.err;
 }
 
@@ -354,6 +356,8 @@ TEST(Bulletin, InADirectoryTheRunningAccountMayNotWriteIsNamedWithThatDirectory)
   if (::geteuid() != 0 || runuser.empty()) GTEST_SKIP() << "needs root and runuser";
   ScratchDirectory scratch;
   ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+  const ProgramCopy marvol = copy_for_another_account(marvol_program(), scratch.path());
+  if (marvol.path.empty()) GTEST_SKIP() << marvol.skip_reason;
   const fs::path dir = scratch / "bbs";
   const fs::path gen = scratch / "gen";
   fs::create_directory(dir);
@@ -364,7 +368,7 @@ TEST(Bulletin, InADirectoryTheRunningAccountMayNotWriteIsNamedWithThatDirectory)
   for (const fs::path& path : {dir, dir / "MARVOL.CFG", dir / "USERS.DAT"}) give_to_host(path);
 
   const RunResult run =
-      run_program(runuser, {"-u", "nobody", "--", marvol_program()}, dir, {{"NO_COLOR", "1"}});
+      run_program(runuser, {"-u", "nobody", "--", marvol.path}, dir, {{"NO_COLOR", "1"}});
 
   expect_refused(run, (gen / "TOWNS.BBS").string() + ": cannot create its new file in " +
                           gen.string() + "/: Permission denied");
