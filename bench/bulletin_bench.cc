@@ -21,7 +21,7 @@
 #include "bulletin/ranked_list.h"
 #include "bulletin/ranking.h"
 #include "platform/line_reader.h"
-#include "survey/tally_file.h"
+#include "tally/tally_file.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include "host_files.h"
 #include "host_users.h"
-#include "survey/host_user.h"
-#include "survey/location_text.h"
-#include "survey/postal_regions.h"
-#include "survey/synchronet_user.h"
-#include "survey/wwiv_user.h"
+#include "hosts/synchronet.h"
+#include "hosts/user_rules.h"
+#include "hosts/wwiv.h"
+#include "places/location_text.h"
+#include "places/postal_regions.h"
 
 namespace {
 

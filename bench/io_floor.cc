@@ -21,14 +21,14 @@
 
 #include "bulletin/list_line.h"
 #include "bulletin/ranked_list.h"
+#include "hosts/native_record_layout.h"
 #include "platform/cores.h"
 #include "platform/failure.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/replacing_file.h"
-#include "survey/tally_file.h"
-#include "survey/tally_record.h"
-#include "survey/user_record_layout.h"
+#include "tally/tally_file.h"
+#include "tally/tally_record.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_data.h"
-#include "survey/leading_number.h"
+#include "places/leading_number.h"
 
 namespace {
 

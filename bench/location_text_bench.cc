@@ -6,8 +6,8 @@
 #include <array>
 #include <string_view>
 
-#include "survey/location_text.h"
-#include "survey/postal_regions.h"
+#include "places/location_text.h"
+#include "places/postal_regions.h"
 
 namespace {
 

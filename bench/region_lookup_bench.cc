@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "bench_data.h"
-#include "survey/leading_number.h"
-#include "survey/region_table.h"
+#include "places/leading_number.h"
+#include "places/region_table.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench_data.h"
-#include "survey/tally_file.h"
+#include "tally/tally_file.h"
 
 namespace {
 

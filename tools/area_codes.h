@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "survey/region_table.h"
+#include "places/region_table.h"
 
 namespace marvol::tools {
 

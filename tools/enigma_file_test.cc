@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "hosts/enigma_database.h"
 #include "platform/failure.h"
 #include "platform/testing/scratch.h"
-#include "survey/enigma_users.h"
 
 namespace marvol::tools {
 namespace {

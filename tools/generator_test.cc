@@ -13,8 +13,8 @@
 #include <string>
 #include <utility>
 
+#include "places/region_table.h"
 #include "platform/failure.h"
-#include "survey/region_table.h"
 
 namespace marvol::tools {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "enigma_file.h"
-#include "survey/utf8_to_cp437.h"
+#include "platform/utf8_to_cp437.h"
 
 namespace marvol::tools {
 namespace {
@@ -133,7 +133,7 @@ void encode_synchronet_line(const HostUser& user, std::span<char, kSynchronetLin
   std::array<std::string, kTabFields> fields;
   fields[kTabNumber] = std::to_string(user.number);
   fields[kTabAlias] = user.alias;
-  fields[kTabLocation] = cut(survey::utf8_to_cp437(user.location), kSynchronetLocationLength);
+  fields[kTabLocation] = cut(platform::utf8_to_cp437(user.location), kSynchronetLocationLength);
   fields[kTabTelephone] = user.telephone;
   fields[kTabMisc] = hexadecimal(misc_flags(user));
   if (user.last_call) fields[kTabLastOn] = compact_utc_text(*user.last_call);
@@ -160,7 +160,8 @@ void encode_synchronet_record(const HostUser& user,
   char* bytes = record.data();
   std::memset(bytes, kDatPadding, record.size());
   put_padded(bytes, kDatAlias, kDatAliasLength, user.alias);
-  put_padded(bytes, kDatLocation, kSynchronetLocationLength, survey::utf8_to_cp437(user.location));
+  put_padded(bytes, kDatLocation, kSynchronetLocationLength,
+             platform::utf8_to_cp437(user.location));
   put_padded(bytes, kDatTelephone, kDatTelephoneLength, user.telephone);
   char last_on[16];
   std::snprintf(last_on, sizeof last_on, "%08llX",
@@ -182,7 +183,7 @@ void encode_wwiv_record(const HostUser& user, std::span<char, kWwivRecordLength>
   std::memset(bytes, 0, record.size());
   put_text(bytes, kWwivName, kWwivNameLength, user.alias);
   put_text(bytes, kWwivTelephone, kWwivTelephoneLength, user.telephone);
-  put_text(bytes, kWwivCity, kWwivCityLength, survey::utf8_to_cp437(user.city));
+  put_text(bytes, kWwivCity, kWwivCityLength, platform::utf8_to_cp437(user.city));
   put_text(bytes, kWwivState, kWwivStateLength, user.state);
   put_text(bytes, kWwivCountry, kWwivCountryLength, user.country);
   if (user.last_call) {

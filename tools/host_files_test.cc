@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/synchronet.h"
+#include "hosts/wwiv.h"
 #include "platform/failure.h"
 #include "platform/testing/scratch.h"
-#include "survey/synchronet_user.h"
-#include "survey/wwiv_user.h"
 
 namespace marvol::tools {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "location_spellings.h"
-#include "survey/location_text.h"
-#include "survey/postal_regions.h"
-#include "survey/utf8_to_cp437.h"
+#include "places/location_text.h"
+#include "places/postal_regions.h"
+#include "platform/utf8_to_cp437.h"
 #include "towns.h"
 
 namespace marvol::tools {
@@ -24,7 +24,7 @@ TEST(LocationReading, EveryTextMakeUsersWritesReadsAsItsTownsRegion) {
       const bool named = region_spellings(town.region) != nullptr;
       for (int draw = 0; draw < 12; ++draw) {
         const std::string text =
-            survey::utf8_to_cp437(location_text(random, town.name, town.region));
+            platform::utf8_to_cp437(location_text(random, town.name, town.region));
         const survey::LocationReading reading = survey::read_location(text);
         if (!reading.region.empty()) {
           EXPECT_TRUE(named) << text;

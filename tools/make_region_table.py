@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Writes marvol's current region table, src/survey/current_region_table.cc.
+"""Writes marvol's current region table, src/places/current_region_table.cc.
 
 Reads the area-code data in DATA (normally ../shared/area-codes, which holds NANPA's area-code
 report and libphonenumber's geocoding and metadata for country code 1), takes every geographic
 code that is assigned and in service by the cut-off date, gives it its region text, checks each
 code against libphonenumber, and writes the table as C++.
 
-    python3 tools/make_region_table.py ../shared/area-codes src/survey/current_region_table.cc
+    python3 tools/make_region_table.py ../shared/area-codes src/places/current_region_table.cc
 
 Exits 1, writing nothing, when the sources disagree on a code's region or a location has no
 region text; the codes only one source knows are listed in the table's header comment.
@@ -21,7 +21,7 @@ import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 CUT_OFF = datetime.date(2026, 12, 31)
-COMMAND = "python3 tools/make_region_table.py ../shared/area-codes src/survey/current_region_table.cc"
+COMMAND = "python3 tools/make_region_table.py ../shared/area-codes src/places/current_region_table.cc"
 
 US_STATE = "US_STATE"
 US_TERRITORY = "US_TERRITORY"
@@ -405,7 +405,7 @@ def render(rows, facts):
                        "their code's own line (the code's line stands): "
                        + codes_text(facts["strays"]) + "."))
     out.append("")
-    out.append('#include "survey/region_table.h"')
+    out.append('#include "places/region_table.h"')
     out.append("")
     out.append("namespace marvol::survey {")
     out.append("namespace {")

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "survey/region_table.h"
+#include "places/region_table.h"
 
 namespace marvol::tools {
 

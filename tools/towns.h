@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "places/region_table.h"
 #include "random.h"
-#include "survey/region_table.h"
 
 namespace marvol::tools {
 

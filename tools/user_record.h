@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "survey/user_record_layout.h"
+#include "hosts/native_record_layout.h"
 
 namespace marvol::tools {
 

@@ -17,12 +17,13 @@ fail() {
 [[ -x $reference/src/run/marvol ]] || fail "no $reference/src/run/marvol: build $reference first"
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMARVOL_SANITIZE=thread -DMARVOL_BUILD_BENCH=OFF -DMARVOL_WERROR=ON >/dev/null
-cmake --build "$tsan" --target survey_test marvol make-users
+cmake --build "$tsan" --target tally_test hosts_test marvol make-users
 # A report ends the process at once with status 66.
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1"
 
-echo "-- the survey's unit tests"
-"$tsan/src/survey/survey_test" --gtest_brief=1 || fail "the survey's unit tests failed under ThreadSanitizer"
+echo "-- the survey's and the hosts' unit tests"
+"$tsan/src/tally/tally_test" --gtest_brief=1 || fail "the survey's unit tests failed under ThreadSanitizer"
+"$tsan/src/hosts/hosts_test" --gtest_brief=1 || fail "the hosts' unit tests failed under ThreadSanitizer"
 
 echo "-- marvol on 50,000 users (25 chunks) with a thread on each of $(nproc) cores"
 scratch=$(mktemp -d)

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 data=../shared/area-codes
-table=src/survey/current_region_table.cc
+table=src/places/current_region_table.cc
 if [[ ! -d $data ]]; then
   echo "-- 40-region-table: no $data, the table is not regenerated"
   exit 0

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "survey/host_kind.h"
+#include "hosts/host_kind.h"
 
 namespace marvol::bulletin {
 

@@ -11,7 +11,7 @@
 #include "bulletin/ranked_list.h"
 #include "bulletin/region_map.h"
 #include "platform/testing/scratch.h"
-#include "survey/tally_file.h"
+#include "tally/tally_file.h"
 
 #ifndef MARVOL_BULLETIN_TESTDATA
 #define MARVOL_BULLETIN_TESTDATA "testdata"

@@ -6,7 +6,7 @@
 #include "bulletin/tally_records.h"
 #include "platform/counted.h"
 #include "platform/failure.h"
-#include "survey/tally_record.h"
+#include "tally/tally_record.h"
 
 namespace marvol::bulletin {
 namespace {

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string_view>
 
-#include "survey/postal_regions.h"
-#include "survey/region_table.h"
+#include "places/postal_regions.h"
+#include "places/region_table.h"
 
 namespace marvol::bulletin {
 

@@ -10,7 +10,7 @@
 #include "platform/failure.h"
 #include "platform/testing/scratch.h"
 #include "platform/utc_time.h"
-#include "survey/tally_file.h"
+#include "tally/tally_file.h"
 
 namespace marvol::bulletin {
 namespace {

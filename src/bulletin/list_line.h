@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "survey/tally_record.h"
+#include "tally/tally_record.h"
 
 namespace marvol::bulletin {
 

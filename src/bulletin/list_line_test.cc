@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/failure.h"
-#include "survey/tally_record.h"
+#include "tally/tally_record.h"
 
 namespace marvol::bulletin {
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/failure.h"
 #include "platform/file.h"
 #include "platform/thread.h"
-#include "survey/tally_file.h"
-#include "survey/tally_record.h"
+#include "tally/tally_file.h"
+#include "tally/tally_record.h"
 
 namespace marvol::bulletin {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/record_file.h"
-#include "survey/tally_record.h"
+#include "tally/tally_record.h"
 
 namespace marvol::bulletin {
 

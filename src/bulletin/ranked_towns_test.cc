@@ -8,7 +8,7 @@
 #include "bulletin/ranked_list.h"
 #include "platform/failure.h"
 #include "platform/testing/scratch.h"
-#include "survey/tally_file.h"
+#include "tally/tally_file.h"
 
 namespace marvol::bulletin {
 namespace {

@@ -9,7 +9,7 @@
 #include "bulletin/tally_records.h"
 #include "platform/counted.h"
 #include "platform/text_writer.h"
-#include "survey/tally_record.h"
+#include "tally/tally_record.h"
 
 namespace marvol::bulletin {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "bulletin/page_lines.h"
 #include "bulletin/region_tiles.h"
+#include "places/region_table.h"
 #include "platform/failure.h"
 #include "platform/testing/scratch.h"
-#include "survey/region_table.h"
-#include "survey/tally_file.h"
+#include "tally/tally_file.h"
 
 namespace marvol::bulletin {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/record_file.h"
-#include "survey/tally_record.h"
+#include "tally/tally_record.h"
 
 namespace marvol::bulletin {
 

@@ -11,7 +11,7 @@
 #include "bulletin/ranked_list.h"
 #include "bulletin/ranked_towns.h"
 #include "platform/testing/scratch.h"
-#include "survey/tally_file.h"
+#include "tally/tally_file.h"
 
 namespace marvol::bulletin {
 namespace {

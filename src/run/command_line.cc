@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "hosts/enigma_database.h"
 #include "platform/arguments.h"
 #include "platform/ascii_case.h"
-#include "survey/enigma_users.h"
 
 namespace marvol::run {
 namespace {

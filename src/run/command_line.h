@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bulletin/dialect.h"
-#include "survey/host_kind.h"
-#include "survey/region_table.h"
+#include "hosts/host_kind.h"
+#include "places/region_table.h"
 
 namespace marvol::run {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "survey/enigma_users.h"
+#include "hosts/enigma_database.h"
 
 namespace marvol::run {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "places/leading_number.h"
 #include "platform/failure.h"
 #include "platform/line_reader.h"
-#include "survey/leading_number.h"
 
 namespace marvol::run {
 namespace {

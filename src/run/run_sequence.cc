@@ -11,6 +11,8 @@
 #include "bulletin/pages.h"
 #include "bulletin/ranked_list.h"
 #include "bulletin/region_map.h"
+#include "hosts/native_users_file.h"
+#include "hosts/user_source.h"
 #include "platform/cores.h"
 #include "platform/counted.h"
 #include "platform/dos_name.h"
@@ -25,10 +27,8 @@
 #include "run/configuration.h"
 #include "run/exports.h"
 #include "run/kept_apart.h"
-#include "survey/survey.h"
-#include "survey/tally_file.h"
-#include "survey/user_source.h"
-#include "survey/users_file.h"
+#include "tally/survey.h"
+#include "tally/tally_file.h"
 
 namespace marvol::run {
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "survey/enigma_users.h"
-#include "survey/synchronet_user.h"
-#include "survey/testing/host_files.h"
-#include "survey/wwiv_user.h"
+#include "hosts/enigma_database.h"
+#include "hosts/synchronet.h"
+#include "hosts/testing/host_files.h"
+#include "hosts/wwiv.h"
 
 namespace marvol::e2e {
 namespace {

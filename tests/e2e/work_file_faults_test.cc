@@ -16,7 +16,7 @@
 #include "bulletin/ranked_list.h"
 #include "e2e_support.h"
 #include "platform/failure.h"
-#include "survey/tally_record.h"
+#include "tally/tally_record.h"
 
 namespace marvol::e2e {
 namespace {

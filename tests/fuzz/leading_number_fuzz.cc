@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "escaped_text.h"
+#include "places/leading_number.h"
 #include "platform/failure.h"
-#include "survey/leading_number.h"
 
 namespace {
 

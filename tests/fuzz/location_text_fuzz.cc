@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "escaped_text.h"
-#include "survey/location_text.h"
+#include "places/location_text.h"
 
 namespace {
 

@@ -1,0 +1,239 @@
+#include <sqlite3.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "hosts/enigma_database.h"
+#include "platform/failure.h"
+
+namespace marvol::survey {
+namespace {
+
+// How long a read waits for a board that holds a write lock (a database not in write-ahead-log
+// mode, or one being checkpointed), in milliseconds.
+constexpr int kBusyTimeout = 10'000;
+
+// The id of every kSeekUsers-th user is kept when the database is opened, so that a batch
+// starts with one seek to its first user's id (at most kSeekUsers - 1 users stepped over): 8
+// bytes for each 64 users, 122 KiB for a million.
+constexpr std::uint64_t kSeekUsers = 64;
+
+// The users and their properties from an id on, each in the order of the ids; a batch steps
+// both side by side. The properties are found through the table's index of (user_id,
+// prop_name), and each property row's value is read: asking SQLite to pick the wanted names
+// (prop_name IN (...), or the names' values aggregated per user as before) cost 1.1 s more for
+// the 6.7 million rows of a million users, or 7 s in the aggregated query's plan of one index
+// search per user and name.
+constexpr const char* kIdsQuery = "SELECT id FROM user ORDER BY id";
+constexpr const char* kUsersQuery = "SELECT id FROM user WHERE id >= ?1 ORDER BY id";
+constexpr const char* kPropertiesQuery =
+    "SELECT user_id, prop_name, prop_value FROM user_property WHERE user_id >= ?1 "
+    "ORDER BY user_id";
+// A user's id by his place from an id kept.
+constexpr const char* kIdQuery = "SELECT id FROM user WHERE id >= ?1 ORDER BY id LIMIT 1 OFFSET ?2";
+
+struct CloseDatabase {
+  void operator()(sqlite3* database) const { sqlite3_close_v2(database); }
+};
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+std::string_view text_of(sqlite3_stmt* statement, int column) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  if (text == nullptr) return {};
+  return {reinterpret_cast<const char*>(text),
+          static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
+}
+
+// A value as CAST(CAST(value AS REAL) AS INTEGER) gives it ("50.0" is 50, "1e3" is 1000, a
+// text that is no number 0): SQLite's own reading of the text as a real, then its rule for a
+// real as an integer, which saturates at the ends of 64 bits.
+std::int64_t integer_of(sqlite3_stmt* statement, int column) {
+  const double real = sqlite3_column_double(statement, column);
+  constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  if (real <= static_cast<double>(kLeast)) return kLeast;
+  if (real >= static_cast<double>(kMost)) return kMost;
+  if (std::isnan(real)) return kLeast;
+  return static_cast<std::int64_t>(real);
+}
+
+// The properties read, each into a text or a number of the user, or his account status. A
+// property the database holds twice for a user (it keeps one) gives its largest value, as
+// MAX() would.
+struct PropertyName {
+  std::string_view name;
+  std::string EnigmaUser::*text = nullptr;
+  std::int64_t EnigmaUser::*number = nullptr;  // neither: the account status
+};
+constexpr PropertyName kProperties[] = {
+    {"location", &EnigmaUser::location},
+    {"login_count", nullptr, &EnigmaUser::logins},
+    {"post_count", nullptr, &EnigmaUser::posts},
+    {"ul_total_count", nullptr, &EnigmaUser::uploads},
+    {"dl_total_count", nullptr, &EnigmaUser::downloads},
+    {"last_login_timestamp", &EnigmaUser::last_login},
+    {"account_status"},
+};
+
+// Which of them a user had so far in a batch.
+using Seen = std::array<bool, std::size(kProperties)>;
+
+// The property on the statement's current row into user. A NULL value is no value.
+void take_property(sqlite3_stmt* row, EnigmaUser& user, Seen& seen) {
+  if (sqlite3_column_type(row, 2) == SQLITE_NULL) return;
+  const std::string_view name = text_of(row, 1);
+  for (std::size_t p = 0; p < std::size(kProperties); ++p) {
+    const PropertyName& known = kProperties[p];
+    if (name != known.name) continue;
+    if (known.text != nullptr) {
+      std::string& text = user.*known.text;
+      const std::string_view value = text_of(row, 2);
+      if (!seen[p] || value > text) text.assign(value);
+    } else {
+      const std::int64_t value = integer_of(row, 2);
+      std::optional<std::int64_t>& status = user.account_status;
+      std::int64_t& number = known.number != nullptr ? user.*known.number
+                             : status                ? *status
+                                                     : status.emplace();
+      if (!seen[p] || value > number) number = value;
+    }
+    seen[p] = true;
+    return;
+  }
+}
+
+}  // namespace
+
+struct EnigmaDatabase::Connection {
+  std::string path;
+  std::unique_ptr<sqlite3, CloseDatabase> database;
+  Statement users;
+  Statement properties;
+  Statement id;
+  std::vector<std::int64_t> seek_ids;  // the id of user k * kSeekUsers + 1
+  std::mutex turn;                     // one thread at a time on the connection
+
+  Failure failure(const std::string& doing) const {
+    const char* why = database ? sqlite3_errmsg(database.get()) : "out of memory";
+    return Failure(path + ": " + doing + ": " + why);
+  }
+  void run(const char* sql) const {
+    if (sqlite3_exec(database.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      throw failure(std::string("cannot run ") + sql);
+    }
+  }
+  Statement prepare(const char* sql) const {
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(database.get(), sql, -1, &prepared, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(prepared);
+      throw failure("is not an ENiGMA\u00bd user database (tables user and user_property)");
+    }
+    return Statement(prepared);
+  }
+  // Steps a statement: true for a row, false at its end.
+  bool step(sqlite3_stmt* statement) const {
+    const int step = sqlite3_step(statement);
+    if (step == SQLITE_ROW) return true;
+    if (step == SQLITE_DONE) return false;
+    throw failure("cannot read its users");
+  }
+  // Binds the statement's parameters afresh.
+  void start(sqlite3_stmt* statement, std::int64_t from_id, std::int64_t offset = -1) const {
+    sqlite3_reset(statement);
+    sqlite3_bind_int64(statement, 1, from_id);
+    if (offset >= 0) sqlite3_bind_int64(statement, 2, offset);
+  }
+};
+
+EnigmaDatabase::EnigmaDatabase(const std::string& path) : connection_(new Connection) {
+  Connection& c = *connection_;
+  c.path = path;
+  sqlite3* opened = nullptr;
+  // Read-only, never created, and no link followed at the last step: the host's file is only
+  // ever read. The connection takes no lock of its own for each call: the threads take turns
+  // on it (Connection::turn). (A million users: 4.2 s with SQLite's lock for each call.)
+  const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
+  const int opening = sqlite3_open_v2(path.c_str(), &opened, flags, nullptr);
+  c.database.reset(opened);
+  if (opening != SQLITE_OK) throw c.failure("cannot be opened as an ENiGMA\u00bd user database");
+  sqlite3_busy_timeout(c.database.get(), kBusyTimeout);
+  // One read transaction: every user as of one moment, however the board writes meanwhile. It
+  // ends when the connection closes.
+  c.run("BEGIN");
+  const Statement ids = c.prepare(kIdsQuery);
+  c.users = c.prepare(kUsersQuery);
+  c.properties = c.prepare(kPropertiesQuery);
+  c.id = c.prepare(kIdQuery);
+  while (c.step(ids.get())) {
+    if (user_count_ % kSeekUsers == 0) c.seek_ids.push_back(sqlite3_column_int64(ids.get(), 0));
+    ++user_count_;
+  }
+}
+
+EnigmaDatabase::~EnigmaDatabase() {
+  if (connection_->database) {
+    // Statements first, then the read transaction ends: nothing was written.
+    connection_->users.reset();
+    connection_->properties.reset();
+    connection_->id.reset();
+    sqlite3_exec(connection_->database.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
+
+void EnigmaDatabase::read(std::uint64_t first, std::size_t count,
+                          std::vector<EnigmaUser>& users) const {
+  users.clear();
+  if (count == 0 || first < 1 || first > user_count_) return;
+  Connection& c = *connection_;
+  const std::lock_guard<std::mutex> lock(c.turn);
+  const std::int64_t from_id = c.seek_ids[(first - 1) / kSeekUsers];
+  std::uint64_t skip = (first - 1) % kSeekUsers;
+  c.start(c.users.get(), from_id);
+  c.start(c.properties.get(), from_id);
+  bool property = c.step(c.properties.get());
+  while (users.size() < count && c.step(c.users.get())) {
+    const std::int64_t id = sqlite3_column_int64(c.users.get(), 0);
+    // The properties of ids without a user, and of users stepped over, are passed.
+    while (property && sqlite3_column_int64(c.properties.get(), 0) < id) {
+      property = c.step(c.properties.get());
+    }
+    const bool taken = skip == 0;
+    if (!taken) --skip;
+    EnigmaUser* user = nullptr;
+    if (taken) {
+      user = &users.emplace_back();
+      user->id = id;
+    }
+    Seen seen{};
+    for (; property && sqlite3_column_int64(c.properties.get(), 0) == id;
+         property = c.step(c.properties.get())) {
+      if (user != nullptr) take_property(c.properties.get(), *user, seen);
+    }
+  }
+  sqlite3_reset(c.users.get());
+  sqlite3_reset(c.properties.get());
+}
+
+std::int64_t EnigmaDatabase::id_of(std::uint64_t n) const {
+  if (n < 1 || n > user_count_) return 0;
+  Connection& c = *connection_;
+  const std::lock_guard<std::mutex> lock(c.turn);
+  c.start(c.id.get(), c.seek_ids[(n - 1) / kSeekUsers],
+          static_cast<std::int64_t>((n - 1) % kSeekUsers));
+  const std::int64_t id = c.step(c.id.get()) ? sqlite3_column_int64(c.id.get(), 0) : 0;
+  sqlite3_reset(c.id.get());
+  return id;
+}
+
+bool enigma_readable() { return true; }
+
+}  // namespace marvol::survey

@@ -1,0 +1,286 @@
+#include "hosts/enigma_database.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/thread.h"
+
+namespace marvol::survey {
+namespace {
+
+class Database {
+ public:
+  explicit Database(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+  }
+  ~Database() { sqlite3_close(db_); }
+  void run(const std::string& sql) {
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+constexpr const char* kSchema =
+    "CREATE TABLE user (id INTEGER PRIMARY KEY, user_name VARCHAR NOT NULL UNIQUE);"
+    "CREATE TABLE user_property (user_id INTEGER NOT NULL, prop_name VARCHAR NOT NULL,"
+    " prop_value VARCHAR, UNIQUE(user_id, prop_name));";
+
+std::string property(int id, const std::string& name, const std::string& value) {
+  return "INSERT INTO user_property VALUES (" + std::to_string(id) + ", '" + name + "', '" + value +
+         "');";
+}
+
+class EnigmaUsers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ =
+        std::filesystem::temp_directory_path() /
+        ("marvol-enigma-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(directory_);
+    std::filesystem::create_directories(directory_);
+    path_ = (directory_ / kEnigmaUsersName).string();
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  std::filesystem::path directory_;
+  std::string path_;
+};
+
+TEST_F(EnigmaUsers, ReadsEachUserWithHisProperties) {
+  {
+    Database db(path_);
+    db.run(kSchema);
+    db.run("INSERT INTO user VALUES (1, 'sysop'), (2, 'zed'), (5, 'new');");
+    db.run(property(1, "location",
+                    "Montr\xC3\xA9"
+                    "al, Qu\xC3\xA9"
+                    "bec") +
+           property(1, "login_count", "50.0") + property(1, "post_count", "70000") +
+           property(1, "ul_total_count", "3") + property(1, "dl_total_count", "1e3") +
+           property(1, "last_login_timestamp", "2026-06-22T18:25:58.123-06:00") +
+           property(1, "account_status", "2") + property(1, "theme", "luciano_blocktronics") +
+           property(2, "account_status", "1"));
+  }
+  const std::vector<EnigmaUser> users = read_enigma_users(path_);
+  ASSERT_EQ(users.size(), 3u);
+  EXPECT_EQ(users[0].id, 1);
+  EXPECT_EQ(users[0].logins, 50);
+  EXPECT_EQ(users[0].posts, 70000);
+  EXPECT_EQ(users[0].uploads, 3);
+  EXPECT_EQ(users[0].downloads, 1000);
+  EXPECT_EQ(users[0].account_status, 2);
+  std::string cp437;
+  const HostRecord sysop = enigma_record(users[0], cp437);
+  ASSERT_TRUE(sysop.caller);
+  EXPECT_FALSE(sysop.has_level);
+  EXPECT_EQ(sysop.location,
+            "Montr\x82"
+            "al, Qu\x82"
+            "bec");
+  EXPECT_EQ(sysop.last_call, 1782174358);
+  EXPECT_EQ(sysop.messages, 70000);
+
+  EXPECT_FALSE(enigma_record(users[1], cp437).caller);  // inactive
+  // A user without properties: counted, never called.
+  EXPECT_EQ(users[2].id, 5);
+  const HostRecord bare = enigma_record(users[2], cp437);
+  EXPECT_TRUE(bare.caller);
+  EXPECT_EQ(bare.location, "");
+  EXPECT_EQ(bare.last_call, kNeverCalled);
+}
+
+TEST_F(EnigmaUsers, WhoCountsByAccountStatus) {
+  const std::pair<std::string, bool> cases[] = {
+      {"0", false}, {"1", false}, {"2", true}, {"3", true}, {"1.0", false}};
+  for (const auto& [status, counts] : cases) {
+    EnigmaUser user;
+    user.account_status = static_cast<std::int64_t>(std::stod(status));
+    std::string cp437;
+    EXPECT_EQ(enigma_record(user, cp437).caller, counts) << status;
+  }
+  EnigmaUser broken;
+  broken.last_login = "last Tuesday";
+  std::string cp437;
+  EXPECT_NE(enigma_record(broken, cp437).failure, nullptr);
+}
+
+// The board holds the database open in write-ahead-log mode with a write transaction under
+// way: the reader sees what was committed, is not blocked, and changes nothing.
+TEST_F(EnigmaUsers, ABoardWritingMeanwhileNeitherBlocksNorIsChanged) {
+  Database board(path_);
+  board.run("PRAGMA journal_mode=WAL;");
+  board.run(kSchema);
+  board.run("INSERT INTO user VALUES (1, 'sysop');" + property(1, "location", "Austin, TX"));
+  board.run("BEGIN IMMEDIATE;");
+  board.run("INSERT INTO user VALUES (2, 'uncommitted');");
+  const auto size_of = [](const std::filesystem::path& file) {
+    return std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
+  };
+  const auto database_size = size_of(path_);
+  const auto log_size = size_of(path_ + "-wal");
+
+  const std::vector<EnigmaUser> users = read_enigma_users(path_);
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0].location, "Austin, TX");
+  EXPECT_EQ(size_of(path_), database_size);
+  EXPECT_EQ(size_of(path_ + "-wal"), log_size);
+  board.run("COMMIT;");  // the board was never in the reader's way
+  EXPECT_EQ(read_enigma_users(path_).size(), 2u);
+}
+
+// A board's users as the test makes them: ids with gaps, properties added in an order of
+// their own, some users without any, and properties of an id that has no user.
+struct BoardUser {
+  int id;
+  std::string location;  // none when empty
+  int logins;
+};
+std::vector<BoardUser> board_users() {
+  std::vector<BoardUser> users;
+  for (int n = 0; n < 300; ++n) {
+    const int id = 1 + n * 3 + n % 2;  // 1, 5, 7, 11, ...
+    users.push_back({id, n % 7 == 3 ? "" : "Town " + std::to_string(id) + ", TX", n * 10});
+  }
+  return users;
+}
+void write_board(const std::string& path, const std::vector<BoardUser>& users) {
+  Database db(path);
+  db.run(kSchema);
+  db.run("BEGIN;");
+  std::string properties;
+  for (const BoardUser& user : users) {
+    db.run("INSERT INTO user VALUES (" + std::to_string(user.id) + ", 'u" +
+           std::to_string(user.id) + "');");
+    if (user.location.empty()) continue;  // a user with no properties at all
+    // The later properties of each user before the earlier, and each user's after the next's.
+    properties = property(user.id, "login_count", std::to_string(user.logins) + ".0") +
+                 property(user.id, "theme", "x") + property(user.id, "location", user.location) +
+                 properties;
+    if (properties.size() > 4000) {
+      db.run(properties);
+      properties.clear();
+    }
+  }
+  db.run(properties + property(3, "location", "no such user") + "COMMIT;");
+}
+
+// Batches of any size and start give each user once, with his own properties: the users on
+// both sides of every boundary, of the batches and of the ids the reader keeps to seek to.
+TEST_F(EnigmaUsers, BatchesMeetWithEveryUserOnceAndHisOwnProperties) {
+  const std::vector<BoardUser> expected = board_users();
+  write_board(path_, expected);
+  const EnigmaDatabase database(path_);
+  ASSERT_EQ(database.user_count(), expected.size());
+  const std::size_t sizes[] = {1, 7, 63, 64, 65, 100, 300};
+  for (const std::size_t size : sizes) {
+    for (const std::uint64_t start : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{64}}) {
+      std::vector<EnigmaUser> read;
+      std::vector<EnigmaUser> batch;
+      for (std::uint64_t first = start; first <= expected.size(); first += size) {
+        database.read(first, size, batch);
+        ASSERT_EQ(batch.size(), std::min<std::uint64_t>(size, expected.size() - first + 1));
+        read.insert(read.end(), batch.begin(), batch.end());
+      }
+      ASSERT_EQ(read.size(), expected.size() - (start - 1)) << size << " from " << start;
+      for (std::size_t i = 0; i < read.size(); ++i) {
+        const BoardUser& user = expected[start - 1 + i];
+        ASSERT_EQ(read[i].id, user.id) << size << " from " << start;
+        EXPECT_EQ(read[i].location, user.location) << user.id;
+        EXPECT_EQ(read[i].logins, user.location.empty() ? 0 : user.logins) << user.id;
+        EXPECT_EQ(read[i].account_status, std::nullopt) << user.id;
+      }
+    }
+  }
+  for (const std::uint64_t n : {1u, 64u, 65u, 128u, 300u}) {
+    EXPECT_EQ(database.id_of(n), expected[n - 1].id) << n;
+  }
+}
+
+// Readers on several threads at once, as the survey's, each reading batches of its own, get
+// what one reader gets.
+TEST_F(EnigmaUsers, ReadersOnSeveralThreadsTakeTurnsOnTheConnection) {
+  const std::vector<BoardUser> expected = board_users();
+  write_board(path_, expected);
+  const EnigmaDatabase database(path_);
+  constexpr std::size_t kReaders = 4;
+  constexpr std::size_t kBatch = 24;  // not a multiple of the ids kept to seek to
+  std::vector<EnigmaUser> read(expected.size());
+  std::vector<platform::Thread> readers;
+  for (std::size_t r = 0; r < kReaders; ++r) {
+    readers.push_back(platform::Thread::start(256 * 1024, [&, r] {
+      std::vector<EnigmaUser> batch;
+      for (std::size_t first = 1 + r * kBatch; first <= expected.size();
+           first += kReaders * kBatch) {
+        database.read(first, kBatch, batch);
+        std::copy(batch.begin(), batch.end(),
+                  read.begin() + static_cast<std::ptrdiff_t>(first - 1));
+      }
+    }));
+    ASSERT_TRUE(readers.back().running());
+  }
+  readers.clear();  // joins them
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(read[i].id, expected[i].id) << i;
+    EXPECT_EQ(read[i].location, expected[i].location) << i;
+  }
+}
+
+// What the board commits after the database was opened is in no batch: every batch is read in
+// the one read transaction, and the board is not held up by it.
+TEST_F(EnigmaUsers, EveryBatchSeesTheMomentOfOpening) {
+  const std::vector<BoardUser> expected = board_users();
+  {
+    Database db(path_);
+    db.run("PRAGMA journal_mode=WAL;");
+  }
+  write_board(path_, expected);
+  const EnigmaDatabase database(path_);
+  std::vector<EnigmaUser> batch;
+  database.read(1, 64, batch);
+  Database board(path_);
+  board.run("INSERT INTO user VALUES (2, 'new');" + property(2, "location", "Late, TX") +
+            "UPDATE user_property SET prop_value = 'Moved, TX' WHERE user_id = " +
+            std::to_string(expected.back().id) + " AND prop_name = 'location';");
+  database.read(1, expected.size(), batch);
+  ASSERT_EQ(batch.size(), expected.size());
+  EXPECT_EQ(batch[1].id, expected[1].id);
+  EXPECT_EQ(batch.back().location, expected.back().location);
+  EXPECT_EQ(EnigmaDatabase(path_).user_count(), expected.size() + 1);
+}
+
+TEST_F(EnigmaUsers, AFileThatIsNoUserDatabaseIsAFailureNamingIt) {
+  const auto failure_of = [&]() -> std::string {
+    try {
+      read_enigma_users(path_);
+    } catch (const Failure& failure) {
+      return failure.what();
+    }
+    return "no failure";
+  };
+  // Not there: a failure, and no file made.
+  EXPECT_NE(failure_of().find(path_ + ": cannot be opened"), std::string::npos) << failure_of();
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  // Some other file under its name.
+  std::ofstream(path_) << std::string(4096, 'x');
+  EXPECT_NE(failure_of().find(path_ + ": "), std::string::npos);
+  EXPECT_NE(failure_of().find("not a database"), std::string::npos) << failure_of();
+  std::filesystem::remove(path_);
+  // A database of something else.
+  { Database(path_).run("CREATE TABLE message (id INTEGER PRIMARY KEY);"); }
+  EXPECT_NE(failure_of().find("is not an ENiGMA\u00bd user database"), std::string::npos)
+      << failure_of();
+}
+
+}  // namespace
+}  // namespace marvol::survey

@@ -1,0 +1,82 @@
+#include "hosts/record_source.h"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+#include "hosts/user_rules.h"
+#include "places/postal_regions.h"
+#include "platform/failure.h"
+#include "platform/file_system.h"
+
+namespace marvol::survey {
+
+RecordSource::RecordSource(std::string path, const Layout& layout) : layout_(layout) {
+  path_ = std::move(path);
+  // Through links only where each belongs to the running user or root, as the native file.
+  file_.emplace(path_, layout_.record_length, platform::OpenMode::kRead,
+                platform::Links::kFollowOwn);
+  const std::uint64_t records = file_->record_count();
+  user_count_ = records > layout_.leading_records ? records - layout_.leading_records : 0;
+  const std::uint64_t left_over = file_->file().length() % layout_.record_length;
+  if (left_over != 0 && records >= layout_.leading_records) {
+    throw Failure(reason_for(user_count_ + 1) + "cut short: the file ends " +
+                  std::to_string(left_over) + " bytes into it, not after whole " +
+                  std::to_string(layout_.record_length) + "-byte " + layout_.unit +
+                  "s (being written, or not this host's file)");
+  }
+}
+
+std::size_t RecordSource::read(std::uint64_t first, std::size_t count, const ReadingRules& rules,
+                               char* space, SourceUser* users) const {
+  if (count == 0 || !file_) return 0;
+  const auto got = static_cast<std::size_t>(
+      file_->read_many(first + layout_.leading_records, count,
+                       std::span<char>(space, count * layout_.record_length)));
+  const PostalRegions& regions = postal_regions(rules.area_codes);
+  HostRecord record;
+  for (std::size_t i = 0; i < got; ++i) {
+    layout_.decode(space + i * layout_.record_length, first + i, record);
+    take_host_user(record, rules, regions, layout_.location_width, users[i]);
+  }
+  return got;
+}
+
+std::string RecordSource::reason_for(std::uint64_t n) const {
+  return path_ + " " + layout_.unit + " " + std::to_string(n) + ": ";
+}
+
+EnigmaSource::EnigmaSource(std::string path) {
+  path_ = std::move(path);
+  // Through links only where each belongs to the running user or root, as the native file; the
+  // database is then opened at the end of them, following none.
+  database_.emplace(platform::follow_own_links(path_, "cannot open"));
+  user_count_ = database_->user_count();
+}
+
+std::size_t EnigmaSource::read(std::uint64_t first, std::size_t count, const ReadingRules& rules,
+                               char* space, SourceUser* users) const {
+  std::vector<EnigmaUser> batch;
+  batch.reserve(count);
+  database_->read(first, count, batch);
+  const PostalRegions& regions = postal_regions(rules.area_codes);
+  std::string cp437;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    const HostRecord record = enigma_record(batch[i], cp437);
+    take_host_user(record, rules, regions, kEnigmaLocationWidth, users[i]);
+    // The town points into the converted location, which the next user's takes the place of:
+    // into the reader's space, which lasts until its next read (a town is at most kLongestTown
+    // bytes).
+    char* town = space + i * kLongestTown;
+    std::copy(users[i].town.begin(), users[i].town.end(), town);
+    users[i].town = std::string_view(town, users[i].town.size());
+  }
+  return batch.size();
+}
+
+std::string EnigmaSource::reason_for(std::uint64_t n) const {
+  const std::string id = n >= 1 && n <= user_count_ ? std::to_string(database_->id_of(n)) : "?";
+  return path_ + " user id " + id + ": ";
+}
+
+}  // namespace marvol::survey

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/enigma_database.h"
+#include "hosts/host_record.h"
+#include "hosts/user_source.h"
+#include "places/place_text.h"
+#include "platform/record_file.h"
+
+// The users files of the hosts other than the native one, behind the survey's UserSource.
+namespace marvol::survey {
+
+// A file of fixed-length lines or records, each taken apart by a host's decoder. The file must
+// hold whole records (after a number of leading ones that hold no user): one that ends inside
+// a record was cut short, or is being written, and is a failure naming that record.
+class RecordSource final : public UserSource {
+ public:
+  // Sets the whole of the record of the user numbered from 1 whose bytes are given, with one
+  // assignment: a record cleared first, or returned and copied, is cleared and copied with
+  // string instructions that cost a third of a user.tab line's time (BM_SynchronetLine 94 ns
+  // a line so, 63 ns with the record and the fields' places written once).
+  using Decoder = void (*)(const char* bytes, std::uint64_t number, HostRecord& record);
+  struct Layout {
+    std::size_t record_length;
+    std::uint64_t leading_records;  // records before user 1
+    const char* unit;               // "line" or "record", for reasons
+    Decoder decode;
+    std::size_t location_width;  // the host's field for a free location text
+  };
+  RecordSource(std::string path, const Layout& layout);
+
+  std::size_t space_for(std::size_t count) const override { return count * layout_.record_length; }
+  std::size_t read(std::uint64_t first, std::size_t count, const ReadingRules& rules, char* space,
+                   SourceUser* users) const override;
+  std::string reason_for(std::uint64_t n) const override;
+
+ private:
+  Layout layout_;
+  std::optional<platform::RecordFile> file_;
+};
+
+// ENiGMA½'s database, held in one read transaction while the source lives and read in batches
+// of users by id (EnigmaDatabase), on the readers' threads in turn; each user's location is
+// converted to code page 437, and his town kept in the reader's space.
+class EnigmaSource final : public UserSource {
+ public:
+  explicit EnigmaSource(std::string path);
+
+  bool has_levels() const override { return false; }
+  std::size_t space_for(std::size_t count) const override { return count * kLongestTown; }
+  std::size_t read(std::uint64_t first, std::size_t count, const ReadingRules& rules, char* space,
+                   SourceUser* users) const override;
+  std::string reason_for(std::uint64_t n) const override;
+
+ private:
+  std::optional<EnigmaDatabase> database_;
+};
+
+}  // namespace marvol::survey

@@ -1,0 +1,240 @@
+#include "hosts/synchronet.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <span>
+#include <string_view>
+
+#include "hosts/field_readers.h"
+#include "platform/byte_masks.h"
+
+namespace marvol::survey {
+namespace {
+
+constexpr bool no_caller(std::uint64_t misc, bool network_account) {
+  return (misc & (kSynchronetDeleted | kSynchronetInactive)) != 0 || network_account;
+}
+
+// A line or record that cannot be read: only the reason is set.
+void fail(HostRecord& user, const char* reason) { user = HostRecord{.failure = reason}; }
+
+void no_caller_record(HostRecord& user) { user = HostRecord{}; }
+
+// A last logon into last_on: empty (or a zero date) for a user who never called. False for a
+// text that is no date.
+bool last_on_of(std::string_view text, std::int64_t& last_on) {
+  if (text.empty() || text.starts_with("00000000")) {
+    last_on = kNeverCalled;
+    return true;
+  }
+  const auto time = compact_utc_time(text);
+  last_on = time.value_or(0);
+  return time.has_value();
+}
+
+// The fields read, in this order in a line's Fields.
+constexpr std::size_t kRead[] = {
+    synchronet_tab::kNumber, synchronet_tab::kLocation,      synchronet_tab::kTelephone,
+    synchronet_tab::kMisc,   synchronet_tab::kLastOn,        synchronet_tab::kLogons,
+    synchronet_tab::kPosts,  synchronet_tab::kUploadedFiles, synchronet_tab::kDownloadedFiles,
+    synchronet_tab::kLevel,  synchronet_tab::kRestrictions};
+
+// For each field position, its place in kRead (for the fields read).
+constexpr auto kSlotOf = [] {
+  std::array<std::uint8_t, synchronet_tab::kFieldsRead> slots{};
+  for (std::size_t i = 0; i < std::size(kRead); ++i) slots[kRead[i]] = static_cast<std::uint8_t>(i);
+  return slots;
+}();
+
+// The fields read of a line, kept as where each starts and ends: nothing to clear first.
+struct Fields {
+  const char* line;
+  std::array<std::uint16_t, std::size(kRead)> from;
+  std::array<std::uint16_t, std::size(kRead)> to;
+  // The field at a position of kRead.
+  std::string_view operator[](std::size_t position) const {
+    const std::size_t slot = kSlotOf[position];
+    return {line + from[slot], static_cast<std::size_t>(to[slot] - from[slot])};
+  }
+};
+
+// The characters of a line, before its line feed.
+constexpr std::size_t kText = kSynchronetLineLength - 1;
+
+// Splits the fields read off a line at its tabs. The tabs and line feeds are found 64 bytes at
+// a time as masks (platform/byte_masks.h), and the places of the tabs taken off the mask a
+// byte at a time through a table, up to the block that holds the tab ending the last field
+// read; what follows that block is not looked at. False when a line feed stands among the
+// bytes looked at (below). (BM_SynchronetLine: 179 ns a line splitting eight bytes at a time
+// with a test per tab, 135 ns taking the tabs off the mask bit by bit, 116 ns so.)
+bool split_fields(const char* line, Fields& fields) {
+  constexpr std::size_t kTabsRead = synchronet_tab::kFieldsRead;  // tab t ends field t
+  constexpr std::size_t kBlock = platform::kMaskBlock;
+  // Room for every tab of the last block looked at, and for set_bit_places()'s left-overs.
+  std::array<std::uint16_t, kTabsRead + kBlock + 7> tabs;
+  std::size_t found = 0;
+  std::size_t line_feed = kText;  // the first one looked at
+  for (std::size_t at = 0; at < kText && found < kTabsRead; at += kBlock) {
+    const char* block = line + at;
+    std::array<char, kBlock> last;  // the line's last bytes, and none past them
+    if (at + kBlock > kText) {
+      std::fill(std::copy(block, line + kText, last.data()), last.end(), '\0');
+      block = last.data();
+    }
+    if (const std::uint64_t feeds = platform::equal_byte_mask(block, '\n');
+        feeds != 0 && line_feed == kText) {
+      line_feed = at + static_cast<std::size_t>(std::countr_zero(feeds));
+    }
+    found += platform::set_bit_places(platform::equal_byte_mask(block, '\t'),
+                                      static_cast<std::uint16_t>(at), tabs.data() + found);
+  }
+  found = std::min(found, kTabsRead);
+  // A line feed among the bytes looked at is a broken line; they are, as they always were, the
+  // bytes up to the end of the 8-byte word that holds the tab ending the last field read (in the
+  // line's last 7 bytes, up to that tab), or the whole line when it has fewer fields.
+  std::size_t looked_at = kText;
+  if (found >= kTabsRead) {
+    const std::size_t tab = tabs[kTabsRead - 1];
+    looked_at = tab < kText / 8 * 8 ? (tab / 8 + 1) * 8 : tab + 1;
+  }
+  if (line_feed < looked_at) return false;
+  // A line with fewer fields: the last one runs to the line feed, those after it are empty.
+  for (std::size_t i = 0; i < std::size(kRead); ++i) {
+    const std::size_t field = kRead[i];
+    const std::size_t from = field == 0 ? 0 : field <= found ? tabs[field - 1] + 1u : kText;
+    const std::size_t to = field < found ? tabs[field] : kText;
+    fields.from[i] = static_cast<std::uint16_t>(from);
+    fields.to[i] = static_cast<std::uint16_t>(to);
+  }
+  return true;
+}
+
+// The user of a line, into the whole of user.
+void decode_line(const char* line, std::uint64_t number, HostRecord& user) {
+  using namespace synchronet_tab;
+  // A line rewritten while it was read, or one that is not a user.tab line, has no line feed
+  // at its end.
+  if (line[kSynchronetLineLength - 1] != '\n') {
+    return fail(user,
+                "no line feed at byte 1000 (the line was being rewritten, or this is not a "
+                "user.tab of 1000-byte lines)");
+  }
+  // The fields up to the last one read, by position; a line with fewer holds empty ones.
+  Fields fields;
+  fields.line = line;
+  if (!split_fields(line, fields)) {
+    return fail(user, "a line feed inside the line (the line was being rewritten)");
+  }
+  // Numbers of up to 8 digits read as one word, where the line holds 8 bytes from the start.
+  const auto number_of = [line](std::string_view field, std::int64_t& value) {
+    if (field.data() + 8 <= line + kSynchronetLineLength) return decimal_in_word(field, value);
+    const auto read = decimal_field(field);
+    value = read.value_or(0);
+    return read.has_value();
+  };
+  std::int64_t user_number = 0;
+  if (!number_of(fields[kNumber], user_number) || fields[kNumber].empty() ||
+      static_cast<std::uint64_t>(user_number) != number) {
+    return fail(user,
+                "the first field is not the user's number (the line was being rewritten, or "
+                "this is not a user.tab)");
+  }
+  const auto misc = hexadecimal_field(fields[kMisc]);
+  if (!misc) return fail(user, "misc flags (field 17) are not a hexadecimal number");
+  const std::string_view restrictions = fields[kRestrictions];
+  if (no_caller(*misc, std::ranges::find(restrictions, 'Q') != restrictions.end())) {
+    return no_caller_record(user);
+  }
+
+  std::int64_t level = 0, logons = 0, posts = 0, uploads = 0, downloads = 0;
+  if (!number_of(fields[kLevel], level)) {
+    return fail(user, "security level (field 50) is not a number");
+  }
+  std::int64_t last_on = 0;
+  if (!last_on_of(fields[kLastOn], last_on)) {
+    return fail(user, "last logon (field 31) is not a date YYYYMMDDThhmm[ss]Z");
+  }
+  if (!number_of(fields[kLogons], logons)) {
+    return fail(user, "logons (field 33) are not a number");
+  }
+  if (!number_of(fields[kPosts], posts)) {
+    return fail(user, "posts (field 38) are not a number");
+  }
+  if (!number_of(fields[kUploadedFiles], uploads)) {
+    return fail(user, "uploaded files (field 44) are not a number");
+  }
+  if (!number_of(fields[kDownloadedFiles], downloads)) {
+    return fail(user, "downloaded files (field 46) are not a number");
+  }
+  user = HostRecord{.caller = true,
+                    .has_level = true,
+                    .level = level,
+                    .location = fields[kLocation],
+                    .telephone = fields[kTelephone],
+                    .calls = logons,
+                    .messages = posts,
+                    .uploads = uploads,
+                    .downloads = downloads,
+                    .last_call = last_on};
+}
+
+// The user of a record, into the whole of user.
+void decode_record(const char* record, HostRecord& user) {
+  using namespace synchronet_dat;
+  const auto field = [record](std::size_t offset, std::size_t length) {
+    // Padding is byte 3; a NUL ends a field too.
+    return text_before(text_before(std::string_view(record + offset, length), kPadding), '\0');
+  };
+  const auto misc = hexadecimal_field(field(kMiscOffset, kMiscLength));
+  const auto restrictions = hexadecimal_field(field(kRestrictionsOffset, kRestrictionsLength));
+  if (!misc) return fail(user, "misc flags (offset 538) are not a hexadecimal number");
+  if (!restrictions) return fail(user, "restrictions (offset 525) are not a hexadecimal number");
+  if (no_caller(*misc, (*restrictions & kSynchronetNetwork) != 0)) return no_caller_record(user);
+
+  const auto level = decimal_field(field(kLevelOffset, kLevelLength));
+  const auto last_on = hexadecimal_field(field(kLastOnOffset, kLastOnLength));
+  const auto logons = decimal_field(field(kLogonsOffset, kLogonsLength));
+  const auto posts = decimal_field(field(kPostsOffset, kPostsLength));
+  const auto uploads = decimal_field(field(kUploadsOffset, kUploadsLength));
+  const auto downloads = decimal_field(field(kDownloadsOffset, kDownloadsLength));
+  if (!level) return fail(user, "security level (offset 497) is not a number");
+  if (!last_on) return fail(user, "last logon (offset 354) is not a hexadecimal time");
+  if (!logons) return fail(user, "logons (offset 388) are not a number");
+  if (!posts) return fail(user, "posts (offset 418) are not a number");
+  if (!uploads) return fail(user, "uploaded files (offset 455) are not a number");
+  if (!downloads) return fail(user, "downloaded files (offset 470) are not a number");
+  user =
+      HostRecord{.caller = true,
+                 .has_level = true,
+                 .level = *level,
+                 .location = field(kLocationOffset, kLocationLength),
+                 .telephone = field(kTelephoneOffset, kTelephoneLength),
+                 .calls = *logons,
+                 .messages = *posts,
+                 .uploads = *uploads,
+                 .downloads = *downloads,
+                 .last_call = *last_on == 0 ? kNeverCalled : static_cast<std::int64_t>(*last_on)};
+}
+
+}  // namespace
+
+void read_synchronet_line(const char* line, std::uint64_t number, HostRecord& user) {
+  decode_line(line, number, user);
+}
+
+void read_synchronet_record(const char* record, HostRecord& user) { decode_record(record, user); }
+
+HostRecord read_synchronet_line(const char* line, std::uint64_t number) {
+  HostRecord user;
+  decode_line(line, number, user);
+  return user;
+}
+
+HostRecord read_synchronet_record(const char* record) {
+  HostRecord user;
+  decode_record(record, user);
+  return user;
+}
+
+}  // namespace marvol::survey

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+#include "hosts/host_record.h"
+#include "hosts/user_source.h"
+#include "places/postal_regions.h"
+
+namespace marvol::survey {
+
+// The one rule that turns a record of any host but the native one into a user for the survey:
+// - a record that cannot be read is a failure, a user who is no caller never counts;
+// - a host's security level equal to the excluded value screens the user, as the native
+//   screening field does (a host without levels screens no one);
+// - a figure past 32 bits, which no host keeps for one user, is a failure;
+// - with --since, a user whose last call is older than the oldest call allowed, or who never
+//   called, does not count;
+// - the town and region: a free location text by read_location() (its field location_width
+//   bytes wide), or a city field and a state field with the country USA, CAN or none; when that
+//   gives no region and the caller is not from outside North America, the telephone's area code
+//   by the leading-number rule gives the region through the active table. A town longer than a
+//   tally record holds is cut there.
+// user.town points into the record's texts.
+void take_host_user(const HostRecord& record, const ReadingRules& rules,
+                    const PostalRegions& regions, std::size_t location_width, SourceUser& user);
+
+}  // namespace marvol::survey

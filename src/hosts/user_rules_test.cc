@@ -1,0 +1,146 @@
+#include "hosts/user_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace marvol::survey {
+namespace {
+
+// Fields left out of a designated initializer keep their defaults here.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+HostRecord caller(HostRecord record) {
+  record.caller = true;
+  return record;
+}
+
+struct Place {
+  std::string town;
+  std::string region;  // the region text, or "area code N" when the survey looks it up
+};
+
+Place place_of(const HostRecord& record, AreaCodeTable table = AreaCodeTable::kCurrent) {
+  SourceUser user;
+  take_host_user(record, ReadingRules{.area_codes = table}, postal_regions(table), 30, user);
+  EXPECT_EQ(user.status, SourceUser::Status::kCounted);
+  if (!user.region_known) {
+    return {std::string(user.town),
+            "area code " + std::to_string(static_cast<int>(user.area_code))};
+  }
+  return {std::string(user.town), std::string(user.region)};
+}
+
+TEST(HostUser, TownAndRegionFromAFreeLocationText) {
+  const struct {
+    HostRecord record;
+    Place place;
+  } cases[] = {
+      {caller({.location = "Austin, TX"}), {"Austin", "TX"}},
+      {caller({.location = "Toronto, ON, Canada"}), {"Toronto", "Ontario"}},  // the row's text
+      {caller({.location = "Halifax NS"}), {"Halifax", "Nova Scotia/PEI"}},
+      // No region in the text: the telephone's area code, by the leading-number rule.
+      {caller({.location = "Brooklyn", .telephone = "718-555-0100"}),
+       {"Brooklyn", "area code 718"}},
+      {caller({.location = "Brooklyn", .telephone = "(718) 555-0100"}),
+       {"Brooklyn", "area code 0"}},
+      {caller({.location = "Brooklyn"}), {"Brooklyn", ""}},
+      // The text's region wins over the telephone; a foreign caller gets none from it.
+      {caller({.location = "Austin, TX", .telephone = "919-555-0100"}), {"Austin", "TX"}},
+      {caller({.location = "London, England", .telephone = "416-555-0100"}),
+       {"London, England", ""}},
+      // A town longer than a tally record holds is cut there.
+      {caller({.location = "Saint-Jean-sur-Richelieu-Est-Ouest"}),
+       {"Saint-Jean-sur-Richelieu-Est-O", ""}},
+  };
+  for (const auto& c : cases) {
+    const Place place = place_of(c.record);
+    EXPECT_EQ(place.town, c.place.town) << c.record.location;
+    EXPECT_EQ(place.region, c.place.region) << c.record.location;
+  }
+  // A region the active table has no row for is the empty region, not the telephone's.
+  EXPECT_EQ(place_of(caller({.location = "Washington, DC", .telephone = "919-555-0100"}),
+                     AreaCodeTable::k1996)
+                .region,
+            "");
+}
+
+TEST(HostUser, TownAndRegionFromCityAndStateFields) {
+  const struct {
+    HostRecord record;
+    Place place;
+  } cases[] = {
+      {caller({.city = "Raleigh", .state = "NC", .country = "USA"}), {"Raleigh", "NC"}},
+      {caller({.city = "Raleigh", .state = "NC"}), {"Raleigh", "NC"}},
+      {caller({.city = "Ottawa", .state = "ON", .country = "CAN"}), {"Ottawa", "Ontario"}},
+      {caller({.city = "Raleigh", .state = "", .telephone = "919-555-0100"}),
+       {"Raleigh", "area code 919"}},
+      // The city field is the town as typed, even when it names a state itself.
+      {caller({.city = "Austin, TX", .state = "NC"}), {"Austin, TX", "NC"}},
+      // Another country: no region, whatever its state field or telephone.
+      {caller({.city = "Perth", .state = "WA", .country = "AUS", .telephone = "919-555-0100"}),
+       {"Perth", ""}},
+  };
+  for (const auto& c : cases) {
+    const Place place = place_of(c.record);
+    EXPECT_EQ(place.town, c.place.town) << c.record.city;
+    EXPECT_EQ(place.region, c.place.region) << c.record.city;
+  }
+}
+
+TEST(HostUser, WhoCounts) {
+  constexpr std::int64_t kRun = 1'800'000'000;
+  constexpr std::int64_t kThirtyDays = 30 * 86400;
+  const HostRecord active = caller({.has_level = true,
+                                    .level = 20,
+                                    .location = "Austin, TX",
+                                    .calls = 3,
+                                    .last_call = kRun - 100});
+  const auto status_of = [](const HostRecord& record, const ReadingRules& rules) {
+    SourceUser user;
+    take_host_user(record, rules, postal_regions(rules.area_codes), 30, user);
+    return user.status;
+  };
+  using Status = SourceUser::Status;
+  HostRecord failed = active;
+  failed.failure = "broken";
+  HostRecord no_caller = active;
+  no_caller.caller = false;
+  HostRecord no_level = active;
+  no_level.has_level = false;
+  no_level.level = 0;
+  HostRecord huge = active;
+  huge.uploads = std::int64_t{1} << 31;
+  HostRecord lowest = active;
+  lowest.calls = -(std::int64_t{1} << 31);
+  HostRecord at_limit = active;
+  at_limit.last_call = kRun - kThirtyDays;
+  HostRecord past_limit = active;
+  past_limit.last_call = kRun - kThirtyDays - 1;
+  HostRecord never = active;
+  never.last_call = kNeverCalled;
+  const struct {
+    const HostRecord& record;
+    ReadingRules rules;
+    Status status;
+  } cases[] = {
+      {active, {.excluded_value = 0}, Status::kCounted},
+      {active, {.excluded_value = 20}, Status::kScreened},
+      {active, {.excluded_value = 20.5}, Status::kCounted},
+      {no_level, {.excluded_value = 0}, Status::kCounted},  // no levels: line 4 screens no one
+      {failed, {}, Status::kFailed},
+      {no_caller, {}, Status::kNoCaller},
+      {huge, {}, Status::kFailed},  // no host keeps such a figure for one user
+      {lowest, {}, Status::kCounted},
+      {at_limit, {.oldest_call = kRun - kThirtyDays}, Status::kCounted},
+      {past_limit, {.oldest_call = kRun - kThirtyDays}, Status::kNotRecent},
+      {never, {.oldest_call = kRun - kThirtyDays}, Status::kNotRecent},
+      {never, {}, Status::kCounted},  // without --since, last calls do not matter
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(status_of(cases[i].record, cases[i].rules), cases[i].status) << "case " << i;
+  }
+}
+
+}  // namespace
+}  // namespace marvol::survey

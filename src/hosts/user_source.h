@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/host_kind.h"
+#include "hosts/native_users_file.h"
+#include "places/region_table.h"
+
+namespace marvol::survey {
+
+// One user as a users file hands him to the survey, whichever host wrote it.
+struct SourceUser {
+  enum class Status : std::uint8_t {
+    kCounted,
+    kScreened,   // his screening field or level equals the excluded value of line 4
+    kNoCaller,   // deleted, inactive, or another board's network account
+    kNotRecent,  // his last call is older than --since allows, or he never called
+    kFailed,     // the line or record cannot be read: failure says why
+  };
+  Status status = Status::kScreened;
+  const char* failure = nullptr;
+  // A native user's fields that could not be taken as they stand, each a warning: the
+  // leading-number rule's reason for his telephone field, and a city field without its NUL.
+  const char* telephone_failure = nullptr;
+  bool city_without_end = false;
+  // For a counted user: his town, and either his region text (region_known) or the area code
+  // whose row of the active table gives it. The texts stay valid until the next read into the
+  // same space.
+  bool region_known = false;
+  std::string_view town = {};
+  std::string_view region = {};
+  float area_code = 0.f;
+  // One user's figures; their sums in the tally are wider.
+  std::int32_t calls = 0;
+  std::int32_t messages = 0;
+  std::int32_t uploads = 0;
+  std::int32_t downloads = 0;
+};
+
+// What decides whether a user counts and where he lives, the same for every read of a run.
+struct ReadingRules {
+  double excluded_value = 0.0;              // compared with a host's security level
+  std::optional<std::int64_t> oldest_call;  // --since: calls before this Unix time do not count
+  AreaCodeTable area_codes = AreaCodeTable::kCurrent;
+};
+
+// A users file as the survey reads it: users numbered from 1, read in batches, each batch
+// taken apart into SourceUsers. read() may be called on several threads at once.
+class UserSource {
+ public:
+  virtual ~UserSource() = default;
+
+  // The file read, under the name it was found by.
+  const std::string& path() const { return path_; }
+  bool found() const { return true; }  // a users file that is not there is a failure
+  std::uint64_t user_count() const { return user_count_; }
+  // False for a host without security levels: configuration line 4 then screens no one.
+  virtual bool has_levels() const { return true; }
+
+  // The bytes of working space read() needs for count users.
+  virtual std::size_t space_for(std::size_t count) const = 0;
+  // Reads users first to first + count - 1 (within 1..user_count) into users, using space;
+  // returns how many of them were read: fewer than count only when the file no longer holds
+  // them all (it was cut short under the run).
+  virtual std::size_t read(std::uint64_t first, std::size_t count, const ReadingRules& rules,
+                           char* space, SourceUser* users) const = 0;
+
+  // "FILE record N: " (or "line N", "user id N"), the start of a reason about user n.
+  virtual std::string reason_for(std::uint64_t n) const = 0;
+  // The reason for user n, gone because the file was cut short while it was read.
+  std::string cut_short_reason(std::uint64_t n) const {
+    return reason_for(n) + "cut short (the file shrank while being read)";
+  }
+
+ protected:
+  std::string path_;
+  std::uint64_t user_count_ = 0;
+};
+
+// The users file of a host in the users directory (configuration line 2, put directly in front
+// of the file's name): the native host's USERS.DAT (see find_users_file()); Synchronet's
+// user.tab, or its user.dat where there is no user.tab; WWIV's user.lst; ENiGMA½'s
+// user.sqlite3. One that is not there is a failure whose reason ends with what more_hints say.
+std::string find_host_users_file(HostKind host, const std::string& users_directory,
+                                 const std::vector<MissingUsersFileHint>& more_hints = {});
+
+// That file, opened for the survey.
+std::unique_ptr<UserSource> open_user_source(HostKind host, const std::string& users_directory);
+
+// For a users directory without the users file looked for: which --host its files look like
+// ("it holds user.tab, as a Synchronet board does: run with --host synchronet"), or "" when none.
+std::string other_host_hint(const std::string& users_directory);
+
+}  // namespace marvol::survey

@@ -1,0 +1,69 @@
+#include "platform/utf8_to_cp437.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/cp437.h"
+
+namespace marvol::platform {
+namespace {
+
+// The code point of the sequence at text[at...] and its length, or nothing for a broken one.
+struct Decoded {
+  char32_t code_point;
+  std::size_t length;
+};
+std::optional<Decoded> decode(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  char32_t code_point = 0;
+  if (lead < 0x80) return Decoded{lead, 1};
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    code_point = lead & 0x1Fu;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    code_point = lead & 0x0Fu;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    code_point = lead & 0x07u;
+  } else {
+    return std::nullopt;
+  }
+  if (at + length > text.size()) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    code_point = code_point << 6 | (next & 0x3Fu);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code_point < kLeast[length] || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return Decoded{code_point, length};
+}
+
+}  // namespace
+
+std::string utf8_to_cp437(std::string_view utf8) {
+  std::string cp437;
+  cp437.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::optional<Decoded> character = decode(utf8, at);
+    if (!character) {
+      cp437 += '?';
+      ++at;
+      continue;
+    }
+    // A NUL would end the text where the tally keeps it.
+    const std::optional<unsigned char> byte =
+        character->code_point == 0 ? std::nullopt
+                                   : platform::cp437_from_unicode(character->code_point);
+    cp437 += byte ? static_cast<char>(*byte) : '?';
+    at += character->length;
+  }
+  return cp437;
+}
+
+}  // namespace marvol::platform
