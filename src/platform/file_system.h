@@ -5,6 +5,8 @@
 
 namespace marvol::platform {
 
+class File;
+
 enum class PathKind { kMissing, kRegularFile, kDirectory, kOther };
 
 // What stands at path, following symbolic links (a dangling link is missing). A path that
@@ -42,6 +44,8 @@ std::optional<std::string> dangling_link_target(const std::string& path);
 // when no other account may, and always "" when the process runs as another user (or on
 // Windows, which has no root). A path that cannot be examined throws marvol::Failure.
 std::string others_who_may_change(const std::string& path);
+// The same for the file open at file: what was opened, whatever its name leads to by now.
+std::string others_who_may_change(const File& file);
 
 // The account of uid as a reason names it: "uid 1000 (bbs)", or "uid 1000" when it has no name.
 std::string account_of(unsigned uid);

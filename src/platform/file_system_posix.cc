@@ -170,12 +170,9 @@ std::string account_of(unsigned uid) {
   return account;
 }
 
-std::string others_who_may_change(const std::string& path) {
-  if (::geteuid() != 0) return "";
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    throw Failure(system_error_reason(path, "cannot examine", errno));
-  }
+namespace {
+
+std::string others_who_may_change(const struct stat& status) {
   std::string who;
   const auto add = [&who](const std::string& more) { who += (who.empty() ? "" : ", ") + more; };
   if (status.st_uid != 0) add(account_of(status.st_uid) + ", its owner");
@@ -186,6 +183,26 @@ std::string others_who_may_change(const std::string& path) {
   }
   if ((status.st_mode & S_IWOTH) != 0) add("every account");
   return who;
+}
+
+}  // namespace
+
+std::string others_who_may_change(const std::string& path) {
+  if (::geteuid() != 0) return "";
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    throw Failure(system_error_reason(path, "cannot examine", errno));
+  }
+  return others_who_may_change(status);
+}
+
+std::string others_who_may_change(const File& file) {
+  if (::geteuid() != 0) return "";
+  struct stat status {};
+  if (::fstat(file.descriptor(), &status) != 0) {
+    throw Failure(system_error_reason(file.path(), "cannot examine", errno));
+  }
+  return others_who_may_change(status);
 }
 
 void delete_file(const std::string& path) {

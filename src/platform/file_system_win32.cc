@@ -114,6 +114,8 @@ std::string follow_own_links(const std::string& path, const std::string&) { retu
 
 std::string others_who_may_change(const std::string&) { return ""; }
 
+std::string others_who_may_change(const File&) { return ""; }
+
 std::optional<std::string> dangling_link_target(const std::string&) { return std::nullopt; }
 
 std::string account_of(unsigned uid) { return "uid " + std::to_string(uid); }

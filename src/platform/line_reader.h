@@ -38,6 +38,8 @@ class LineReader {
   std::optional<std::string_view> next_plain_line(std::size_t length);
 
   const std::string& path() const { return file_.path(); }
+  // The file as opened, for a look at it before anything is read.
+  const File& file() const { return file_; }
   std::uint64_t length() const { return file_.length(); }
   // Whether a line was cut because the file goes on past the limit of bytes read.
   bool cut_at_limit() const { return cut_at_limit_; }

@@ -25,8 +25,9 @@ std::string missing_line_reason(const std::string& path, int line, const std::st
 
 }  // namespace
 
-Configuration read_configuration(const std::string& path) {
+Configuration read_configuration(const std::string& path, const OpenedCheck& check_opened) {
   platform::LineReader reader(path, platform::Links::kFollowOwn, kMostConfigurationBytes);
+  if (check_opened) check_opened(reader.file());
   const auto too_long = [&reader, &path] {
     if (!reader.cut_at_limit()) return;
     throw Failure(path + ": its five lines run past " +

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "platform/file.h"
 
 namespace marvol::run {
 
@@ -28,9 +31,14 @@ ExcludedValue excluded_value(const Configuration& configuration);
 // run (and its lock) or its memory.
 inline constexpr std::uint64_t kMostConfigurationBytes = 64 * 1024;
 
+// Called with the configuration file as opened, before any byte of it is read; a check that
+// throws marvol::Failure refuses the file.
+using OpenedCheck = std::function<void(const platform::File& opened)>;
+
 // Reads the first five lines of the file at path by the line-reading rule; whatever follows
 // them is never read. Five lines that do not end within kMostConfigurationBytes are a failure.
 // A link is followed only where each link on the way belongs to the running user or root.
-Configuration read_configuration(const std::string& path = kConfigurationFileName);
+Configuration read_configuration(const std::string& path = kConfigurationFileName,
+                                 const OpenedCheck& check_opened = {});
 
 }  // namespace marvol::run

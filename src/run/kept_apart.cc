@@ -14,15 +14,24 @@ std::string mend_advice(const std::string& path, const char* what) {
          std::string(what) + " to root (chown root " + path + "; chmod go-w " + path + ")";
 }
 
-}  // namespace
-
-void refuse_if_others_may_change(const std::string& path, const std::string& named,
-                                 const char* what) {
-  const std::string others = platform::others_who_may_change(path);
+void refuse_if_any(const std::string& others, const std::string& path, const std::string& named,
+                   const char* what) {
   if (others.empty()) return;
   throw Failure(named + " may be changed by " + others +
                 ", and marvol runs as root: that account would choose what root writes" +
                 mend_advice(path, what));
+}
+
+}  // namespace
+
+void refuse_if_others_may_change(const std::string& path, const std::string& named,
+                                 const char* what) {
+  refuse_if_any(platform::others_who_may_change(path), path, named, what);
+}
+
+void refuse_if_others_may_change(const platform::File& opened, const std::string& named,
+                                 const char* what) {
+  refuse_if_any(platform::others_who_may_change(opened), opened.path(), named, what);
 }
 
 std::size_t KeptApart::add_output(RunFile output) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
+
 namespace marvol::run {
 
 // A file of the run as its reasons name it.
@@ -43,6 +45,9 @@ class KeptApart {
 // mend that ("give the directory to root ..."), what being "file" or "directory"; does nothing
 // when the process is not root. named is how the reason names path.
 void refuse_if_others_may_change(const std::string& path, const std::string& named,
+                                 const char* what);
+// The same for the file open at opened, which a name swapped meanwhile cannot change.
+void refuse_if_others_may_change(const platform::File& opened, const std::string& named,
                                  const char* what);
 
 }  // namespace marvol::run

@@ -126,6 +126,20 @@ std::vector<std::string> survey_warnings(const survey::SurveySummary& survey, bo
   return warnings;
 }
 
+// Run as root, MARVOL.CFG is looked at as opened, so that a name swapped after a look cannot
+// hand root another file; and so is its directory where a link leads elsewhere (the work
+// directory is checked already), since whoever may change that directory may swap the file.
+void refuse_a_configuration_others_may_change(const std::string& path,
+                                              const platform::File& opened) {
+  const std::string directory =
+      platform::directory_of(platform::follow_own_links(path, "cannot open"));
+  if (!directory.empty()) {
+    refuse_if_others_may_change(directory, "the directory " + directory + " of " + path,
+                                "directory");
+  }
+  refuse_if_others_may_change(opened, path, "file");
+}
+
 std::string current_directory() {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
@@ -210,11 +224,10 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   // Names off DOS media often come in lower case: a sole "marvol.cfg" stands in for a missing
   // MARVOL.CFG.
   const std::string configuration_path = platform::dos_name(kConfigurationFileName);
-  if (platform::path_kind(configuration_path) == platform::PathKind::kRegularFile) {
-    refuse_if_others_may_change(platform::follow_own_links(configuration_path, "cannot open"),
-                                configuration_path, "file");
-  }
-  const Configuration configuration = read_configuration(configuration_path);
+  const Configuration configuration =
+      read_configuration(configuration_path, [&configuration_path](const platform::File& opened) {
+        refuse_a_configuration_others_may_change(configuration_path, opened);
+      });
   const survey::HostKind host = options.host.value_or(survey::HostKind::kNative);
   const bool native = host == survey::HostKind::kNative;
   const std::string users_path = survey::find_host_users_file(

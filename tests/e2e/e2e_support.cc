@@ -257,6 +257,8 @@ std::string marvol_program() { return MARVOL_BINARY; }
 
 std::string make_users_program() { return MAKE_USERS_BINARY; }
 
+std::string exchange_names_program() { return EXCHANGE_NAMES_BINARY; }
+
 ProgramCopy copy_for_another_account(const std::string& program,
                                      const std::filesystem::path& directory) {
   namespace fs = std::filesystem;

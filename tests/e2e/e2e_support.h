@@ -109,9 +109,11 @@ TerminalRun converse_in_terminal(const std::string& program, const std::vector<s
                                  unsigned short columns, const std::vector<TerminalStep>& steps,
                                  int timeout_seconds = 60);
 
-// The built marvol and make-users programs.
+// The built marvol and make-users programs, and exchange_names (exchange_names.cc), which
+// swaps two names until it is killed.
 std::string marvol_program();
 std::string make_users_program();
+std::string exchange_names_program();
 
 // A program to run as another account (runuser, setpriv), which may not enter the build's
 // directory (a clone in /root or in a home directory of mode 0700): a copy in directory/bin/ that

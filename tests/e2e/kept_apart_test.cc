@@ -1,15 +1,18 @@
 // Inputs and outputs kept apart: no output replaces a file the run reads or works in, or another
 // output, by whatever name or link; run as root, nothing another account may change chooses what
 // root reads or writes.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
@@ -291,6 +294,15 @@ INSTANTIATE_TEST_SUITE_P(
               ASSERT_EQ(::chmod((dir / "MARVOL.CFG").c_str(), 0666), 0);
             },
             "MARVOL.CFG may be changed by the members of its group root, every account,"},
+        OthersMayChange{"ConfigurationInADirectoryOfTheHost",
+                        [](const ScratchDirectory& dir) {
+                          // Root's own link to root's own file, kept where the host may swap it.
+                          fs::create_directory(dir / "host");
+                          give_to_host(dir / "host");
+                          fs::rename(dir / "MARVOL.CFG", dir / "host/MARVOL.CFG");
+                          fs::create_symlink("host/MARVOL.CFG", dir / "MARVOL.CFG");
+                        },
+                        "/host/ of MARVOL.CFG may be changed by uid 65534 (nobody), its owner,"},
         OthersMayChange{"WorkDirectoryOfTheHost",
                         [](const ScratchDirectory& dir) { give_to_host(dir.path()); },
                         " may be changed by uid 65534 (nobody), its owner,"},
@@ -298,6 +310,119 @@ INSTANTIATE_TEST_SUITE_P(
             "WorkDirectoryItsGroupMayWrite",
             [](const ScratchDirectory& dir) { ASSERT_EQ(::chmod(dir.path().c_str(), 0770), 0); },
             " may be changed by the members of its group root,"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Root's configuration at roots (its bulletin in gen/) and the account's own at planted (its
+// bulletin in root-only/), both under scratch, both reading users/ there.
+void write_root_and_planted_configurations(const fs::path& scratch, const char* roots,
+                                           const char* planted) {
+  const std::string users = (scratch / "users").string() + "/";
+  write_file(scratch / roots, configuration_text(users, (scratch / "gen/TOWNS").string(), "0"));
+  ASSERT_EQ(::chmod((scratch / roots).c_str(), 0644), 0);
+  write_file(scratch / planted,
+             configuration_text(users, (scratch / "root-only/PLANTED").string(), "0"));
+  give_to_host(scratch / planted);
+}
+
+// The host's account swaps two names in a directory of its own again and again while root
+// runs: root's own link leads to root's MARVOL.CFG there, and the other name holds the account's
+// own configuration, whose bulletin goes into a directory of root's alone. A look at the file
+// by its name, then an open of that name, reads the account's file about one time in four.
+struct SwappedUnderTheRun {
+  const char* name;
+  std::function<void(const fs::path& scratch)> set_up;  // the two names made in host/
+  const char* first;                                    // the names swapped, under host/
+  const char* second;
+  const char* link_target;  // where root's link MARVOL.CFG leads, under host/
+  bool always_refused;      // whether no run may go on, the directory being the account's
+};
+
+class SwappedUnderTheRunTest : public testing::TestWithParam<SwappedUnderTheRun> {};
+
+TEST_P(SwappedUnderTheRunTest, RootNeverReadsTheOtherAccountsConfiguration) {
+  const std::string setpriv = find_on_path("setpriv");
+  if (::geteuid() != 0 || setpriv.empty()) {
+    GTEST_SKIP() << "needs root, and setpriv to swap the names as another account";
+  }
+  const SwappedUnderTheRun& c = GetParam();
+  ScratchDirectory scratch;
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+  const ProgramCopy exchange_names =
+      copy_for_another_account(exchange_names_program(), scratch.path());
+  if (exchange_names.path.empty()) GTEST_SKIP() << exchange_names.skip_reason;
+  const fs::path host = scratch / "host";
+  const fs::path planted_bulletin = scratch / "root-only/PLANTED.BBS";
+  for (const char* directory : {"host", "users", "gen", "root-only", "bbs"}) {
+    fs::create_directory(scratch / directory);
+    ASSERT_EQ(::chmod((scratch / directory).c_str(), 0755), 0);
+  }
+  ASSERT_EQ(::chmod((scratch / "root-only").c_str(), 0700), 0);
+  give_to_host(host);
+  write_file(scratch / "users/USERS.DAT", users_file({kOakdale}));
+  c.set_up(scratch.path());
+  fs::create_symlink(host / c.link_target, scratch / "bbs/MARVOL.CFG");
+  const std::string first = (host / c.first).string();
+  RunningProgram swapper(setpriv,
+                         {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                          exchange_names.path, first, (host / c.second).string()},
+                         host);
+  struct stat at_start {};
+  ASSERT_EQ(::lstat(first.c_str(), &at_start), 0);
+  bool swapping = false;
+  for (int wait = 0; wait < 2000 && !swapping; ++wait) {
+    struct stat now {};
+    swapping = ::lstat(first.c_str(), &now) == 0 && now.st_ino != at_start.st_ino;
+    if (!swapping) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!swapping) {
+    ::kill(swapper.pid(), SIGKILL);
+    GTEST_SKIP() << "the other account could not swap the names: " << swapper.finish().err;
+  }
+
+  int refused = 0;
+  constexpr int kRuns = 100;
+  for (int run_number = 0; run_number < kRuns; ++run_number) {
+    const RunResult run = run_marvol(scratch / "bbs");
+    ASSERT_FALSE(fs::exists(planted_bulletin)) << "run " << run_number << " read the account's "
+                                               << "configuration and wrote its bulletin";
+    ASSERT_EQ(run.err.find("PLANTED"), std::string::npos) << run.err;
+    if (run.exit_status == 0) continue;
+    ++refused;
+    ASSERT_EQ(run.exit_status, 1) << run.err;
+    ASSERT_NE(run.err.find(" may be changed by uid 65534 (nobody), its owner, and marvol runs as "
+                           "root"),
+              std::string::npos)
+        << run.err;
+  }
+  ::kill(swapper.pid(), SIGKILL);
+  swapper.finish();
+  if (c.always_refused) {
+    EXPECT_EQ(refused, kRuns);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Root, SwappedUnderTheRunTest,
+    testing::Values(
+        // The two files swapped: the directory is the account's, so root refuses it at once.
+        SwappedUnderTheRun{"Files",
+                           [](const fs::path& scratch) {
+                             write_root_and_planted_configurations(scratch, "host/MARVOL.CFG",
+                                                                   "host/planted.cfg");
+                           },
+                           "MARVOL.CFG", "planted.cfg", "MARVOL.CFG", true},
+        // Root's own directory swapped with one of the account's: the directory root finds by
+        // name may be its own, and the file opened the account's.
+        SwappedUnderTheRun{"Directories",
+                           [](const fs::path& scratch) {
+                             fs::create_directory(scratch / "host/cfg");
+                             ASSERT_EQ(::chmod((scratch / "host/cfg").c_str(), 0755), 0);
+                             fs::create_directory(scratch / "host/planted");
+                             give_to_host(scratch / "host/planted");
+                             write_root_and_planted_configurations(scratch, "host/cfg/MARVOL.CFG",
+                                                                   "host/planted/MARVOL.CFG");
+                           },
+                           "cfg", "planted", "cfg/MARVOL.CFG", false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(WorkFiles, AreReadableByTheirOwnerOnly) {
