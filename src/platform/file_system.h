@@ -35,6 +35,12 @@ bool same_file(const std::string& a, const std::string& b);
 // and there is no root whose links the others could place, so its version returns path.
 std::string follow_own_links(const std::string& path, const std::string& what);
 
+// Which of the process's own standard streams path leads to, by file identity: "standard
+// input", "standard output" or "standard error" when it is the file that stream was given (by
+// a cron line's ">> marvol.log", or as /dev/stdout); nothing when it is none of them or is not
+// there.
+std::optional<std::string> standard_stream_at(const std::string& path);
+
 // What a symbolic link at path points to when it leads to nothing (as the link holds it); nothing
 // when no such link stands at path.
 std::optional<std::string> dangling_link_target(const std::string& path);

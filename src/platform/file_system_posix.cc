@@ -149,6 +149,20 @@ std::string follow_own_links(const std::string& path, const std::string& what) {
   return resolved;
 }
 
+std::optional<std::string> standard_stream_at(const std::string& path) {
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0) return std::nullopt;
+  constexpr const char* kStreams[] = {"standard input", "standard output", "standard error"};
+  for (int descriptor = 0; descriptor < 3; ++descriptor) {
+    struct stat stream {};
+    if (::fstat(descriptor, &stream) == 0 && stream.st_dev == named.st_dev &&
+        stream.st_ino == named.st_ino) {
+      return kStreams[descriptor];
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> dangling_link_target(const std::string& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return std::nullopt;

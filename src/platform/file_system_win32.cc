@@ -39,17 +39,23 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// The file an open handle is on; nothing for a console or a pipe.
+std::optional<FileIdentity> identity_of(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+      GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information)) {
+    return std::nullopt;
+  }
+  return FileIdentity{information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                      information.nFileIndexLow};
+}
+
 std::optional<FileIdentity> identity(const std::string& path) {
   const OwnedHandle handle(reinterpret_cast<std::intptr_t>(CreateFileW(
       wide_name(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
   if (!handle.valid()) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle.get()), &information)) {
-    return std::nullopt;
-  }
-  return FileIdentity{information.dwVolumeSerialNumber, information.nFileIndexHigh,
-                      information.nFileIndexLow};
+  return identity_of(reinterpret_cast<HANDLE>(handle.get()));
 }
 
 std::wstring full_name(const std::string& path) {
@@ -115,6 +121,21 @@ std::string follow_own_links(const std::string& path, const std::string&) { retu
 std::string others_who_may_change(const std::string&) { return ""; }
 
 std::string others_who_may_change(const File&) { return ""; }
+
+std::optional<std::string> standard_stream_at(const std::string& path) {
+  const auto named = identity(path);
+  if (!named) return std::nullopt;
+  const struct {
+    DWORD handle;
+    const char* name;
+  } streams[] = {{STD_INPUT_HANDLE, "standard input"},
+                 {STD_OUTPUT_HANDLE, "standard output"},
+                 {STD_ERROR_HANDLE, "standard error"}};
+  for (const auto& stream : streams) {
+    if (identity_of(GetStdHandle(stream.handle)) == named) return stream.name;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> dangling_link_target(const std::string&) { return std::nullopt; }
 

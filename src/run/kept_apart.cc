@@ -54,6 +54,11 @@ void KeptApart::refuse_misplaced(std::size_t n) const {
     case platform::PathKind::kRegularFile:
       break;
   }
+  // Renamed over, the file of a cron line's ">> marvol.log" would lose every earlier night.
+  if (const auto stream = platform::standard_stream_at(output.path)) {
+    throw Failure(output.label + ": is the file of the run's own " + *stream +
+                  "; an output is never put in the place of a file a standard stream was given");
+  }
   for (const RunFile& input : inputs_) {
     if (platform::same_file(output.path, input.path)) {
       throw Failure(output.label + ": names " + input.description +

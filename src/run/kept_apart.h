@@ -18,9 +18,11 @@ struct RunFile {
 // The files one run reads or keeps as its own (the users file, MARVOL.CFG, the work files) and
 // the ones it writes (the bulletin, the map, each export, in the order written). An output that
 // is one of the inputs, or an earlier output, by whatever path or link it is named, would
-// destroy it; one that leads to anything but a regular file (a link to /dev/stdout, a FIFO)
-// would send the output there. Files are told apart by identity, so another spelling of a
-// directory or a link is found; a name not yet there is compared by its directory and name.
+// destroy it; one that leads to anything but a regular file (a link to /dev/stdout, a FIFO), or
+// to the file a standard stream of the run was given (a cron line's ">> marvol.log"), would send
+// the output there or put it in that file's place. Files are told apart by identity, so another
+// spelling of a directory or a link is found; a name not yet there is compared by its directory and
+// name.
 class KeptApart {
  public:
   void add_input(RunFile input) { inputs_.push_back(std::move(input)); }

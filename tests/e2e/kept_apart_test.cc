@@ -137,6 +137,84 @@ INSTANTIATE_TEST_SUITE_P(
                         "--export ./a.csv: names the export --export a.csv"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A standard stream of the run given a file, as by a cron line's ">> marvol.log".
+struct OutputOntoAStream {
+  const char* name;
+  const char* stream_file;
+  const char* redirection;  // in sh(1)'s words, giving the stream that file
+  const char* bulletin_base_name;
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> links;  // name, target
+  const char* reason_part;
+};
+
+class OutputOntoAStreamTest : public testing::TestWithParam<OutputOntoAStream> {};
+
+TEST_P(OutputOntoAStreamTest, IsRefusedAndTheStreamsFileKeepsItsEarlierLines) {
+  const OutputOntoAStream& c = GetParam();
+  const std::string shell = find_on_path("sh");
+  if (shell.empty()) GTEST_SKIP() << "no sh to give a standard stream a file";
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", configuration_text("", c.bulletin_base_name, "0"));
+  write_file(dir / "USERS.DAT", users_file({kOakdale, kOakdale}));
+  write_file(dir / "TOWNS.BBS", kOldBulletin);
+  for (const auto& [name, target] : c.links) fs::create_symlink(target, dir / name);
+  const std::string earlier_nights = "an earlier night\n";
+  write_file(dir / c.stream_file, earlier_nights);
+  auto before = snapshot(dir.path());
+  before.erase(c.stream_file);
+
+  std::vector<std::string> args = {"-c", std::string("exec \"$0\" \"$@\" ") + c.redirection,
+                                   marvol_program()};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const RunResult run = run_program(shell, args, dir.path(), {{"NO_COLOR", "1"}});
+
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  const std::string stream_text = read_file(dir / c.stream_file);
+  EXPECT_TRUE(stream_text.starts_with(earlier_nights)) << stream_text;
+  // The reason is on standard error, which may be the stream's file.
+  EXPECT_NE((run.err + stream_text).find(c.reason_part), std::string::npos)
+      << run.err << stream_text;
+  auto after = snapshot(dir.path());
+  after.erase(c.stream_file);
+  EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, OutputOntoAStreamTest,
+    testing::Values(
+        OutputOntoAStream{"ExportThroughDevStdout",
+                          "marvol.log",
+                          ">> marvol.log",
+                          "TOWNS",
+                          {"--export", "o.csv"},
+                          {{"o.csv", "/dev/stdout"}},
+                          "--export o.csv: is the file of the run's own standard output; an "
+                          "output is never put in the place of a file a standard stream was given"},
+        OutputOntoAStream{"ExportNamingStandardOutputsFile",
+                          "out.csv",
+                          ">> out.csv",
+                          "TOWNS",
+                          {"--export", "out.csv"},
+                          {},
+                          "--export out.csv: is the file of the run's own standard output"},
+        OutputOntoAStream{"MapThroughDevStderr",
+                          "errors.log",
+                          "2>> errors.log",
+                          "TOWNS",
+                          {"--map", "M"},
+                          {{"M.BBS", "/dev/stderr"}},
+                          "--map M: is the file of the run's own standard error"},
+        OutputOntoAStream{"BulletinThroughDevStdin",
+                          "in.txt",
+                          "< in.txt",
+                          "LINK",
+                          {},
+                          {{"LINK.BBS", "/dev/stdin"}},
+                          "MARVOL.CFG line 3 (LINK.BBS): is the file of the run's own standard "
+                          "input"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // ---------------------------------------------------------------------------------------------
 // Run as root.
 
