@@ -41,7 +41,11 @@ void remove_left_temporaries_beside(const std::string& path);
 // the directory. Destroyed without a commit, it removes the temporary file and the target stays as
 // it was.
 //
-// A target that may not be written (read-only) is refused at once. A target that is a symbolic
+// A target made read-only (its owner may not write it either) is refused at once, as is one
+// the process may not write for another reason. One of another account that only its owner may
+// write (what a run as root leaves) is replaced where its directory is the process's own, since
+// the file itself is never written; elsewhere the reason names its owner and the chown that
+// mends it. A target that is a symbolic
 // link has the file it points to replaced, provided the link belongs to the process's own user or
 // to root; a link of another user, or one to nothing, is refused, and so is a directory on the
 // way that is a link of another user (follow_own_links()). On Windows a link is followed
@@ -68,8 +72,8 @@ class ReplacingFile {
   // Each system's calls; the names, the retries, the order of the steps and the reasons they share
   // are written once above them (replacing_file.cc).
   //
-  // The target with a link followed; refuses a directory, a read-only file, a link it may not
-  // follow.
+  // The target with a link followed; refuses a directory, a read-only file, a file it may not
+  // replace, a link it may not follow.
   static std::string resolve_target(const std::string& target);
   // The directory, held open where the system lets its names be used through a handle.
   OwnedHandle open_directory(const std::string& target) const;

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +64,50 @@ OwnedHandle open_directory_of(const std::string& directory) {
       ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+// The permission bits as chmod takes them: "0444".
+std::string mode_text(mode_t mode) {
+  std::string text;
+  for (int shift = 9; shift >= 0; shift -= 3) {
+    text += static_cast<char>('0' + ((mode >> shift) & 7));
+  }
+  return text;
+}
+
+// The account as chown takes it: its name, or its number when it has none.
+std::string chown_name(uid_t uid) {
+  const passwd* entry = ::getpwuid(uid);
+  return entry != nullptr ? std::string(entry->pw_name) : std::to_string(uid);
+}
+
+// A target the process may not write (error being why). One that its owner may not write
+// either was made read-only on purpose and is not replaced behind the sysop's back. One its
+// owner may write was left by a run of another account (a test run as root leaves a bulletin
+// of root's): in a directory of the process's own the new file is renamed over it as usual,
+// since the file itself is never written; elsewhere the reason names its owner and the mend.
+void refuse_unless_replaceable(const std::string& target, const std::string& resolved,
+                               const struct stat& status, int error) {
+  const std::string reason = system_error_reason(target, "cannot open for writing", error);
+  if (error != EACCES) throw Failure(reason);
+  if ((status.st_mode & S_IWUSR) == 0) {
+    throw Failure(target + ": is read-only (mode " + mode_text(status.st_mode & 07777) +
+                  "), so it is not replaced; make it writable (chmod u+w " + resolved +
+                  ") for marvol to replace it");
+  }
+  const uid_t running = ::geteuid();
+  if (status.st_uid == running) throw Failure(reason);
+  struct stat directory {};
+  const std::string directory_name = directory_of(resolved);
+  if (::stat(directory_name.empty() ? "." : directory_name.c_str(), &directory) == 0 &&
+      directory.st_uid == running) {
+    return;
+  }
+  throw Failure(reason + "; it belongs to " + account_of(status.st_uid) + ", and " +
+                account_of(running) +
+                ", which runs marvol, may not write it (a run as root leaves its files so): give "
+                "it to the account that runs marvol (as root: chown " +
+                chown_name(running) + " " + resolved + ")");
+}
+
 }  // namespace
 
 std::string ReplacingFile::resolve_target(const std::string& target) {
@@ -70,9 +115,8 @@ std::string ReplacingFile::resolve_target(const std::string& target) {
   struct stat status {};
   if (::stat(resolved.c_str(), &status) == 0) {
     if (!S_ISREG(status.st_mode)) throw Failure(target + ": is not a regular file");
-    // A file the sysop made read-only is not replaced behind their back.
     if (::access(resolved.c_str(), W_OK) != 0) {
-      throw Failure(system_error_reason(target, "cannot open for writing", errno));
+      refuse_unless_replaceable(target, resolved, status, errno);
     }
   }
   return resolved;

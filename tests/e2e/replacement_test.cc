@@ -61,6 +61,79 @@ INSTANTIATE_TEST_SUITE_P(Replacement, OwnershipTest,
                                          Ownership{"StickyAndSetUserId", 05666, 65534, 0, 0666}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A bulletin another account left, the running account (the host's, 65534) unable to write it.
+struct LeftByAnotherAccount {
+  const char* name;
+  mode_t bulletin_mode;   // the bulletin is root's
+  uid_t directory_owner;  // of the bulletin's directory, whose group is nogroup (65534)
+  mode_t directory_mode;
+  const char* refused;  // a part of the reason; "" where the new bulletin is put in place
+};
+
+class LeftByAnotherAccountTest : public testing::TestWithParam<LeftByAnotherAccount> {};
+
+TEST_P(LeftByAnotherAccountTest, IsReplacedInTheAccountsDirectoryOrRefusedNamingItsOwner) {
+  const std::string setpriv = find_on_path("setpriv");
+  if (::geteuid() != 0 || setpriv.empty()) {
+    GTEST_SKIP() << "needs root, and setpriv to run as the host's account";
+  }
+  const LeftByAnotherAccount& c = GetParam();
+  ScratchDirectory scratch;
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+  const ProgramCopy marvol = copy_for_another_account(marvol_program(), scratch.path());
+  if (marvol.path.empty()) GTEST_SKIP() << marvol.skip_reason;
+  const fs::path work = scratch / "bbs";
+  const fs::path gen = scratch / "gen";
+  fs::create_directory(work);
+  fs::create_directory(gen);
+  write_file(work / "MARVOL.CFG", configuration_text("", (gen / "TOWNS").string(), "0"));
+  write_file(work / "USERS.DAT", users_file({{.city = "Oakdale", .telephone = "919-555-0100"}}));
+  for (const fs::path& path : {work, work / "MARVOL.CFG", work / "USERS.DAT"}) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+  }
+  ASSERT_EQ(::chown(gen.c_str(), c.directory_owner, 65534), 0);
+  ASSERT_EQ(::chmod(gen.c_str(), c.directory_mode), 0);
+  // What a test run as root, by the README's set-up, leaves.
+  write_file(gen / "TOWNS.BBS", "root's bulletin\r\n");
+  ASSERT_EQ(::chmod((gen / "TOWNS.BBS").c_str(), c.bulletin_mode), 0);
+
+  const RunResult run = run_program(
+      setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "--", marvol.path, "--quiet"},
+      work);
+
+  struct stat status {};
+  ASSERT_EQ(::lstat((gen / "TOWNS.BBS").c_str(), &status), 0);
+  if (std::string(c.refused).empty()) {
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_NE(read_file(gen / "TOWNS.BBS").find("Oakdale, NC"), std::string::npos);
+    // The account's own now, so the next night's run replaces it in place of root's.
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_mode & 07777, c.bulletin_mode);
+  } else {
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.err.find(c.refused), std::string::npos) << run.err;
+    EXPECT_EQ(read_file(gen / "TOWNS.BBS"), "root's bulletin\r\n");
+    EXPECT_EQ(status.st_uid, 0u);
+  }
+  EXPECT_EQ(directory_entries(gen), std::vector<std::string>{"TOWNS.BBS"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacement, LeftByAnotherAccountTest,
+    testing::Values(
+        // The file itself is never written: the new one is renamed over it.
+        LeftByAnotherAccount{"RootsInTheAccountsDirectory", 0644, 65534, 0755, ""},
+        LeftByAnotherAccount{"RootsInADirectoryTheAccountMayWriteButNotItsOwn", 0644, 0, 0775,
+                             "gen/TOWNS.BBS: cannot open for writing: Permission denied; it "
+                             "belongs to uid 0 (root), and uid 65534 (nobody), which runs "
+                             "marvol, may not write it (a run as root leaves its files so): give "
+                             "it to the account that runs marvol (as root: chown nobody "},
+        // A bulletin made read-only on purpose stays, whoever's directory it is in.
+        LeftByAnotherAccount{"MadeReadOnly", 0444, 65534, 0755,
+                             "gen/TOWNS.BBS: is read-only (mode 0444), so it is not replaced; "
+                             "make it writable (chmod u+w "}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // The longest name a directory entry may have (255 bytes) with ".BBS" appended to the base name:
 // the temporary file's name does not grow with it.
 TEST(Replacement, LongestLegalBulletinNameWorks) {
