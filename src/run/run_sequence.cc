@@ -146,6 +146,18 @@ std::string current_directory() {
   return error ? "." : here.string();
 }
 
+// A run started outside its work directory (a crontab line without its cd, in /) is told where
+// it looked, before its lock is made there: only a look at the name, which touches nothing.
+void refuse_a_missing_configuration(const std::string& path) {
+  if (platform::path_kind(path) != platform::PathKind::kMissing ||
+      platform::dangling_link_target(path)) {
+    return;
+  }
+  throw Failure(path + ": not found in the current directory, " + current_directory() +
+                ", where marvol looks for it: run marvol in the directory that holds it (in a "
+                "crontab line: cd DIR && marvol)");
+}
+
 // The users directory of line 2 is put directly in front of "USERS.DAT": one without its
 // separator at the end names a file beside the directory meant.
 std::string line_2_hint(const std::string& users_directory) {
@@ -217,13 +229,14 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
                     std::chrono::system_clock::time_point run_time) {
   platform::step_done("started");
   show_start_up_screen(console);
+  // Names off DOS media often come in lower case: a sole "marvol.cfg" stands in for a missing
+  // MARVOL.CFG.
+  const std::string configuration_path = platform::dos_name(kConfigurationFileName);
+  refuse_a_missing_configuration(configuration_path);
   refuse_if_others_may_change(".", "the work directory " + current_directory(), "directory");
   // Before any file is touched: a second run started meanwhile (an overlapping scheduled job)
   // would empty this run's work files under it.
   const platform::RunLock one_run_at_a_time("");
-  // Names off DOS media often come in lower case: a sole "marvol.cfg" stands in for a missing
-  // MARVOL.CFG.
-  const std::string configuration_path = platform::dos_name(kConfigurationFileName);
   const Configuration configuration =
       read_configuration(configuration_path, [&configuration_path](const platform::File& opened) {
         refuse_a_configuration_others_may_change(configuration_path, opened);

@@ -1,12 +1,16 @@
 // The run as a whole: start-up screen, configuration, work files, closing message, error exit
 // and the command line.
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "e2e_support.h"
 #include "users_fixture.h"
@@ -43,7 +47,7 @@ TEST_P(BadConfigurationTest, FailsBeforeTouchingAnyFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Configurations, BadConfigurationTest,
-    testing::Values(BadConfiguration{"Missing", "missing", "No such file"},
+    testing::Values(BadConfiguration{"Missing", "missing", "not found in the current directory"},
                     BadConfiguration{"FourLines", "a\r\n\r\nTOWNS\r\n0\r\n", "line 5 is missing"},
                     BadConfiguration{"LineFeedsAlone", "a\n\nTOWNS\n0\n\n",
                                      "must end with carriage return and line feed"},
@@ -56,6 +60,47 @@ INSTANTIATE_TEST_SUITE_P(
                                      "a\r\n\r\nTOWNS\r\n0\r\n" + std::string(64 * 1024, 'x'),
                                      "MARVOL.CFG: its five lines run past 64 KiB"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A run started outside its work directory (a crontab line without its cd, in /) says where it
+// looked for MARVOL.CFG, and makes nothing there, not even its lock: as the account running the
+// tests, and as the host's account in a directory of root's that it may not write.
+class OutsideTheWorkDirectoryTest : public testing::TestWithParam<bool> {};
+
+TEST_P(OutsideTheWorkDirectoryTest, NamesTheDirectorySearchedAndMakesNothingThere) {
+  const bool as_host_account = GetParam();
+  const std::string setpriv = find_on_path("setpriv");
+  if (as_host_account && (::geteuid() != 0 || setpriv.empty())) {
+    GTEST_SKIP() << "needs root, and setpriv to run as the host's account";
+  }
+  ScratchDirectory dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const ProgramCopy marvol = as_host_account
+                                 ? copy_for_another_account(marvol_program(), dir.path())
+                                 : ProgramCopy{marvol_program(), ""};
+  if (marvol.path.empty()) GTEST_SKIP() << marvol.skip_reason;
+  const std::filesystem::path elsewhere = dir / "elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  ASSERT_EQ(::chmod(elsewhere.c_str(), 0755), 0);
+
+  const RunResult run =
+      as_host_account
+          ? run_program(setpriv,
+                        {"--reuid=65534", "--regid=65534", "--clear-groups", "--", marvol.path},
+                        elsewhere)
+          : run_program(marvol.path, {}, elsewhere);
+
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, error_console_text());
+  EXPECT_EQ(run.err, "marvol: MARVOL.CFG: not found in the current directory, " +
+                         elsewhere.string() +
+                         ", where marvol looks for it: run marvol in the directory that holds it "
+                         "(in a crontab line: cd DIR && marvol)\n");
+  EXPECT_EQ(directory_entries(elsewhere), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, OutsideTheWorkDirectoryTest, testing::Bool(), [](const auto& test) {
+  return std::string(test.param ? "AsTheHostsAccount" : "AsItself");
+});
 
 // A configuration is read only as far as its fifth line and never past 64 KiB: a huge file
 // (here 20 GiB of NUL bytes, which the line rule drops) fails at once in little memory.
