@@ -72,7 +72,7 @@ struct LeftByAnotherAccount {
 
 class LeftByAnotherAccountTest : public testing::TestWithParam<LeftByAnotherAccount> {};
 
-TEST_P(LeftByAnotherAccountTest, IsReplacedInTheAccountsDirectoryOrRefusedNamingItsOwner) {
+TEST_P(LeftByAnotherAccountTest, IsReplacedOrRefusedNamingItsOwner) {
   const std::string setpriv = find_on_path("setpriv");
   if (::geteuid() != 0 || setpriv.empty()) {
     GTEST_SKIP() << "needs root, and setpriv to run as the host's account";
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The file itself is never written: the new one is renamed over it.
         LeftByAnotherAccount{"RootsInTheAccountsDirectory", 0644, 65534, 0755, ""},
-        LeftByAnotherAccount{"RootsInADirectoryTheAccountMayWriteButNotItsOwn", 0644, 0, 0775,
+        LeftByAnotherAccount{"RootsInADirectoryNotTheAccounts", 0644, 0, 0775,
                              "gen/TOWNS.BBS: cannot open for writing: Permission denied; it "
                              "belongs to uid 0 (root), and uid 65534 (nobody), which runs "
                              "marvol, may not write it (a run as root leaves its files so): give "
