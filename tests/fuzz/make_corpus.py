@@ -3,8 +3,11 @@
 
 The seeds are committed; run this again only to change them.
 """
+import os
 import pathlib
+import sqlite3
 import struct
+import tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent / "corpus"
 
@@ -24,6 +27,16 @@ CSV_EXPORT = 4
 JSON_EXPORT = 8
 CURRENT_AREA_CODES = 16
 MAP_ON_THE_BULLETIN = 32
+HOST_OPTIONS = 64
+
+# The host byte: the host's file (bits 0 to 2), the form --dialect names (bits 3 to 5, 0 for the
+# host's own), --wide-counts, --csv-bom.
+NATIVE, SYNCHRONET_TAB, SYNCHRONET_DAT, WWIV, ENIGMA = range(5)
+OWN_FORM, NATIVE_FORM, SYNCHRONET_FORM, ANSI_FORM, WWIV_FORM = (i << 3 for i in range(5))
+WIDE_COUNTS = 64
+CSV_BOM = 128
+# The --since byte: 30 days for each, 63 for the longest.
+LONGEST_SINCE = 63
 
 # The link planted: at an output name (low nibble) to a file (high nibble), as the target lists
 # them: outputs MAP.BBS, towns.csv, towns.json, the bulletin; targets MARVOL.CFG, CITY.DAT,
@@ -57,12 +70,15 @@ def user_record(city, phone, screening=10, calls=0, uploads=0, downloads=0, mess
     return bytes(record)
 
 
-def run_input(flags, configuration, users=b"", leftover=None, options=0, top=0, link=0):
+def run_input(flags, configuration, users=b"", leftover=None, options=0, top=0, link=0, host=0,
+              since=0):
     data = bytes([flags])
     if flags & OPTIONS:
         data += bytes([options])
         if options & TOP:
             data += bytes([top])
+        if options & HOST_OPTIONS:
+            data += bytes([host, since])
     if flags & PLANT_LINK:
         data += bytes([link])
     data += struct.pack("<H", len(configuration)) + configuration
@@ -70,6 +86,157 @@ def run_input(flags, configuration, users=b"", leftover=None, options=0, top=0, 
         data += bytes([len(leftover)]) + leftover
     return data + users
 
+
+# The other hosts' files, from their layouts (src/hosts/synchronet.h, wwiv.h,
+# enigma_database.h).
+SYNCHRONET_TAB_FIELDS = {"number": 0, "location": 9, "telephone": 11, "misc": 16, "last_on": 30,
+                         "logons": 32, "posts": 37, "uploads": 43, "downloads": 45, "level": 49,
+                         "restrictions": 55}
+SYNCHRONET_DAT_FIELDS = {"location": 276, "telephone": 326, "last_on": 354, "logons": 388,
+                         "posts": 418, "uploads": 455, "downloads": 470, "level": 497,
+                         "restrictions": 525, "misc": 538}
+
+
+def synchronet_tab_line(**fields):
+    texts = [b""] * 56
+    for name, value in fields.items():
+        texts[SYNCHRONET_TAB_FIELDS[name]] = value
+    line = b"\t".join(texts)
+    return line.ljust(999, b"\t") + b"\n"
+
+
+def synchronet_dat_record(**fields):
+    record = bytearray(b"\3" * 834)
+    for at in range(98, 833, 100):
+        record[at:at + 2] = b"\r\n"
+    for name, value in fields.items():
+        at = SYNCHRONET_DAT_FIELDS[name]
+        record[at:at + len(value)] = value
+    return bytes(record)
+
+
+def wwiv_record(telephone=b"", city=b"", state=b"", country=b"", inact=0, level=10, posts=0,
+                uploads=0, downloads=0, logons=0, last_logoff=0):
+    record = bytearray(1024)
+    for at, text in ((59, telephone), (116, city), (147, state), (150, country)):
+        record[at:at + len(text)] = text
+    record[576] = inact
+    record[584] = level
+    struct.pack_into("<H", record, 694, posts)
+    struct.pack_into("<HH", record, 714, uploads, downloads)
+    struct.pack_into("<H", record, 720, logons)
+    struct.pack_into("<I", record, 796, last_logoff)
+    return bytes(record)
+
+
+def enigma_database(users, wal=False, schema=None):
+    """The bytes of a user.sqlite3 in small pages, so that a seed stays short."""
+    with tempfile.TemporaryDirectory() as directory:
+        path = os.path.join(directory, "user.sqlite3")
+        db = sqlite3.connect(path)
+        db.execute("PRAGMA page_size=512")
+        for statement in schema or [
+                "CREATE TABLE user (id INTEGER PRIMARY KEY, user_name VARCHAR NOT NULL UNIQUE)",
+                "CREATE TABLE user_property (user_id INTEGER NOT NULL, prop_name VARCHAR NOT NULL,"
+                " prop_value VARCHAR, UNIQUE(user_id, prop_name) ON CONFLICT REPLACE)"]:
+            db.execute(statement)
+        for user_id, properties in users:
+            db.execute("INSERT INTO user VALUES (?, ?)", (user_id, "user%d" % user_id))
+            for name, value in properties.items():
+                db.execute("INSERT INTO user_property VALUES (?, ?, ?)", (user_id, name, value))
+        db.commit()
+        if wal:
+            db.execute("PRAGMA journal_mode=WAL")
+            db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+        db.close()
+        return pathlib.Path(path).read_bytes()
+
+
+def enigma_user(location, logins="3", posts="1", last_login="2026-12-01T20:15:00.000-05:00",
+                status="2"):
+    properties = {"location": location, "login_count": logins, "post_count": posts,
+                  "ul_total_count": "0", "dl_total_count": "2", "last_login_timestamp": last_login}
+    if status is not None:
+        properties["account_status"] = status
+    return properties
+
+
+ENIGMA_USERS = [(1, enigma_user("Austin, TX")), (2, enigma_user("Montr\u00e9al, Qu\u00e9bec")),
+                (5, enigma_user("Halifax NS", last_login="")),
+                (7, enigma_user("Tulsa, OK", status="0")), (9, enigma_user("Boise", status=None))]
+
+
+# A host reader's input: the reading rules (--since, the area-code table, the reader's choice;
+# line 4's value; the oldest call), then the host's bytes.
+def host_input(choice, host_bytes, since=None, current_table=False, excluded=0):
+    flags = choice << 2 | (1 if since is not None else 0) | (2 if current_table else 0)
+    return bytes([flags, excluded]) + struct.pack("<i", since or 0) + host_bytes
+
+
+DAT = 1  # the Synchronet target's choice of user.dat
+A_TAB_USER = dict(number=b"1", location=b"Austin, TX", telephone=b"512-555-0100", misc=b"0",
+                  last_on=b"20261201T2015Z", logons=b"12", posts=b"3", uploads=b"1",
+                  downloads=b"4", level=b"50", restrictions=b"")
+A_DAT_USER = dict(location=b"Regina SK", telephone=b"306-555-0100", misc=b"00000000",
+                  restrictions=b"00000000", last_on=b"6770C100", logons=b"12", posts=b"3",
+                  uploads=b"1", downloads=b"4", level=b"50")
+synchronet_users = {
+    "tab_caller": host_input(0, synchronet_tab_line(**A_TAB_USER)),
+    "tab_fifth_line": host_input(4 << 1, synchronet_tab_line(**dict(A_TAB_USER, number=b"5"))),
+    "tab_deleted": host_input(0, synchronet_tab_line(**dict(A_TAB_USER, misc=b"1"))),
+    "tab_network_account": host_input(0, synchronet_tab_line(
+        **dict(A_TAB_USER, restrictions=b"Q"))),
+    "tab_screened_since": host_input(0, synchronet_tab_line(**A_TAB_USER), since=1800000000,
+                                     excluded=50),
+    "tab_short_line": host_input(0, b"1\tAlias\t\t\t\t\t\t\t\tBoise, ID\n"),
+    "tab_huge_figures": host_input(0, synchronet_tab_line(
+        **dict(A_TAB_USER, logons=b"99999999999", location=b"Halifax, Nova Scotia"))),
+    "dat_caller": host_input(DAT, synchronet_dat_record(**A_DAT_USER), current_table=True),
+    "dat_phone_only": host_input(DAT, synchronet_dat_record(**dict(A_DAT_USER, location=b"Nowhere"))),
+    "dat_inactive": host_input(DAT, synchronet_dat_record(**dict(A_DAT_USER, misc=b"40"))),
+    "dat_broken_level": host_input(DAT, synchronet_dat_record(**dict(A_DAT_USER, level=b"x"))),
+}
+for name, data in synchronet_users.items():
+    write("synchronet_user_fuzz", name, data)
+
+A_WWIV_USER = dict(telephone=b"919-555-0100", city=b"Oakdale", state=b"NC", country=b"USA",
+                   level=20, posts=40, uploads=1, downloads=6, logons=12, last_logoff=1796000000)
+wwiv_users = {
+    "caller": host_input(0, wwiv_record(**A_WWIV_USER)),
+    "canadian": host_input(0, wwiv_record(**dict(A_WWIV_USER, city=b"Regina", state=b"SK",
+                                                 country=b"CAN")), current_table=True),
+    "abroad": host_input(0, wwiv_record(**dict(A_WWIV_USER, state=b"", country=b"GBR"))),
+    "phone_only": host_input(0, wwiv_record(**dict(A_WWIV_USER, state=b"", country=b""))),
+    "deleted": host_input(0, wwiv_record(**dict(A_WWIV_USER, inact=1))),
+    "screened_since": host_input(0, wwiv_record(**A_WWIV_USER), since=1797000000, excluded=20),
+    "fields_without_end": host_input(0, wwiv_record(**dict(A_WWIV_USER, city=b"C" * 31,
+                                                           telephone=b"9" * 13))),
+}
+for name, data in wwiv_users.items():
+    write("wwiv_user_fuzz", name, data)
+
+# The ENiGMA½ target's choice is the batch size less one.
+enigma_files = {
+    "five_users": host_input(1, enigma_database(ENIGMA_USERS)),
+    "five_users_wal": host_input(0, enigma_database(ENIGMA_USERS, wal=True), since=1790000000),
+    "no_users": host_input(0, enigma_database([])),
+    "odd_texts": host_input(63, enigma_database([
+        (3, enigma_user("x" * 40, logins="50.0", posts="-7", last_login="2026-12-01 20:15:00Z")),
+        (4, enigma_user("", logins="9999999999999", last_login="yesterday")),
+        (8, {"location": "Kelowna, British Columbia"})])),
+    "property_twice_without_unique": host_input(0, enigma_database(
+        [(1, enigma_user("Boise, ID"))],
+        schema=["CREATE TABLE user (id INTEGER PRIMARY KEY, user_name VARCHAR)",
+                "CREATE TABLE user_property (user_id INTEGER, prop_name VARCHAR, prop_value)"])),
+    "user_a_view": host_input(0, enigma_database(
+        [], schema=["CREATE TABLE users (id INTEGER PRIMARY KEY, user_name VARCHAR)",
+                    "CREATE VIEW user AS SELECT * FROM users",
+                    "CREATE TABLE user_property (user_id INTEGER, prop_name VARCHAR, "
+                    "prop_value VARCHAR)"])),
+    "no_database": host_input(0, b"SQLite format 3\0" + bytes(84)),
+}
+for name, data in enigma_files.items():
+    write("enigma_users_fuzz", name, data)
 
 # The line-reading rule: byte 0 chooses padding (high four bits set) in front of the rest.
 lines = {
@@ -168,7 +335,7 @@ runs = {
     "export_linked_to_users": run_input(COMPACT_USERS | OPTIONS | PLANT_LINK,
                                         cfg(b"", b"TOWNS", b"0"), b"".join(oakdale),
                                         options=CSV_EXPORT, link=AT_CSV | TO_USERS << 4),
-    "bulletin_linked_to_configuration": run_input(COMPACT_USERS | PLANT_LINK,
+    "bulletin_linked_to_configuration": run_input(COMPACT_USERS | SUBDIRECTORY | PLANT_LINK,
                                                   cfg(b"sub/", b"sub/TOWNS", b"0"),
                                                   b"".join(oakdale),
                                                   link=AT_BULLETIN | TO_CONFIGURATION << 4),
@@ -182,5 +349,36 @@ runs = {
                                               cfg(b"", b"TOWNS", b"0"), b"".join(oakdale),
                                               options=CSV_EXPORT, link=AT_CSV | TO_CITY << 4),
 }
+tab_users = b"".join(synchronet_tab_line(**dict(A_TAB_USER, number=b"%d" % n, location=town))
+                    for n, town in enumerate([b"Austin, TX", b"Austin TX", b"Regina SK", b""], 1))
+dat_users = b"".join(synchronet_dat_record(**dict(A_DAT_USER, location=town))
+                     for town in [b"Regina SK", b"Tulsa, OK", b"Nowhere"])
+wwiv_users_file = bytes(1024) + b"".join(
+    wwiv_record(**dict(A_WWIV_USER, city=city, state=state))
+    for city, state in [(b"Oakdale", b"NC"), (b"Oakdale", b"NC"), (b"Regina", b"SK")])
+HOST = OPTIONS
+runs.update({
+    "synchronet_tab": run_input(HOST, cfg(b"", b"TOWNS", b"0"), tab_users,
+                                options=HOST_OPTIONS, host=SYNCHRONET_TAB),
+    "synchronet_tab_native_form_since": run_input(HOST | EARLIER_BULLETIN, cfg(b"", b"TOWNS", b"0"),
+                                                  tab_users, options=HOST_OPTIONS | MAP,
+                                                  host=SYNCHRONET_TAB | NATIVE_FORM, since=20),
+    "synchronet_dat_wide_csv_bom": run_input(HOST, cfg(b"", b"TOWNS", b"50"), dat_users,
+                                             options=HOST_OPTIONS | CSV_EXPORT,
+                                             host=SYNCHRONET_DAT | WIDE_COUNTS | CSV_BOM),
+    "wwiv_ansi_form": run_input(HOST | EARLIER_BULLETIN, cfg(b"", b"TOWNS", b"0"), wwiv_users_file,
+                                options=HOST_OPTIONS | JSON_EXPORT, host=WWIV | ANSI_FORM),
+    "wwiv_longest_since": run_input(HOST, cfg(b"", b"TOWNS", b"0"), wwiv_users_file,
+                                    options=HOST_OPTIONS, host=WWIV, since=LONGEST_SINCE),
+    "enigma": run_input(HOST | EARLIER_BULLETIN, cfg(b"", b"TOWNS", b"0"),
+                        enigma_database(ENIGMA_USERS), options=HOST_OPTIONS | MAP, host=ENIGMA),
+    "enigma_wal_wwiv_form": run_input(HOST | SUBDIRECTORY, cfg(b"sub/", b"TOWNS", b"0"),
+                                      enigma_database(ENIGMA_USERS, wal=True),
+                                      options=HOST_OPTIONS | CSV_EXPORT,
+                                      host=ENIGMA | WWIV_FORM | CSV_BOM),
+    "native_synchronet_form_wide": run_input(HOST | COMPACT_USERS, cfg(b"", b"TOWNS", b"0"),
+                                             b"".join(oakdale), options=HOST_OPTIONS,
+                                             host=NATIVE | SYNCHRONET_FORM | WIDE_COUNTS),
+})
 for name, data in runs.items():
     write("whole_run_fuzz", name, data)

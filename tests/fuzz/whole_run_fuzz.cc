@@ -6,15 +6,23 @@
 //   byte 0       flags (below)
 //   [1 byte]     with kOptions: the run's options (kTop and the rest below); with kTop one more
 //                byte, the --top value
+//   [2 bytes]    with kHostOptions among the options: the host, its file and the form; --since
+//                (below)
 //   [1 byte]     with kPlantLink: a symbolic link planted before the run, low nibble the output
 //                name it stands at, high nibble the file it leads to (inputs, outputs, a device)
 //   bytes 1, 2   length of MARVOL.CFG, little-endian, taken modulo what is left plus one
 //   ...          MARVOL.CFG
 //   [1 byte]     with kLeftoverTally: length of a CITY.DAT left behind, modulo what is left plus 1
 //   [...]        that CITY.DAT
-//   the rest     the users file: raw, or with kCompactUsers as 78-byte user summaries (city 31,
-//                telephone 31, screening 2, calls 2, uploads 4, downloads 4, messages 4) that
-//                become 1024-byte records with those fields in place
+//   the rest     the users file: raw, or for the native host with kCompactUsers as 78-byte user
+//                summaries (city 31, telephone 31, screening 2, calls 2, uploads 4, downloads 4,
+//                messages 4) that become 1024-byte records with those fields in place
+//
+// The host byte: bits 0 to 2 the host and its file (kHostFiles, modulo its size), bits 3 to 5
+// the form --dialect names (0: none, the host's own; then kDialects, modulo one more than its
+// size), bit 6 --wide-counts, bit 7 --csv-bom where a CSV export is asked for, as the command
+// line allows it only then; bits 0 to 5 of one more byte --since (0: none, 63: the longest, else
+// 30 days for each).
 //
 // Checked after every run, whatever its outcome: the users file and MARVOL.CFG are unchanged (or
 // still missing), a planted link still leads where it led, no file descriptor is left open, and
@@ -43,6 +51,8 @@
 #include <utility>
 #include <vector>
 
+#include "bulletin/dialect.h"
+#include "hosts/host_kind.h"
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/replacing_file.h"
@@ -71,8 +81,28 @@ constexpr std::uint8_t kCsvExport = 4;
 constexpr std::uint8_t kJsonExport = 8;
 constexpr std::uint8_t kCurrentAreaCodes = 16;
 constexpr std::uint8_t kMapOnTheBulletin = 32;  // --map names the bulletin's own base name
+constexpr std::uint8_t kHostOptions = 64;
 
-constexpr const char* kMapBaseName = "MAP";
+// The users file of each host a run may read.
+struct HostFile {
+  marvol::survey::HostKind host;
+  const char* name;
+};
+constexpr HostFile kHostFiles[] = {
+    {marvol::survey::HostKind::kNative, "USERS.DAT"},
+    {marvol::survey::HostKind::kSynchronet, "user.tab"},
+    {marvol::survey::HostKind::kSynchronet, "user.dat"},
+    {marvol::survey::HostKind::kWwiv, "user.lst"},
+    {marvol::survey::HostKind::kEnigma, "user.sqlite3"},
+};
+constexpr marvol::bulletin::Dialect kDialects[] = {
+    marvol::bulletin::Dialect::kNative, marvol::bulletin::Dialect::kSynchronet,
+    marvol::bulletin::Dialect::kAnsi, marvol::bulletin::Dialect::kWwiv};
+constexpr std::uint8_t kWideCounts = 64;
+constexpr std::uint8_t kCsvBom = 128;
+constexpr std::uint8_t kLongestSince = 63;
+
+const std::string kMapBaseName = "MAP";
 constexpr const char* kCsvName = "towns.csv";
 constexpr const char* kJsonName = "towns.json";
 
@@ -219,14 +249,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = input.byte();
   const std::uint8_t option_bits = (flags & kOptions) ? input.byte() : 0;
   const std::uint8_t top = (option_bits & kTop) ? input.byte() : 0;
+  const std::uint8_t host_bits = (option_bits & kHostOptions) ? input.byte() : 0;
+  const std::uint8_t since_bits = (option_bits & kHostOptions) ? input.byte() : 0;
+  const HostFile& host_file = kHostFiles[(host_bits & 7) % std::size(kHostFiles)];
+  const bool native_host = host_file.host == marvol::survey::HostKind::kNative;
+  std::optional<marvol::bulletin::Dialect> dialect;
+  if (const std::size_t form = ((host_bits >> 3) & 7) % (std::size(kDialects) + 1); form > 0) {
+    dialect = kDialects[form - 1];
+  }
+  const marvol::bulletin::Dialect form =
+      dialect.value_or(marvol::bulletin::dialect_of_host(host_file.host));
+  const std::string extension(marvol::bulletin::DisplayCodes(form).extension());
   const std::uint8_t link_plan = (flags & kPlantLink) ? input.byte() : 0;
   const std::size_t cfg_low = input.byte();
   const std::size_t cfg_length = cfg_low | (std::size_t{input.byte()} << 8);
   write_bytes("MARVOL.CFG", input.take(cfg_length % (input.left() + 1)));
   if (flags & kLeftoverTally)
     write_bytes("CITY.DAT", input.take(input.byte() % (input.left() + 1)));
-  const std::string users =
-      (flags & kCompactUsers) ? expand_summaries(input.rest()) : std::string(input.rest());
+  const std::string users = (flags & kCompactUsers) && native_host ? expand_summaries(input.rest())
+                                                                   : std::string(input.rest());
   if (flags & kSubdirectory) fs::create_directory("sub");
 
   // The names the run will build, read by the run's own configuration reader. A configuration
@@ -239,8 +280,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !stays_inside(configuration.bulletin_base_name)) {
       return -1;
     }
-    users_path = configuration.users_directory + "USERS.DAT";
-    bulletin_path = configuration.bulletin_base_name + ".BBS";
+    users_path = configuration.users_directory + host_file.name;
+    bulletin_path = configuration.bulletin_base_name + extension;
   } catch (const marvol::Failure&) {
   }
 
@@ -262,18 +303,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (option_bits & kMap) {
     options.map_base_name =
         (option_bits & kMapOnTheBulletin) && bulletin_path
-            ? bulletin_path->string().substr(0, bulletin_path->string().size() - 4)
+            ? bulletin_path->string().substr(0, bulletin_path->string().size() - extension.size())
             : kMapBaseName;
   }
   if (option_bits & kCsvExport) options.exports.push_back({kCsvName, ExportFormat::kCsv});
   if (option_bits & kJsonExport) options.exports.push_back({kJsonName, ExportFormat::kJson});
+  if (!native_host) options.host = host_file.host;
+  options.dialect = dialect;
+  options.wide_counts = (host_bits & kWideCounts) != 0;
+  options.csv_bom = (host_bits & kCsvBom) != 0 && (option_bits & kCsvExport) != 0;
+  if (const unsigned since = since_bits & kLongestSince; since != 0) {
+    options.since_days = since == kLongestSince ? marvol::run::kMaxSinceDays : since * 30u;
+  }
 
   // A link at one of the output names, to an input, an output or a device. Absolute targets:
   // the link may stand in a subdirectory.
   std::optional<std::pair<fs::path, fs::path>> planted;
   if (flags & kPlantLink) {
     const fs::path here = fs::current_path();
-    std::vector<fs::path> outputs = {here / (std::string(kMapBaseName) + ".BBS"), here / kCsvName,
+    std::vector<fs::path> outputs = {here / (kMapBaseName + extension), here / kCsvName,
                                      here / kJsonName};
     if (bulletin_path) outputs.push_back(here / *bulletin_path);
     std::vector<fs::path> targets = {here / "MARVOL.CFG", here / "CITY.DAT", here / "CITY1.DAT",
@@ -319,7 +367,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!failed) {
     std::vector<fs::path> written;
     if (bulletin_path) written.push_back(*bulletin_path);
-    if (options.map_base_name) written.push_back(*options.map_base_name + ".BBS");
+    if (options.map_base_name) written.push_back(*options.map_base_name + extension);
     for (const auto& target : options.exports) written.push_back(target.path);
     std::vector<fs::path> read = {"MARVOL.CFG"};
     if (users_path) read.push_back(*users_path);
@@ -347,7 +395,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bulletin_after != bulletin_before) fail("a failed run changed the bulletin");
   } else {
     if (!bulletin_after) fail("a normal run left no bulletin");
-    if (!is_whole_pages_length(bulletin_after->size())) {
+    // Only the native host's bulletin in its own form has the length the rows give; another
+    // host's says so when nobody was counted.
+    if (native_host && form == marvol::bulletin::Dialect::kNative &&
+        !is_whole_pages_length(bulletin_after->size())) {
       fail("a bulletin of " + std::to_string(bulletin_after->size()) + " bytes is not whole pages");
     }
     for (const char* work : {"CITY.DAT", "CITY1.DAT", "CITY2.DAT"}) {
