@@ -95,6 +95,22 @@ std::optional<std::int64_t> compact_utc_time(std::string_view text) {
   return unix_time_of(*year, *month, *day, *hour, *minute, *second);
 }
 
+PascalString pascal_string(const char* field, std::size_t capacity) {
+  const auto length = static_cast<unsigned char>(field[0]);
+  if (length > capacity) return {std::string_view(field + 1, capacity), true};
+  return {std::string_view(field + 1, length), false};
+}
+
+std::optional<std::int64_t> dos_date_time(std::uint32_t packed) {
+  const auto bits = [packed](unsigned from, unsigned count) {
+    return static_cast<int>((packed >> from) & ((1u << count) - 1));
+  };
+  const int second = 2 * bits(0, 5);
+  if (second > 59) return std::nullopt;
+  return unix_time_of(1980 + bits(25, 7), bits(21, 4), bits(16, 5), bits(11, 5), bits(5, 6),
+                      second);
+}
+
 std::optional<std::int64_t> iso_8601_time(std::string_view text) {
   if (text.size() < 19 || text[4] != '-' || text[7] != '-' ||
       (text[10] != 'T' && text[10] != ' ') || text[13] != ':' || text[16] != ':') {

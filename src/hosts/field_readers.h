@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -8,7 +9,7 @@
 #include "platform/byte_words.h"
 
 // Small readers for the fields of other hosts' users files: numbers and flag words written as
-// text, texts ended by a terminator, dates.
+// text, texts ended by a terminator or led by their length, dates.
 namespace marvol::survey {
 
 // Decimal digits only; an empty text is 0. Nothing for any other byte or a value past 2^63 - 1.
@@ -52,6 +53,15 @@ std::optional<std::uint64_t> hexadecimal_field(std::string_view text);
 // The bytes of a field before the first of its terminator bytes (or all of them).
 std::string_view text_before(std::string_view field, char terminator);
 
+// A Pascal string with room for capacity bytes: a length byte, then the text. The bytes past
+// the length are what longer texts left there and are never read. A length past the room (a
+// record written over) gives the whole room, with too_long set.
+struct PascalString {
+  std::string_view text;
+  bool too_long = false;
+};
+PascalString pascal_string(const char* field, std::size_t capacity);
+
 // Seconds since 1970-01-01 00:00 UTC of a date and time of the proleptic Gregorian calendar;
 // nothing for a field out of its range (month 13, 31 February, hour 24, ...).
 std::optional<std::int64_t> unix_time_of(int year, int month, int day, int hour, int minute,
@@ -59,6 +69,13 @@ std::optional<std::int64_t> unix_time_of(int year, int month, int day, int hour,
 
 // "YYYYMMDDThhmmZ" or "YYYYMMDDThhmmssZ" in UTC. Nothing for any other text.
 std::optional<std::int64_t> compact_utc_time(std::string_view text);
+
+// A DOS packed date and time: the date in the high 16 bits (years from 1980 in 7 bits, month,
+// day), the time in the low (hours, minutes, seconds in 2-second steps), as the seconds
+// unix_time_of() gives for it: the clock time it holds taken as UTC (a host that stores its
+// local time needs its offset applied). Nothing for a field out of its range (month 0, second
+// 60, 30 February).
+std::optional<std::int64_t> dos_date_time(std::uint32_t packed);
 
 // ISO 8601 "YYYY-MM-DDThh:mm:ss", optional fraction, then "Z" or an offset "+hh:mm" / "-hh:mm"
 // (or "+hhmm"); a blank may stand for the "T". Nothing for any other text.

@@ -93,5 +93,40 @@ TEST(HostFields, Iso8601TimesWithTheirOffset) {
   for (const TimeCase& c : cases) EXPECT_EQ(iso_8601_time(c.text), c.unix_time) << c.text;
 }
 
+// 2026-06-22 18:25:58 as a DOS board's clock showed it; the top year (2107) needs all 32 bits
+// unsigned.
+TEST(HostFields, DosPackedDateTimes) {
+  const struct {
+    std::uint32_t packed;
+    std::optional<std::int64_t> seconds;
+  } cases[] = {
+      {0x5CD6933D, 1782152758},   {0x00210000, 315532800},     // 1980-01-01 00:00
+      {0x80210000, 2335219200},   {0xFF9FBF7D, 4354819198},    // 2044, 2107-12-31 23:59:58
+      {0x00000000, std::nullopt}, {0x00200000, std::nullopt},  // day 0
+      {0x5CDF0000, std::nullopt}, {0x5C5E0000, std::nullopt},  // 31 June, 30 February
+      {0x5CD6933E, std::nullopt},                              // second 60
+      {0x5CD6C000, std::nullopt},                              // hour 24
+      {0x5CD60780, std::nullopt},                              // minute 60
+      {0x5DB60000, std::nullopt},                              // month 13
+  };
+  for (const auto& [packed, seconds] : cases) {
+    EXPECT_EQ(dos_date_time(packed), seconds) << std::hex << packed;
+  }
+}
+
+// Bytes past the length are leftovers of a longer text, never part of this one.
+TEST(HostFields, PascalStrings) {
+  const std::string field = std::string("\x06") + "Austin, TXington" + std::string(9, '\0');
+  EXPECT_EQ(pascal_string(field.data(), 25).text, "Austin");
+  EXPECT_FALSE(pascal_string(field.data(), 25).too_long);
+  EXPECT_EQ(pascal_string("\0leftover", 8).text, "");
+  const PascalString over = pascal_string(
+      "\xFF"
+      "Austin, TX",
+      6);
+  EXPECT_EQ(over.text, "Austin");
+  EXPECT_TRUE(over.too_long);
+}
+
 }  // namespace
 }  // namespace marvol::survey
