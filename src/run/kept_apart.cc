@@ -34,6 +34,13 @@ void refuse_if_others_may_change(const platform::File& opened, const std::string
   refuse_if_any(platform::others_who_may_change(opened), opened.path(), named, what);
 }
 
+void refuse_if_its_directory_others_may_change(const std::string& file, const std::string& label) {
+  const std::string directory = platform::directory_of(file);
+  const std::string path = directory.empty() ? "." : directory;
+  if (platform::path_kind(path) != platform::PathKind::kDirectory) return;
+  refuse_if_others_may_change(path, "the directory " + path + " of " + label, "directory");
+}
+
 std::size_t KeptApart::add_output(RunFile output) {
   outputs_.push_back(std::move(output));
   return outputs_.size() - 1;
@@ -71,10 +78,36 @@ void KeptApart::refuse_misplaced(std::size_t n) const {
                     "; each output needs a file of its own");
     }
   }
+  if (log_ && platform::same_file(output.path, log_->path)) {
+    throw Failure(output.label + ": names " + log_->description +
+                  "; each output needs a file of its own");
+  }
 }
 
 void KeptApart::refuse_any_misplaced() const {
   for (std::size_t n = 0; n < outputs_.size(); ++n) refuse_misplaced(n);
+}
+
+void KeptApart::refuse_misplaced_log() const {
+  if (!log_) return;
+  const RunFile& log = *log_;
+  const std::string leads_to = platform::follow_own_links(log.path, "cannot open for writing");
+  refuse_if_its_directory_others_may_change(log.path, log.label);
+  if (platform::directory_of(leads_to) != platform::directory_of(log.path)) {
+    refuse_if_its_directory_others_may_change(leads_to, log.label);
+  }
+  for (const RunFile& input : inputs_) {
+    if (platform::same_file(log.path, input.path)) {
+      throw Failure(log.label + ": names " + input.description +
+                    "; the log is never a file the run reads or works in");
+    }
+  }
+  for (const RunFile& output : outputs_) {
+    if (platform::same_file(log.path, output.path)) {
+      throw Failure(log.label + ": names " + output.description +
+                    "; the log needs a file of its own");
+    }
+  }
 }
 
 }  // namespace marvol::run

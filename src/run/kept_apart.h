@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,19 +16,24 @@ struct RunFile {
   std::string description;  // what it is, as another file's reason names it: "the users file"
 };
 
-// The files one run reads or keeps as its own (the users file, MARVOL.CFG, the work files) and
-// the ones it writes (the bulletin, the map, each export, in the order written). An output that
-// is one of the inputs, or an earlier output, by whatever path or link it is named, would
-// destroy it; one that leads to anything but a regular file (a link to /dev/stdout, a FIFO), or
-// to the file a standard stream of the run was given (a cron line's ">> marvol.log"), would send
-// the output there or put it in that file's place. Files are told apart by identity, so another
-// spelling of a directory or a link is found; a name not yet there is compared by its directory and
-// name.
+// The files one run reads or keeps as its own (the users file, MARVOL.CFG, the work files), the
+// ones it replaces (the bulletin, the map, each export, in the order written) and the log it
+// appends to. An output that is one of the inputs, the log or an earlier output, by whatever
+// path or link it is named, would destroy it; one that leads to anything but a regular file (a
+// link to /dev/stdout, a FIFO), or to the file a standard stream of the run was given (a cron
+// line's ">> marvol.log"), would send the output there or put it in that file's place. A log
+// that is an input or an output would break that file. Files are told apart by identity, so
+// another spelling of a directory or a link is found; a name not yet there is compared by its
+// directory and name. The files are added as the run finds them, so that after an early failure
+// the log can still be checked against those known by then.
 class KeptApart {
  public:
   void add_input(RunFile input) { inputs_.push_back(std::move(input)); }
   // Returns the output's number for refuse_misplaced().
   std::size_t add_output(RunFile output);
+  // The log, set when it is opened: the outputs are checked against it again before each is
+  // written.
+  void set_log(RunFile log) { log_ = std::move(log); }
 
   // Throws marvol::Failure naming the output and what it would replace when output number n is
   // not a regular file of its own. Called for every output before any file is touched, and
@@ -36,9 +42,18 @@ class KeptApart {
   void refuse_misplaced(std::size_t n) const;
   void refuse_any_misplaced() const;
 
+  // Throws marvol::Failure naming the log when it may not be appended to: a link on the way that
+  // belongs to another user, or one to nothing (nothing is created through it); run as root, a
+  // directory another account may change where the log is named or where its links lead (that
+  // account could put a link or another name of any file there, and root would append a line of
+  // its choosing to it); the log is an input or an output added so far. Does nothing without a
+  // log.
+  void refuse_misplaced_log() const;
+
  private:
   std::vector<RunFile> inputs_;
   std::vector<RunFile> outputs_;
+  std::optional<RunFile> log_;
 };
 
 // Run as root, a file or directory that another account may change would let that account choose
@@ -51,5 +66,10 @@ void refuse_if_others_may_change(const std::string& path, const std::string& nam
 // The same for the file open at opened, which a name swapped meanwhile cannot change.
 void refuse_if_others_may_change(const platform::File& opened, const std::string& named,
                                  const char* what);
+
+// The same for the directory that holds file (the work directory for a bare name), named
+// "the directory DIR of LABEL": whoever may change it may put another file, or a link, at the
+// file's name. A directory that is not there is left to the file's own reason.
+void refuse_if_its_directory_others_may_change(const std::string& file, const std::string& label);
 
 }  // namespace marvol::run

@@ -9,13 +9,11 @@
 #include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/failure.h"
-#include "platform/local_time.h"
 #include "platform/printable.h"
 #include "platform/process.h"
 #include "platform/program_location.h"
 #include "platform/stop_signals.h"
 #include "run/command_line.h"
-#include "run/run_log.h"
 #include "run/run_sequence.h"
 
 #ifndef MARVOL_VERSION
@@ -124,34 +122,39 @@ int main(int argc, char** argv) {
       options.quiet ? nullptr : stdout,
       !options.quiet && marvol::platform::Console::stdout_wants_ansi());
   const auto run_time = std::chrono::system_clock::now();
-  marvol::run::RunLog log;
+  // The run's files as it finds them, and its log, which the run opens once it knows them all.
+  marvol::run::RunFiles files;
+  const auto warn = [](const std::string& text) {
+    std::fprintf(stderr, "marvol: warning: %s\n", text.c_str());
+  };
   // A log that cannot be written says so once and is left; the run's outcome stays its own.
-  const auto log_line = [&log](const std::string& text) {
+  const auto log_line = [&files, &warn](const std::string& text) {
     try {
-      log.append(text);
+      files.log.append(text);
     } catch (const marvol::Failure& failure) {
-      std::fprintf(stderr, "marvol: warning: %s\n", failure.what());
-      log = marvol::run::RunLog();
+      warn(failure.what());
+      files.log = marvol::run::RunLog();
     }
   };
   const auto fail = [&](const std::string& reason, int status) {
     marvol::run::show_error_exit(console);
     std::fprintf(stderr, "marvol: %s\n", reason.c_str());
+    // A failure before the run opened its log: the reason goes there where the log is none of
+    // the files known by then.
+    const std::string not_logged = files.log.open_after_failure(files.kept_apart);
+    if (!not_logged.empty()) warn("the reason is not in the log: " + not_logged);
     log_line("error: " + reason);
     return status;
   };
   try {
-    if (options.log_path) {
-      log = marvol::run::RunLog(*options.log_path, marvol::platform::local_time_text(run_time));
-    }
     const std::string summary = marvol::run::run_all(
         console, options,
-        [&log_line](const std::string& warning) {
+        [&warn, &log_line](const std::string& warning) {
           const std::string text = marvol::platform::printable(warning);
-          std::fprintf(stderr, "marvol: warning: %s\n", text.c_str());
+          warn(text);
           log_line("warning: " + text);
         },
-        run_time);
+        run_time, &files);
     log_line(summary);
     return 0;
   } catch (const marvol::Failure& failure) {

@@ -127,16 +127,11 @@ std::vector<std::string> survey_warnings(const survey::SurveySummary& survey, bo
 }
 
 // Run as root, MARVOL.CFG is looked at as opened, so that a name swapped after a look cannot
-// hand root another file; and so is its directory where a link leads elsewhere (the work
-// directory is checked already), since whoever may change that directory may swap the file.
+// hand root another file; and so is its directory, also where a link leads elsewhere, since
+// whoever may change that directory may swap the file.
 void refuse_a_configuration_others_may_change(const std::string& path,
                                               const platform::File& opened) {
-  const std::string directory =
-      platform::directory_of(platform::follow_own_links(path, "cannot open"));
-  if (!directory.empty()) {
-    refuse_if_others_may_change(directory, "the directory " + directory + " of " + path,
-                                "directory");
-  }
+  refuse_if_its_directory_others_may_change(platform::follow_own_links(path, "cannot open"), path);
   refuse_if_others_may_change(opened, path, "file");
 }
 
@@ -184,20 +179,18 @@ OutputPaths output_paths(const Options& options, const Configuration& configurat
   return paths;
 }
 
-// Every file the run reads or works in, and every file it writes, each output under the name
-// the sysop gave it.
-KeptApart files_of_the_run(const Options& options, const OutputPaths& paths,
-                           const std::string& configuration_path, const std::string& users_path) {
-  KeptApart files;
-  files.add_input({users_path, users_path, "the users file (" + users_path + ")"});
-  files.add_input({configuration_path, configuration_path,
-                   "the configuration file (" + configuration_path + ")"});
+// The files the run keeps as its own, known before it starts: the work files and the lock.
+void add_own_files(KeptApart& files) {
   for (const char* work_file :
        {survey::kTallyFileName, bulletin::kFirstListFileName, bulletin::kSecondListFileName}) {
     files.add_input({work_file, work_file, std::string("the work file ") + work_file});
   }
   files.add_input({platform::kRunLockFileName, platform::kRunLockFileName,
                    std::string("the run's lock file ") + platform::kRunLockFileName});
+}
+
+// Every file the run writes, each under the name the sysop gave it.
+void add_outputs(KeptApart& files, const Options& options, const OutputPaths& paths) {
   const std::string& bulletin = paths.bulletin;
   files.add_output(
       {bulletin, std::string(kConfigurationFileName) + " line 3 (" + bulletin + ")",
@@ -211,7 +204,6 @@ KeptApart files_of_the_run(const Options& options, const OutputPaths& paths,
     files.add_output(
         {target.path, "--export " + target.path, "the export --export " + target.path});
   }
-  return files;
 }
 
 // The earliest last call --since DAYS lets count: DAYS whole days before the run.
@@ -226,12 +218,23 @@ std::optional<std::int64_t> oldest_call(std::chrono::system_clock::time_point ru
 }  // namespace
 
 std::string run_all(platform::Console& console, const Options& options, const WarningSink& warn,
-                    std::chrono::system_clock::time_point run_time) {
+                    std::chrono::system_clock::time_point run_time, RunFiles* found) {
+  RunFiles own;
+  RunFiles& run_files = found != nullptr ? *found : own;
+  // Each file goes in as soon as it is known, so that a failure on the way can still be logged
+  // where the log is none of them.
+  KeptApart& files = run_files.kept_apart;
+  add_own_files(files);
+  if (options.log_path) {
+    run_files.log = RunLog(*options.log_path, platform::local_time_text(run_time));
+  }
   platform::step_done("started");
   show_start_up_screen(console);
   // Names off DOS media often come in lower case: a sole "marvol.cfg" stands in for a missing
   // MARVOL.CFG.
   const std::string configuration_path = platform::dos_name(kConfigurationFileName);
+  files.add_input({configuration_path, configuration_path,
+                   "the configuration file (" + configuration_path + ")"});
   refuse_a_missing_configuration(configuration_path);
   refuse_if_others_may_change(".", "the work directory " + current_directory(), "directory");
   // Before any file is touched: a second run started meanwhile (an overlapping scheduled job)
@@ -243,14 +246,17 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
       });
   const survey::HostKind host = options.host.value_or(survey::HostKind::kNative);
   const bool native = host == survey::HostKind::kNative;
-  const std::string users_path = survey::find_host_users_file(
-      host, configuration.users_directory, {line_2_hint, survey::other_host_hint});
   // The form the host shows, unless --dialect chose another.
   const bulletin::Dialect dialect = options.dialect.value_or(bulletin::dialect_of_host(host));
   const OutputPaths paths = output_paths(options, configuration, dialect);
-  // Before any file is touched: no output may destroy an input or another output.
-  const KeptApart files = files_of_the_run(options, paths, configuration_path, users_path);
+  add_outputs(files, options, paths);
+  const std::string users_path = survey::find_host_users_file(
+      host, configuration.users_directory, {line_2_hint, survey::other_host_hint});
+  files.add_input({users_path, users_path, "the users file (" + users_path + ")"});
+  // Before any file is touched: no output may destroy an input or another output, and the log
+  // may be none of them.
   files.refuse_any_misplaced();
+  run_files.log.open(files);
   std::size_t next_output = 0;
   const std::size_t bulletin_output = next_output++;
   // A run that was killed while it wrote the bulletin left its temporary file; this run holds

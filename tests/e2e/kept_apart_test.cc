@@ -134,7 +134,55 @@ INSTANTIATE_TEST_SUITE_P(
                         "TOWNS",
                         {"--export", "a.csv", "--export", "./a.csv"},
                         {},
-                        "--export ./a.csv: names the export --export a.csv"}),
+                        "--export ./a.csv: names the export --export a.csv"},
+        // The log is appended to, and a line added to any of these would break it.
+        OutputOntoInput{"LogOntoTheUsersFile",
+                        "TOWNS",
+                        {"--log", "USERS.DAT"},
+                        {},
+                        "--log USERS.DAT: names the users file (USERS.DAT); the log is never a "
+                        "file the run reads or works in"},
+        OutputOntoInput{"LogThroughALinkOntoTheUsersFile",
+                        "TOWNS",
+                        {"--log", "m.log"},
+                        {{"m.log", "USERS.DAT"}},
+                        "--log m.log: names the users file (USERS.DAT)"},
+        OutputOntoInput{"LogOntoTheConfiguration",
+                        "TOWNS",
+                        {"--log", "./MARVOL.CFG"},
+                        {},
+                        "--log ./MARVOL.CFG: names the configuration file (MARVOL.CFG)"},
+        OutputOntoInput{"LogOntoAWorkFileNotYetThere",
+                        "TOWNS",
+                        {"--log", "CITY.DAT"},
+                        {},
+                        "--log CITY.DAT: names the work file CITY.DAT"},
+        OutputOntoInput{"LogOntoTheRunLock",
+                        "TOWNS",
+                        {"--log", "MARVOL.LCK"},
+                        {},
+                        "--log MARVOL.LCK: names the run's lock file MARVOL.LCK"},
+        OutputOntoInput{"LogOntoTheBulletin",
+                        "TOWNS",
+                        {"--log", "TOWNS.BBS"},
+                        {},
+                        "--log TOWNS.BBS: names the bulletin of MARVOL.CFG line 3 (TOWNS.BBS); "
+                        "the log needs a file of its own"},
+        OutputOntoInput{"LogOntoTheMapNotYetThere",
+                        "TOWNS",
+                        {"--map", "M", "--log", "M.BBS"},
+                        {},
+                        "--log M.BBS: names the map of --map M (M.BBS)"},
+        OutputOntoInput{"LogOntoAnExport",
+                        "TOWNS",
+                        {"--export", "t.csv", "--log", "./t.csv"},
+                        {},
+                        "--log ./t.csv: names the export --export t.csv"},
+        OutputOntoInput{"LogThroughALinkToNothing",
+                        "TOWNS",
+                        {"--log", "l.log"},
+                        {{"l.log", "made.log"}},
+                        "l.log: cannot open for writing: it is a symbolic link to nothing"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A standard stream of the run given a file, as by a cron line's ">> marvol.log".
@@ -230,6 +278,17 @@ void give_to_host(const fs::path& path) {
   ASSERT_EQ(::lchown(path.c_str(), kHostAccount, kHostAccount), 0) << path;
 }
 
+// A board whose users directory host/ the host's account may write, beside the work directory
+// of root's, which holds a root-only file of callers (secret).
+void set_up_hosts_board(const fs::path& dir) {
+  fs::create_directory(dir / "host");
+  give_to_host(dir / "host");
+  write_file(dir / "MARVOL.CFG", configuration_text("host/", "TOWNS", "0"));
+  write_file(dir / "host/USERS.DAT", users_file({kOakdale}));
+  write_file(dir / "TOWNS.BBS", kOldBulletin);
+  plant_secret(dir / "secret");
+}
+
 struct PlantedLink {
   const char* name;
   std::function<void(const ScratchDirectory& dir)> plant;
@@ -252,12 +311,7 @@ class PlantedLinkTest : public testing::TestWithParam<PlantedLink> {};
 TEST_P(PlantedLinkTest, AsRootIsNotFollowedAndNothingOfItsTargetIsPublished) {
   if (::geteuid() != 0) GTEST_SKIP() << "a link of another account needs a run as root";
   ScratchDirectory dir;
-  fs::create_directory(dir / "host");
-  give_to_host(dir / "host");
-  write_file(dir / "MARVOL.CFG", configuration_text("host/", "TOWNS", "0"));
-  write_file(dir / "host/USERS.DAT", users_file({kOakdale}));
-  write_file(dir / "TOWNS.BBS", kOldBulletin);
-  plant_secret(dir / "secret");
+  set_up_hosts_board(dir.path());
   GetParam().plant(dir);
   const auto before = snapshot(dir.path());
 
@@ -501,6 +555,77 @@ INSTANTIATE_TEST_SUITE_P(
                                                                    "host/planted/MARVOL.CFG");
                            },
                            "cfg", "planted", "cfg/MARVOL.CFG", false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Runs command in dir as the host's account, as that account would in a directory of its own.
+void as_host(const fs::path& dir, const std::vector<std::string>& command) {
+  std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  args.insert(args.end(), command.begin(), command.end());
+  const RunResult run = run_program(find_on_path("setpriv"), args, dir);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+}
+
+struct HostsLog {
+  const char* name;
+  std::function<void(const fs::path& dir)> plant;
+  const char* log;
+  const char* reason_part;
+};
+
+class HostsLogTest : public testing::TestWithParam<HostsLog> {};
+
+// The host's account may write host/ (where its users file lies); root runs marvol with a log it
+// names there. Followed or created there, the log would let that account have root append a
+// line holding a town of its choosing to any file, or make a root file anywhere.
+TEST_P(HostsLogTest, AsRootIsRefusedAndNoFileIsWrittenOrMade) {
+  const HostsLog& c = GetParam();
+  if (::geteuid() != 0 || find_on_path("setpriv").empty()) {
+    GTEST_SKIP() << "needs root and setpriv to act as the host's account";
+  }
+  ScratchDirectory dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  set_up_hosts_board(dir.path());
+  c.plant(dir.path());
+  const auto before = snapshot(dir.path());
+
+  const RunResult run = run_program(marvol_program(), {"--log", c.log}, dir.path());
+
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_NE(run.err.find(c.reason_part), std::string::npos) << run.err;
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Root, HostsLogTest,
+    testing::Values(
+        HostsLog{"HostsLinkToARootFile",
+                 [](const fs::path& dir) {
+                   as_host(dir, {"ln", "-s", "../secret", "host/m.log"});
+                 },
+                 "host/m.log",
+                 "marvol: host/m.log: is a symbolic link of another user (uid 65534); it is not "
+                 "followed\n"},
+        HostsLog{"HostsLinkToNothing",
+                 [](const fs::path& dir) {
+                   as_host(dir, {"ln", "-s", "../made", "host/m.log"});
+                 },
+                 "host/m.log",
+                 "marvol: host/m.log: is a symbolic link of another user (uid 65534)"},
+        HostsLog{"InTheHostsDirectory", [](const fs::path&) {}, "host/m.log",
+                 "marvol: the directory host/ of --log host/m.log may be changed by uid 65534 "
+                 "(nobody), its owner, and marvol runs as root: that account would choose what "
+                 "root writes; run marvol as the host's account (runuser -u ACCOUNT -- marvol), "
+                 "or give the directory to root (chown root host/; chmod go-w host/)\n"},
+        HostsLog{"RootsLinkIntoTheHostsDirectory",
+                 [](const fs::path& dir) {
+                   as_host(dir, {"touch", "host/m.log"});
+                   fs::create_symlink("host/m.log", dir / "m.log");
+                 },
+                 "m.log", "/host/ of --log m.log may be changed by uid 65534 (nobody), its owner,"},
+        // Refused before the log is looked at; the log is refused after it too.
+        HostsLog{"InAWorkDirectoryOfTheHost", [](const fs::path& dir) { give_to_host(dir); },
+                 "m.log",
+                 " may be changed by uid 65534 (nobody), its owner, and marvol runs as root"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(WorkFiles, AreReadableByTheirOwnerOnly) {

@@ -110,5 +110,120 @@ TEST(LogFile, ALogThatCannotBeOpenedStopsTheRunBeforeAnyFileIsTouched) {
   }
 }
 
+// A failure before the run knows every file it reads and writes: the reason goes to a log that
+// is already there and none of the files known by then, and no log is made.
+struct EarlyFailure {
+  const char* name;
+  bool configuration = true;       // else MARVOL.CFG is missing
+  std::vector<std::string> there;  // files there before the run, each holding kEarlier
+  const char* log;
+  bool logged;  // else the warning names why not
+  const char* why_not_part = "";
+};
+
+constexpr const char* kEarlier = "an earlier line\n";
+
+class EarlyFailureTest : public testing::TestWithParam<EarlyFailure> {};
+
+TEST_P(EarlyFailureTest, ReachesTheLogOnlyWhereTheLogIsNoneOfTheFilesKnown) {
+  const EarlyFailure& c = GetParam();
+  ScratchDirectory dir;
+  // No USERS.DAT: with MARVOL.CFG there, the run fails looking for the users file.
+  if (c.configuration) write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+  for (const std::string& name : c.there) write_file(dir / name, kEarlier);
+  const std::vector<std::string> entries_before = directory_entries(dir.path());
+
+  const RunResult run = run_program(marvol_program(), {"-q", "--log", c.log}, dir.path());
+
+  ASSERT_EQ(run.exit_status, 1) << run.err;
+  const std::string reason = run.err.substr(0, run.err.find('\n') + 1);
+  ASSERT_TRUE(reason.starts_with("marvol: ")) << run.err;
+  EXPECT_EQ(directory_entries(dir.path()), entries_before) << "no file is made";
+  for (const std::string& name : c.there) {
+    SCOPED_TRACE(name);
+    const std::string text = read_file(dir / name);
+    if (c.logged && name == c.log) {
+      ASSERT_TRUE(text.starts_with(kEarlier)) << text;
+      const std::string added = text.substr(std::string(kEarlier).size());
+      ASSERT_GT(added.size(), kDateLength);
+      EXPECT_EQ(added.substr(kDateLength), " error: " + reason.substr(8)) << text;
+    } else {
+      EXPECT_EQ(text, kEarlier);
+    }
+  }
+  if (c.logged) {
+    EXPECT_EQ(run.err, reason);
+  } else {
+    EXPECT_EQ(
+        run.err.substr(reason.size()),
+        std::string("marvol: warning: the reason is not in the log: ") + c.why_not_part + "\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LogFile, EarlyFailureTest,
+    testing::Values(
+        EarlyFailure{"NoConfigurationALogThere", false, {"m.log"}, "m.log", true},
+        EarlyFailure{"NoConfigurationNoLogYet",
+                     false,
+                     {},
+                     "m.log",
+                     false,
+                     "m.log: is not there yet, and a log is made only once the run knows every "
+                     "file it reads and writes"},
+        EarlyFailure{"NoUsersFileALogThere", true, {"TOWNS.BBS", "m.log"}, "m.log", true},
+        // Made, the log would be the users file the next run (and the host) reads.
+        EarlyFailure{"NoUsersFileTheLogNamesIt",
+                     true,
+                     {},
+                     "USERS.DAT",
+                     false,
+                     "USERS.DAT: is not there yet, and a log is made only once the run knows "
+                     "every file it reads and writes"},
+        EarlyFailure{"NoUsersFileTheLogIsTheBulletin",
+                     true,
+                     {"TOWNS.BBS"},
+                     "TOWNS.BBS",
+                     false,
+                     "--log TOWNS.BBS: names the bulletin of MARVOL.CFG line 3 (TOWNS.BBS); the "
+                     "log needs a file of its own"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(LogFile, IsFollowedThroughALinkOfTheRunningUser) {
+  ScratchDirectory dir;
+  write_board(dir);
+  std::filesystem::create_directory(dir / "logs");
+  // Through a link the log is appended to, never made.
+  write_file(dir / "logs/marvol.log", kEarlier);
+  std::filesystem::create_symlink("logs/marvol.log", dir / "m.log");
+
+  const RunResult run = run_program(marvol_program(), {"-q", "--log", "m.log"}, dir.path());
+
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::vector<std::string> lines = lines_of(read_file(dir / "logs/marvol.log"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0] + "\n", kEarlier);
+  EXPECT_TRUE(lines[1].ends_with(" written to TOWNS.BBS")) << lines[1];
+}
+
+// A log is appended to, as a standard stream is written, never put in a file's place: it may be
+// the file a cron line gave standard output.
+TEST(LogFile, MayBeTheFileOfStandardOutput) {
+  const std::string shell = find_on_path("sh");
+  if (shell.empty()) GTEST_SKIP() << "no sh to give standard output a file";
+  ScratchDirectory dir;
+  write_board(dir);
+  write_file(dir / "cron.log", kEarlier);
+
+  const RunResult run = run_program(
+      shell, {"-c", "exec \"$0\" -q --log /dev/stdout >> cron.log", marvol_program()}, dir.path());
+
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::vector<std::string> lines = lines_of(read_file(dir / "cron.log"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0] + "\n", kEarlier);
+  EXPECT_TRUE(lines[1].ends_with(" written to TOWNS.BBS")) << lines[1];
+}
+
 }  // namespace
 }  // namespace marvol::e2e
