@@ -11,13 +11,22 @@
 
 #include "hosts/enigma_database.h"
 #include "platform/failure.h"
+#include "platform/file.h"
+#include "platform/process.h"
+#include "platform/stop_signals.h"
 
 namespace marvol::survey {
 namespace {
 
 // How long a read waits for a board that holds a write lock (a database not in write-ahead-log
-// mode, or one being checkpointed), in milliseconds.
+// mode, or one being checkpointed), in milliseconds, and in steps of how long, after each of
+// which a stop request ends the wait.
 constexpr int kBusyTimeout = 10'000;
+constexpr int kBusyStep = 10;
+
+// How many of SQLite's steps (virtual machine instructions) it takes between two looks at a
+// stop request: a few microseconds' work.
+constexpr int kStepsBetweenLooks = 10'000;
 
 // The id of every kSeekUsers-th user is kept when the database is opened, so that a batch
 // starts with one seek to its first user's id (at most kSeekUsers - 1 users stepped over): 8
@@ -30,6 +39,11 @@ constexpr std::uint64_t kSeekUsers = 64;
 // (prop_name IN (...), or the names' values aggregated per user as before) cost 1.1 s more for
 // the 6.7 million rows of a million users, or 7 s in the aggregated query's plan of one index
 // search per user and name.
+// The tables read: real tables, not views (a view may never end, as a recursive one) nor virtual
+// tables, the names compared as SQLite compares them.
+constexpr const char* kTablesQuery =
+    "SELECT lower(name), type, sql LIKE 'CREATE VIRTUAL%' FROM sqlite_master "
+    "WHERE lower(name) IN ('user', 'user_property')";
 constexpr const char* kIdsQuery = "SELECT id FROM user ORDER BY id";
 constexpr const char* kUsersQuery = "SELECT id FROM user WHERE id >= ?1 ORDER BY id";
 constexpr const char* kPropertiesQuery =
@@ -111,6 +125,28 @@ void take_property(sqlite3_stmt* row, EnigmaUser& user, Seen& seen) {
   }
 }
 
+// SQLite opens the database, its -wal and its -shm by name itself: its open is made the one that
+// refuses a FIFO or a device in their place (platform::regular_file_open_call()), which SQLite's
+// own would wait on for ever, deaf to a stop request. Once, before the first database is opened.
+void open_regular_files_only() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const platform::OpenCall call = platform::regular_file_open_call();
+    sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
+    if (call == nullptr || system == nullptr || system->iVersion < 3) return;
+    system->xSetSystemCall(system, "open", reinterpret_cast<sqlite3_syscall_ptr>(call));
+  });
+}
+
+int stop_requested(void*) { return platform::StopSignals::requested() ? 1 : 0; }
+
+// SQLite's busy timeout, but ended by a stop request.
+int wait_unless_stopped(void*, int waits) {
+  if (platform::StopSignals::requested() || waits >= kBusyTimeout / kBusyStep) return 0;
+  sqlite3_sleep(kBusyStep);
+  return 1;
+}
+
 }  // namespace
 
 struct EnigmaDatabase::Connection {
@@ -122,29 +158,102 @@ struct EnigmaDatabase::Connection {
   std::vector<std::int64_t> seek_ids;  // the id of user k * kSeekUsers + 1
   std::mutex turn;                     // one thread at a time on the connection
 
+  // What SQLite said of the last call that failed, with the system's error where one was the
+  // cause ("Too many open files"), and what stands in the place of a file SQLite opens beside
+  // the database, if it is no regular file. A call that failed once a stop request came (which
+  // interrupts a statement, and ends a wait for the board) is the stop.
   Failure failure(const std::string& doing) const {
-    const char* why = database ? sqlite3_errmsg(database.get()) : "out of memory";
-    return Failure(path + ": " + doing + ": " + why);
+    platform::stop_if_asked();
+    sqlite3* db = database.get();
+    if (db == nullptr) return Failure(path + ": " + doing + ": out of memory");
+    if (std::string beside = not_regular_beside(); !beside.empty()) return Failure(beside);
+    const int code = sqlite3_extended_errcode(db);
+    const std::string said =
+        std::string(sqlite3_errmsg(db)) + " (SQLite code " + std::to_string(code) + ")";
+    const int primary = code & 0xff;
+    const int system = sqlite3_system_errno(db);
+    if ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) && system != 0) {
+      return Failure(platform::system_error_reason(path, doing, system) + "; SQLite: " + said);
+    }
+    return Failure(path + ": " + doing + ": " + said);
+  }
+  // The reason a file SQLite opens beside the database is refused, "" when none is.
+  std::string not_regular_beside() const {
+    const struct {
+      const char* suffix;
+      const char* what;
+    } besides[] = {{"-wal", "write-ahead log"}, {"-shm", "shared-memory index"}};
+    for (const auto& beside : besides) {
+      const std::string reason = platform::not_regular_file_reason(path + beside.suffix);
+      if (!reason.empty()) return reason + " (the database's " + beside.what + ")";
+    }
+    return "";
   }
   void run(const char* sql) const {
     if (sqlite3_exec(database.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
       throw failure(std::string("cannot run ") + sql);
     }
   }
+  Failure not_enigma(const std::string& why) const {
+    return Failure(path + ": is not an ENiGMA\u00bd user database: " + why);
+  }
+  // A statement that SQLite cannot prepare over the tables checked lacks a column ENiGMA½ makes.
   Statement prepare(const char* sql) const {
     sqlite3_stmt* prepared = nullptr;
     if (sqlite3_prepare_v2(database.get(), sql, -1, &prepared, nullptr) != SQLITE_OK) {
       sqlite3_finalize(prepared);
-      throw failure("is not an ENiGMA\u00bd user database (tables user and user_property)");
+      if (sqlite3_errcode(database.get()) == SQLITE_ERROR) {
+        throw not_enigma(std::string(sqlite3_errmsg(database.get())));
+      }
+      throw failure("cannot be read");
     }
     return Statement(prepared);
   }
   // Steps a statement: true for a row, false at its end.
-  bool step(sqlite3_stmt* statement) const {
+  bool step(sqlite3_stmt* statement, const char* doing = "cannot read its users") const {
     const int step = sqlite3_step(statement);
     if (step == SQLITE_ROW) return true;
     if (step == SQLITE_DONE) return false;
-    throw failure("cannot read its users");
+    throw failure(doing);
+  }
+  // Whether SQLite reads sql through an index in the order asked, sorting nothing: a full scan,
+  // or a sort, would take each batch time for the whole table, and the run the square of it.
+  bool searched_in_order(const char* sql) const {
+    const Statement plan = prepare((std::string("EXPLAIN QUERY PLAN ") + sql).c_str());
+    bool searched = false;
+    while (step(plan.get(), "cannot be read")) {
+      const std::string_view detail = text_of(plan.get(), 3);
+      if (!detail.starts_with("SEARCH") || detail.find("TEMP B-TREE") != std::string_view::npos) {
+        return false;
+      }
+      searched = true;
+    }
+    return searched;
+  }
+  // The tables user and user_property as ENiGMA½ makes them, each a table with the index by
+  // user that a batch is read through (the primary key id, UNIQUE(user_id, prop_name)).
+  void check_tables() const {
+    const Statement tables = prepare(kTablesQuery);
+    int found = 0;
+    while (step(tables.get(), "cannot be read")) {
+      const std::string name(text_of(tables.get(), 0));
+      const std::string_view type = text_of(tables.get(), 1);
+      if (type != "table") throw not_enigma(name + " is a " + std::string(type) + ", not a table");
+      if (sqlite3_column_int(tables.get(), 2) != 0) {
+        throw not_enigma(name + " is a virtual table, not a table");
+      }
+      ++found;
+    }
+    if (found < 2) throw not_enigma("it has no tables user and user_property");
+    if (!searched_in_order(kUsersQuery)) {
+      throw not_enigma("its table user has no index by id (ENiGMA\u00bd's INTEGER PRIMARY KEY)");
+    }
+    if (!searched_in_order(kPropertiesQuery)) {
+      throw not_enigma(
+          "its table user_property has no index by user_id (ENiGMA\u00bd's UNIQUE(user_id, "
+          "prop_name)), without which reading it takes time growing with the square of its "
+          "users");
+    }
   }
   // Binds the statement's parameters afresh.
   void start(sqlite3_stmt* statement, std::int64_t from_id, std::int64_t offset = -1) const {
@@ -157,6 +266,12 @@ struct EnigmaDatabase::Connection {
 EnigmaDatabase::EnigmaDatabase(const std::string& path) : connection_(new Connection) {
   Connection& c = *connection_;
   c.path = path;
+  // A regular file, reached through links only where each is the running user's or root's, as
+  // every users file; and so are the -wal and -shm beside it, if there: SQLite never follows a
+  // link there, and a FIFO would hold its open for ever.
+  { const platform::File users(path, platform::OpenMode::kRead, platform::Links::kFollowOwn); }
+  if (const std::string beside = c.not_regular_beside(); !beside.empty()) throw Failure(beside);
+  open_regular_files_only();
   sqlite3* opened = nullptr;
   // Read-only, never created, and no link followed at the last step: the host's file is only
   // ever read. The connection takes no lock of its own for each call: the threads take turns
@@ -165,10 +280,13 @@ EnigmaDatabase::EnigmaDatabase(const std::string& path) : connection_(new Connec
   const int opening = sqlite3_open_v2(path.c_str(), &opened, flags, nullptr);
   c.database.reset(opened);
   if (opening != SQLITE_OK) throw c.failure("cannot be opened as an ENiGMA\u00bd user database");
-  sqlite3_busy_timeout(c.database.get(), kBusyTimeout);
+  // A stop request ends a wait for the board, and any statement, within milliseconds.
+  sqlite3_busy_handler(c.database.get(), wait_unless_stopped, nullptr);
+  sqlite3_progress_handler(c.database.get(), kStepsBetweenLooks, stop_requested, nullptr);
   // One read transaction: every user as of one moment, however the board writes meanwhile. It
   // ends when the connection closes.
   c.run("BEGIN");
+  c.check_tables();
   const Statement ids = c.prepare(kIdsQuery);
   c.users = c.prepare(kUsersQuery);
   c.properties = c.prepare(kPropertiesQuery);

@@ -4,12 +4,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/stop_signals.h"
 #include "platform/thread.h"
 
 namespace marvol::survey {
@@ -259,27 +262,105 @@ TEST_F(EnigmaUsers, EveryBatchSeesTheMomentOfOpening) {
   EXPECT_EQ(EnigmaDatabase(path_).user_count(), expected.size() + 1);
 }
 
-TEST_F(EnigmaUsers, AFileThatIsNoUserDatabaseIsAFailureNamingIt) {
-  const auto failure_of = [&]() -> std::string {
-    try {
-      read_enigma_users(path_);
-    } catch (const Failure& failure) {
-      return failure.what();
-    }
-    return "no failure";
+std::string failure_of(const std::string& path) {
+  try {
+    read_enigma_users(path);
+  } catch (const Failure& failure) {
+    return failure.what();
+  }
+  return "no failure";
+}
+
+// A file that cannot be read as ENiGMA½'s users is a failure naming it and saying why: the
+// system's error, what SQLite said of it, or what its tables lack. Tables through which the
+// read would never end (a recursive view) or take the square of the users' time (no index by
+// user) are refused before any user is read; the board's own tables, with or without the
+// index it makes beside its UNIQUE one, are read.
+TEST_F(EnigmaUsers, AFileThatCannotBeReadAsTheBoardsUsersIsAFailureSayingWhy) {
+  const std::string user_table = "CREATE TABLE user (id INTEGER PRIMARY KEY, user_name VARCHAR);";
+  const std::string columns = "user_id INTEGER NOT NULL, prop_name VARCHAR NOT NULL, prop_value";
+  const std::string board_index =
+      "CREATE INDEX user_property_id_and_name_index0 ON user_property (user_id, prop_name);";
+  const struct {
+    std::string sql;     // the database made; none for another file
+    std::string reason;  // after the path; none when the users are read
+  } cases[] = {
+      {"", ": cannot be read: file is not a database (SQLite code 26)"},
+      {"CREATE TABLE message (id INTEGER PRIMARY KEY);",
+       ": is not an ENiGMA\u00bd user database: it has no tables user and user_property"},
+      {"CREATE VIEW user AS WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM n) "
+       "SELECT id, 'x' AS user_name FROM n; CREATE TABLE user_property (" +
+           columns + ");",
+       ": is not an ENiGMA\u00bd user database: user is a view, not a table"},
+      {user_table +
+           "CREATE VIRTUAL TABLE user_property USING fts4(user_id, prop_name, prop_value);",
+       ": is not an ENiGMA\u00bd user database: user_property is a virtual table, not a table"},
+      {"CREATE TABLE user (id INTEGER, user_name VARCHAR); CREATE TABLE user_property (" + columns +
+           ", UNIQUE(user_id, prop_name));",
+       ": is not an ENiGMA\u00bd user database: its table user has no index by id (ENiGMA\u00bd's "
+       "INTEGER PRIMARY KEY)"},
+      {user_table + "CREATE TABLE user_property (" + columns + ");",
+       ": is not an ENiGMA\u00bd user database: its table user_property has no index by user_id "
+       "(ENiGMA\u00bd's UNIQUE(user_id, prop_name)), without which reading it takes time growing "
+       "with the square of its users"},
+      {user_table +
+           "CREATE TABLE user_property (user_id INTEGER, name VARCHAR, UNIQUE(user_id, name));",
+       ": is not an ENiGMA\u00bd user database: no such column: prop_name"},
+      {user_table + "CREATE TABLE USER_PROPERTY (" + columns + ", UNIQUE(user_id, prop_name));" +
+           board_index,
+       ""},
+      {user_table + "CREATE TABLE user_property (" + columns + ");" + board_index, ""},
   };
-  // Not there: a failure, and no file made.
-  EXPECT_NE(failure_of().find(path_ + ": cannot be opened"), std::string::npos) << failure_of();
-  EXPECT_FALSE(std::filesystem::exists(path_));
-  // Some other file under its name.
-  std::ofstream(path_) << std::string(4096, 'x');
-  EXPECT_NE(failure_of().find(path_ + ": "), std::string::npos);
-  EXPECT_NE(failure_of().find("not a database"), std::string::npos) << failure_of();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    std::filesystem::remove(path_);
+    if (c.sql.empty()) {
+      std::ofstream(path_) << std::string(4096, 'x');
+    } else {
+      Database db(path_);
+      db.run(c.sql);
+      if (c.reason.empty()) db.run("INSERT INTO user VALUES (1, 'sysop');");
+    }
+    if (c.reason.empty()) {
+      EXPECT_EQ(read_enigma_users(path_).size(), 1u);
+    } else {
+      EXPECT_EQ(failure_of(path_), path_ + c.reason);
+    }
+  }
+  // Not there: the reason the system gives, and no file made.
   std::filesystem::remove(path_);
-  // A database of something else.
-  { Database(path_).run("CREATE TABLE message (id INTEGER PRIMARY KEY);"); }
-  EXPECT_NE(failure_of().find("is not an ENiGMA\u00bd user database"), std::string::npos)
-      << failure_of();
+  EXPECT_EQ(failure_of(path_), path_ + ": cannot open: No such file or directory");
+  EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+// A stop request that comes while SQLite works, or waits for the board's lock, ends the read
+// at once as the stop, with its exit status, however long the statement or the wait would be.
+TEST_F(EnigmaUsers, AStopRequestInterruptsSQLite) {
+  {
+    Database db(path_);
+    db.run(kSchema);
+    db.run(
+        "WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM n WHERE id < 20000) "
+        "INSERT INTO user SELECT id, 'u' || id FROM n;");
+  }
+  const auto stop_of = [&] {
+    const platform::StopSignals stop_signals;
+    std::raise(SIGTERM);
+    try {
+      const EnigmaDatabase database(path_);
+      return std::string("no failure");
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.exit_status(), 128 + SIGTERM);
+      return std::string(failure.what());
+    }
+  };
+  EXPECT_EQ(stop_of(), "stopped by SIGTERM (signal " + std::to_string(SIGTERM) + ")");
+  // The board in the middle of a write, in the rollback journal it kept before write-ahead logs.
+  Database board(path_);
+  board.run("PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; DELETE FROM user WHERE id = 1;");
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(stop_of(), "stopped by SIGTERM (signal " + std::to_string(SIGTERM) + ")");
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
 }
 
 }  // namespace

@@ -76,8 +76,27 @@ class File {
 inline constexpr const char* kLinkRefusedReason =
     ": is a symbolic link; a work file is never followed";
 inline constexpr const char* kDirectoryReason = ": is a directory, not a file";
+inline constexpr const char* kFifoReason = ": is a FIFO, not a regular file";
+inline constexpr const char* kDeviceReason = ": is a device, not a regular file";
+inline constexpr const char* kSocketReason = ": is a socket, not a regular file";
 inline constexpr const char* kHardLinksReason =
     ": has other names (hard links); a work file is never shared";
+
+// Why what stands at path, a link there not followed, is no regular file ("PATH: is a FIFO, not
+// a regular file", "PATH: is a symbolic link, not a regular file"), or "" when a regular file or
+// nothing stands there: for the files a library opens by name beside one it was given (SQLite's
+// "-wal" and "-shm"), which File never opens.
+std::string not_regular_file_reason(const std::string& path);
+
+// The system's open(2) as a library that opens files by name itself may be given it in place of
+// its own (SQLite's xSetSystemCall("open")): it never waits on a FIFO or a device, and whatever
+// it opened that is neither a regular file nor a directory is closed again and fails with ENXIO,
+// so that such a file put in the place of one the library uses, even after it was looked at,
+// fails the open instead of hanging the run. Descriptors 0 to 2 are always open in a run (see
+// prepare_process()), so the library never needs the null device, which this refuses too. Null
+// where the system has no such call (Windows).
+using OpenCall = int (*)(const char* path, int flags, int mode);
+OpenCall regular_file_open_call();
 
 // "PATH: WHAT: strerror(errno)", the reason a system call failure gives.
 std::string system_error_reason(const std::string& path, const std::string& what, int error);

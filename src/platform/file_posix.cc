@@ -34,9 +34,9 @@ int open_flags(OpenMode mode) {
 
 const char* file_kind(mode_t mode) {
   if (S_ISDIR(mode)) return kDirectoryReason;
-  if (S_ISFIFO(mode)) return ": is a FIFO, not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return ": is a device, not a regular file";
-  if (S_ISSOCK(mode)) return ": is a socket, not a regular file";
+  if (S_ISFIFO(mode)) return kFifoReason;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return kDeviceReason;
+  if (S_ISSOCK(mode)) return kSocketReason;
   return ": is not a regular file";
 }
 
@@ -109,6 +109,28 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
     throw Failure(system_error_reason(path, "cannot empty", error));
   }
 }
+
+namespace {
+
+int open_regular_file(const char* path, int flags, int mode) {
+  const int descriptor = ::open(path, flags | O_NONBLOCK, static_cast<mode_t>(mode));
+  if (descriptor < 0) return descriptor;
+  struct stat opened {};
+  if (::fstat(descriptor, &opened) != 0 || !(S_ISREG(opened.st_mode) || S_ISDIR(opened.st_mode))) {
+    ::close(descriptor);
+    errno = ENXIO;
+    return -1;
+  }
+  if ((flags & O_NONBLOCK) == 0) {
+    const int status = ::fcntl(descriptor, F_GETFL);
+    if (status >= 0) ::fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK);
+  }
+  return descriptor;
+}
+
+}  // namespace
+
+OpenCall regular_file_open_call() { return open_regular_file; }
 
 void File::close_quietly(int descriptor) noexcept { ::close(descriptor); }
 

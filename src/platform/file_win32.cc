@@ -118,6 +118,8 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   owned.release();
 }
 
+OpenCall regular_file_open_call() { return nullptr; }
+
 void File::close_quietly(int descriptor) noexcept { _close(descriptor); }
 
 std::uint64_t File::length() const {

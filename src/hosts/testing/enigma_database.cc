@@ -40,6 +40,8 @@ void EnigmaWriter::begin_write(const std::string& sql) {
   run_sql(connection_->db, sql);
 }
 
+void EnigmaWriter::run(const std::string& sql) { run_sql(connection_->db, sql); }
+
 void write_enigma_database(const std::string& path, const std::vector<EnigmaRow>& users) {
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot make " + path);

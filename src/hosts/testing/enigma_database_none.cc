@@ -22,4 +22,6 @@ EnigmaWriter::~EnigmaWriter() = default;
 
 void EnigmaWriter::begin_write(const std::string&) {}
 
+void EnigmaWriter::run(const std::string&) {}
+
 }  // namespace marvol::survey::testing

@@ -55,6 +55,8 @@ class EnigmaWriter {
 
   // BEGIN IMMEDIATE, then sql, not committed.
   void begin_write(const std::string& sql);
+  // sql as it stands ("BEGIN EXCLUSIVE" holds every reader off until the writer goes).
+  void run(const std::string& sql);
 
  private:
   struct Connection;
