@@ -2,27 +2,37 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "bulletin/list_line.h"
 #include "hosts/host_kind.h"
 
 namespace marvol::bulletin {
 
 // The form a bulletin is written in, one for each way a host shows a text file. The page layout
-// is the same in every form; a form only spells a colour, a clear and a pause its own way.
+// is the same in every form; a form only spells a colour, a clear and a pause its own way, and
+// says which caller bytes its host would obey.
 enum class Dialect {
   // "@X" colour codes with the native host's page codes: every page starts
   // "@X0F@MOREON@@BREAKON@@CLS@", every page but the last ends with "@MORE@".
   kNative,
   // Synchronet: the file turns "@X" codes on itself with "@XON@" (its first bytes), and uses
-  // only the page codes Synchronet knows, "@CLS@" and "@MORE@".
+  // only the page codes Synchronet knows, "@CLS@" and "@MORE@". Each "@CLS@" follows Ctrl-A Q,
+  // which resets Synchronet's line count: a form feed with lines counted on the screen would
+  // first prompt, so the menu the caller came from would bring a prompt before page 1.
   kSynchronet,
   // One continuous ANSI file for ENiGMA½: SGR colours, one clear at the top and no page codes;
-  // the host's menu pages it.
+  // the host's menu pages it, and the lines its page prompt covers are left blank.
   kAnsi,
-  // WWIV: SGR colours, and its pipe expressions "|[J" to clear and "|@!" to pause, each page.
+  // WWIV: SGR colours, and its pipe expressions "|[J" to clear and "|@!" to pause, each page;
+  // the clear starts the title bar's line, since on a line of its own it leaves the first row
+  // blank. Written together with kWwivPlain, as WWIV picks one of the two by caller.
   kWwiv,
+  // WWIV's file for callers without ANSI: the same pages in WWIV's pipe colours ("|15|16"),
+  // which WWIV drops for such callers, and no escape sequence. Never chosen alone.
+  kWwivPlain,
 };
 
 // The names the command line takes: native, synchronet, ansi, wwiv.
@@ -32,6 +42,10 @@ std::string_view dialect_name(Dialect dialect);
 // The form each host shows: ENiGMA½'s is ANSI, every other host's its own.
 Dialect dialect_of_host(survey::HostKind host);
 
+// The files a bulletin in a form is written as, each in its own form under its own extension:
+// one, or WWIV's two (kWwiv and kWwivPlain).
+std::span<const Dialect> files_of_form(Dialect dialect);
+
 struct DialectSpelling;
 
 // How a form spells what the page layout asks for.
@@ -40,8 +54,8 @@ class DisplayCodes {
   explicit DisplayCodes(Dialect dialect);
 
   Dialect dialect() const;
-  // The usual extension of a file in this form: ".BBS" for "@X" codes, ".ANS" for ANSI, ".MSG"
-  // for WWIV's codes.
+  // The extension of a file in this form: ".BBS" for "@X" codes, ".ANS" for ENiGMA½'s ANSI, and
+  // the lower-case ".ans" and ".msg" WWIV appends to a name without one.
   std::string_view extension() const;
   // The code that colours what follows with a PC attribute (background times 16 plus
   // foreground; a background from 8 blinks). An "@X" form never writes "@X00" or "@XFF", which
@@ -52,14 +66,35 @@ class DisplayCodes {
   std::string_view file_start() const;
   // What follows the colour at the start of a page: its clear and what the host needs to page.
   std::string_view page_start(bool first_page) const;
+  // Whether the page start stands on a line of its own; otherwise the title bar follows it on
+  // the same line.
+  bool page_start_on_own_line() const;
   // The code that makes the host wait for a key between two pages.
   std::string_view pause() const;
-  // The bytes of caller text that this form would take as the start of a code; the bulletin
-  // writes each as "?".
-  std::string_view unsafe_text_bytes() const;
+
+  // Writes as "?" each byte of text that this form's host would take for the start of a code:
+  // Synchronet's "|" before two digits (Renegade) or a letter (Celerity), ENiGMA½'s "%" before
+  // two capitals, WWIV's "|" before a digit, "@", "{", "[" or "#". Only such bytes: "100% Dallas"
+  // and "Erie | PA" stay. What follows text on its line starts with a blank.
+  void show_as_text(char* text, std::size_t length) const;
+  // The byte each of those codes starts with ("|" or "%"), or 0 where the form has none.
+  char code_start_byte() const;
+  // The "@" rule of the list lines this form's rows are made from: "?" for every "@" where the
+  // host takes "@" for the start of a code, kept where it is plain text (ENiGMA½, WWIV).
+  AtSigns at_signs() const;
+  // Whether a row shows the place as the other hosts' callers read it: a town without a region
+  // without the ", " after it ("Miami"), and an empty town as "(no town)". The native form
+  // shows the text part of the list line as it is.
+  bool place_as_read() const;
+  // Whether line n of the file (from 1) falls where the host's page prompt covers it on a
+  // screen of 24 or 25 lines, so that it must show nothing.
+  bool covered_by_prompt(std::uint64_t line) const;
 
  private:
   const DialectSpelling* spelling_;
 };
+
+// What a row shows of an empty town.
+inline constexpr std::string_view kNoTown = "(no town)";
 
 }  // namespace marvol::bulletin

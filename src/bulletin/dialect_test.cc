@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "bulletin/page_lines.h"
 #include "bulletin/pages.h"
@@ -25,7 +26,7 @@ using platform::testing::ScratchDirectory;
 using platform::testing::write_bytes;
 
 constexpr Dialect kEveryDialect[] = {Dialect::kNative, Dialect::kSynchronet, Dialect::kAnsi,
-                                     Dialect::kWwiv};
+                                     Dialect::kWwiv, Dialect::kWwivPlain};
 
 TEST(DisplayCodes, ColourOfEachAttributeInEachForm) {
   const struct {
@@ -53,6 +54,15 @@ TEST(DisplayCodes, ColourOfEachAttributeInEachForm) {
     EXPECT_EQ(DisplayCodes(Dialect::kAnsi).colour(c.attribute), c.sgr);
     EXPECT_EQ(DisplayCodes(Dialect::kWwiv).colour(c.attribute), c.sgr);
   }
+  // WWIV's pipe colours: the foreground, then 16 plus the background.
+  const struct {
+    std::uint8_t attribute;
+    const char* pipes;
+  } pipe_cases[] = {{0x00, "|00|16"}, {0x0F, "|15|16"}, {0x1F, "|15|17"},
+                    {0x7F, "|15|23"}, {0x8F, "|15|24"}, {0xC9, "|09|28"}};
+  for (const auto& c : pipe_cases) {
+    EXPECT_EQ(DisplayCodes(Dialect::kWwivPlain).colour(c.attribute), c.pipes);
+  }
 }
 
 TEST(Dialects, NamesHostsAndExtensions) {
@@ -60,20 +70,26 @@ TEST(Dialects, NamesHostsAndExtensions) {
     const char* name;
     survey::HostKind host;
     Dialect dialect;
-    const char* extension;
+    std::vector<std::string> extensions;  // of each file of the form
   } cases[] = {
-      {"native", survey::HostKind::kNative, Dialect::kNative, ".BBS"},
-      {"synchronet", survey::HostKind::kSynchronet, Dialect::kSynchronet, ".BBS"},
-      {"ansi", survey::HostKind::kEnigma, Dialect::kAnsi, ".ANS"},
-      {"wwiv", survey::HostKind::kWwiv, Dialect::kWwiv, ".MSG"},
+      {"native", survey::HostKind::kNative, Dialect::kNative, {".BBS"}},
+      {"synchronet", survey::HostKind::kSynchronet, Dialect::kSynchronet, {".BBS"}},
+      {"ansi", survey::HostKind::kEnigma, Dialect::kAnsi, {".ANS"}},
+      // WWIV appends these, in lower case, to a name without extension.
+      {"wwiv", survey::HostKind::kWwiv, Dialect::kWwiv, {".ans", ".msg"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dialect_named(c.name), c.dialect) << c.name;
     EXPECT_EQ(dialect_name(c.dialect), c.name);
     EXPECT_EQ(dialect_of_host(c.host), c.dialect) << c.name;
-    EXPECT_EQ(DisplayCodes(c.dialect).extension(), c.extension) << c.name;
+    std::vector<std::string> extensions;
+    for (const Dialect file : files_of_form(c.dialect)) {
+      extensions.emplace_back(DisplayCodes(file).extension());
+    }
+    EXPECT_EQ(extensions, c.extensions) << c.name;
   }
-  for (const char* other : {"", "ANSI", "enigma", "pcb", "native "}) {
+  // WWIV's file for callers without ANSI is never a form of its own.
+  for (const char* other : {"", "ANSI", "enigma", "pcb", "native ", "wwiv-plain"}) {
     EXPECT_EQ(dialect_named(other), std::nullopt) << other;
   }
 }
@@ -97,7 +113,7 @@ std::string two_page_bulletin(Dialect dialect) {
     }
   }
   const ListFiles files = list_files_in(dir / "");
-  build_ranked_list(files);
+  build_ranked_list(files, DisplayCodes(dialect).at_signs());
   const std::string path = dir / ("TOWNS" + std::string(DisplayCodes(dialect).extension()));
   const BulletinSummary summary = write_bulletin_file(path, files.second_list, kAllRows, dialect);
   EXPECT_EQ(summary.pages, 2u);
@@ -142,8 +158,10 @@ TEST(Dialects, EachFormHoldsOnlyTheCodesItsHostKnows) {
   }
   {
     const std::string synchronet = two_page_bulletin(Dialect::kSynchronet);
-    EXPECT_TRUE(synchronet.starts_with("@XON@@X0F@CLS@\r\n"));
+    // Ctrl-A Q resets Synchronet's line count before each clear, so the clear never prompts.
+    EXPECT_TRUE(synchronet.starts_with("@XON@@X0F\x01Q@CLS@\r\n"));
     EXPECT_EQ(count_of(synchronet, "@XON@"), 1u);
+    EXPECT_EQ(count_of(synchronet, "\x01Q@CLS@"), 2u);
     EXPECT_EQ(count_of(synchronet, "@CLS@"), 2u);
     EXPECT_EQ(count_of(synchronet, "@MORE@"), 1u);
     EXPECT_EQ(count_of(synchronet, "@MOREON@") + count_of(synchronet, "@BREAKON@"), 0u);
@@ -152,30 +170,33 @@ TEST(Dialects, EachFormHoldsOnlyTheCodesItsHostKnows) {
         synchronet, std::regex("@X[0-9A-F]{2}|@XON@|@CLS@|@MORE@"), std::string());
     EXPECT_EQ(rest.find('@'), std::string::npos);
     EXPECT_EQ(count_of(synchronet, "@X00") + count_of(synchronet, "@XFF"), 0u);
+    // The pipe before "[" starts no Renegade or Celerity code.
+    EXPECT_EQ(count_of(synchronet, "Pipe|[J|?!"), 1u);
   }
   {
     const std::string ansi = two_page_bulletin(Dialect::kAnsi);
     EXPECT_TRUE(ansi.starts_with("\x1b[0;1;37;40m\x1b[2J\r\n"));
     EXPECT_EQ(count_of(ansi, "\x1b[2J"), 1u);
-    // No cursor positioning, no "@", no ENiGMA½ "%" code from a caller's text.
+    // No cursor positioning and no ENiGMA½ "%" code from a caller's text; a "@" is its text.
     const std::string rest = std::regex_replace(ansi, other_escapes, std::string());
     EXPECT_EQ(count_of(rest, "\x1b"), 1u);
-    EXPECT_EQ(rest.find('@'), std::string::npos);
+    EXPECT_EQ(count_of(rest, "Pipe|[J|@!"), 1u);
     EXPECT_EQ(count_of(rest, "100?PA Mills"), 1u);
     EXPECT_EQ(rest.find('%'), std::string::npos);
   }
-  {
-    const std::string wwiv = two_page_bulletin(Dialect::kWwiv);
-    EXPECT_TRUE(wwiv.starts_with("\x1b[0;1;37;40m|[J\r\n"));
+  for (const Dialect wwiv_file : files_of_form(Dialect::kWwiv)) {
+    const std::string wwiv = two_page_bulletin(wwiv_file);
+    // The clear starts the title bar's line.
+    const std::string colour = DisplayCodes(wwiv_file).colour(0x0F);
+    EXPECT_TRUE(wwiv.starts_with(colour + "|[J" + colour + "\xDB")) << wwiv.substr(0, 40);
     EXPECT_EQ(count_of(wwiv, "|[J"), 2u);
     EXPECT_EQ(count_of(wwiv, "|@!"), 1u);
-    EXPECT_EQ(count_of(wwiv, "|"), 3u) << "a pipe in a town is no code";
-    EXPECT_EQ(count_of(wwiv,
-                       "Pipe?[J?"
-                       "?!"),
-              1u);
+    EXPECT_EQ(count_of(wwiv, "Pipe?[J?@!"), 1u);
     const std::string rest = std::regex_replace(wwiv, other_escapes, std::string());
     EXPECT_EQ(rest.find('\x1b'), std::string::npos);
+    if (wwiv_file == Dialect::kWwivPlain) {
+      EXPECT_EQ(wwiv.find('\x1b'), std::string::npos);
+    }
   }
 }
 
@@ -186,8 +207,10 @@ TEST(Dialects, MapIsWrittenInTheSameForm) {
     SCOPED_TRACE(std::string(dialect_name(dialect)));
     const PageLines page(dialect);
     const std::vector<std::string> lines = map_lines(figures, dialect);
-    ASSERT_EQ(lines.size(), 23u);
-    EXPECT_EQ(lines.front(), page.page_header_line(true));
+    const std::vector<std::string> top =
+        page.page_top(true, page.title_bar_of("Callers by state and province"));
+    ASSERT_EQ(lines.size(), 21 + top.size());
+    EXPECT_TRUE(std::equal(top.begin(), top.end(), lines.begin()));
     EXPECT_EQ(lines.back(), page.credit_bar());
     const bool at_x = dialect == Dialect::kNative || dialect == Dialect::kSynchronet;
     for (const std::string& line : lines) {

@@ -16,21 +16,24 @@ constexpr std::size_t kLongestPlaceText =
     survey::kTownFieldLength - 1 + 2 + survey::kRegionFieldLength - 1;
 
 // A caller's town is shown, never obeyed: a control byte would split the list files or reach
-// other callers' terminals, and "@" would start a display code ("@X..", "@CLS@").
-char shown_town_byte(char byte) {
+// other callers' terminals, and "@" would start a display code ("@X..", "@CLS@") where the host
+// takes it so.
+char shown_town_byte(char byte, AtSigns at_signs) {
   const auto code = static_cast<unsigned char>(byte);
-  return code < 32 || code == 127 || byte == '@' ? '?' : byte;
+  const bool at_sign = byte == '@' && at_signs == AtSigns::kShownAsQuestionMarks;
+  return code < 32 || code == 127 || at_sign ? '?' : byte;
 }
 
 // Whether any of the length bytes at text is one shown_town_byte() changes, eight at a step.
-bool holds_shown_otherwise(const char* text, std::size_t length) {
+bool holds_shown_otherwise(const char* text, std::size_t length, AtSigns at_signs) {
+  const bool at_signs_shown = at_signs == AtSigns::kShownAsQuestionMarks;
   for (std::size_t at = 0; at < length; at += 8) {
     // Past the end of the text the word is filled with a byte shown as it is.
     char piece[8] = {'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A'};
     std::memcpy(piece, text + at, std::min<std::size_t>(8, length - at));
     const std::uint64_t word = platform::word_at(piece);
     if ((platform::some_byte_below_32(word) | platform::bytes_equal_to(word, 127) |
-         platform::bytes_equal_to(word, '@')) != 0) {
+         (at_signs_shown ? platform::bytes_equal_to(word, '@') : 0)) != 0) {
       return true;
     }
   }
@@ -122,7 +125,7 @@ std::string five_column_count(std::int64_t count) {
 }
 
 std::string list_line(const survey::TallyRecord& record, std::string_view file_name,
-                      std::uint64_t record_number) {
+                      std::uint64_t record_number, AtSigns at_signs) {
   const survey::TallyCounts& counts = record.counts;
   std::string numbers;
   numbers.reserve(kOrderingTextLength);
@@ -138,7 +141,7 @@ std::string list_line(const survey::TallyRecord& record, std::string_view file_n
 
   std::string line;
   line.reserve(kListLineLength + kLongestPlaceText);
-  for (const char byte : record.town) line.push_back(shown_town_byte(byte));
+  for (const char byte : record.town) line.push_back(shown_town_byte(byte, at_signs));
   line.append(", ");
   line.append(record.region);
   // Cut to its columns, or filled with blanks up to them.
@@ -152,7 +155,8 @@ std::string cut_short_line_reason(std::string_view file_name, std::uint64_t n) {
          ": cut short at the end of the file";
 }
 
-bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> record, char* out) {
+bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> record, char* out,
+                           AtSigns at_signs) {
   const char* bytes = record.data();
   std::uint32_t counts[5];  // in the order of the line
   if (!plain_counts(bytes, counts)) return false;
@@ -160,7 +164,7 @@ bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> rec
   const char* region = bytes + survey::kRegionFieldOffset;
   const std::size_t town_length = first_nul(town, survey::kTownFieldLength);
   if (town_length == survey::kTownFieldLength) return false;
-  if (holds_shown_otherwise(town, town_length)) return false;
+  if (holds_shown_otherwise(town, town_length, at_signs)) return false;
   const std::size_t region_length = first_nul(region, survey::kRegionFieldLength);
   if (region_length == survey::kRegionFieldLength) return false;
   const std::size_t place_end = town_length + 2 + region_length;

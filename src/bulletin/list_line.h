@@ -22,12 +22,19 @@ inline constexpr std::size_t kNumberFieldWidth = 5;
 inline constexpr std::size_t kOrderingTextOffset = kTextPartLength;
 inline constexpr std::size_t kOrderingTextLength = kListLineLength - kTextPartLength;
 
+// Which "@" of a town a list line shows as "?": every one (the native host's rule, for a
+// bulletin whose host takes "@" for the start of a code), or none, for a bulletin whose host
+// shows "@" as it is.
+enum class AtSigns { kShownAsQuestionMarks, kKept };
+
 // The list line of one tally record (without CR LF). Its text part shows every byte of the town
-// text below 32, byte 127 and "@" as "?", and is cut at its 32 columns when the town, ", " and
-// region are longer. A count below -9999 of a 16-bit record does not fit: a failure naming the
-// file and record. The counts of a wide record are shown as five_column_count() gives them.
+// text below 32, byte 127 and (by at_signs) "@" as "?", and is cut at its 32 columns when the
+// town, ", " and region are longer. A count below -9999 of a 16-bit record does not fit: a
+// failure naming the file and record. The counts of a wide record are shown as
+// five_column_count() gives them.
 std::string list_line(const survey::TallyRecord& record, std::string_view file_name,
-                      std::uint64_t record_number);
+                      std::uint64_t record_number,
+                      AtSigns at_signs = AtSigns::kShownAsQuestionMarks);
 
 // A wide count in at most five columns: as it is from -9999 to 99999, otherwise in a short form,
 // its leading digits and a unit, cut (not rounded) toward zero: thousands "k", millions "M",
@@ -44,7 +51,8 @@ std::string five_column_count(std::int64_t count);
 // then give its line or its failure. It buys 3.3 ms instead of 7.6 ms of processor time for the
 // 50,000 list lines of BM_ListLines.
 inline constexpr std::size_t kListLineRoom = 2 * kTextPartLength;
-bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> record, char* out);
+bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> record, char* out,
+                           AtSigns at_signs = AtSigns::kShownAsQuestionMarks);
 
 // The reason for line n of a list file, which the file no longer holds whole.
 std::string cut_short_line_reason(std::string_view file_name, std::uint64_t n);

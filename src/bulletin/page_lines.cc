@@ -57,6 +57,22 @@ char* put_rank(char* at, std::uint64_t rank) {
 
 std::string run(char character, std::size_t count) { return std::string(count, character); }
 
+// The town cell of a row in a form that shows the place as read: the list line's text part
+// without the ", " of an empty region ("Miami"), with kNoTown for an empty town ("(no town),
+// CO"), cut or filled with blanks to length.
+void put_place_as_read(char* cell, std::size_t length, std::string_view list_line) {
+  std::string_view text = list_line.substr(0, std::min(list_line.size(), kTextPartLength));
+  const std::string_view prefix = text.starts_with(',') ? kNoTown : std::string_view();
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  // A region would follow the ", " within the text part's columns.
+  if (text.ends_with(',') && text.size() < kTextPartLength) text.remove_suffix(1);
+  std::size_t at = 0;
+  for (const std::string_view part : {prefix, text}) {
+    for (std::size_t i = 0; i < part.size() && at < length; ++i) cell[at++] = part[i];
+  }
+  std::fill(cell + at, cell + length, ' ');
+}
+
 // The part of line from offset on, at most count characters, empty past its end.
 std::string_view piece(std::string_view line, std::size_t offset, std::size_t count) {
   if (offset >= line.size()) return {};
@@ -68,6 +84,7 @@ std::string_view piece(std::string_view line, std::size_t offset, std::size_t co
 PageLines::PageLines(Dialect dialect) : codes_(dialect) {
   left_edge_ = colour(0x0F) + kFullBlock + colour(0x07) + kFullBlock + colour(0x11) + kFullBlock;
   right_edge_ = colour(0x11) + kFullBlock + colour(0x07) + kFullBlock + colour(0x08) + kFullBlock;
+  code_start_ = codes_.code_start_byte();
   first_page_header_line_ =
       std::string(codes_.file_start()) + colour(0x0F) + std::string(codes_.page_start(true));
   page_header_line_ = colour(0x0F) + std::string(codes_.page_start(false));
@@ -111,22 +128,37 @@ std::string PageLines::title_bar_of(std::string_view title) const {
          run(kUpperHalfBlock, halves - halves / 2) + colour(0x08) + kFullBlock;
 }
 
+std::vector<std::string> PageLines::page_top(bool first_page, const std::string& title_bar) const {
+  const std::string& header = page_header_line(first_page);
+  if (codes_.page_start_on_own_line()) return {header, title_bar};
+  return {header + title_bar};
+}
+
+void PageLines::put_town_cell(char* cell, std::size_t length, std::string_view list_line) const {
+  if (codes_.place_as_read()) {
+    put_place_as_read(cell, length, list_line);
+  } else if (length != 0) {
+    std::memcpy(cell, list_line.data(), length);
+  }
+  if (code_start_ == 0) return;
+  if (length == kTownCellWidth) {
+    // Three words cover the 22 bytes of the cell (the last two overlap).
+    const auto byte = static_cast<unsigned char>(code_start_);
+    if ((platform::bytes_equal_to(platform::word_at(cell), byte) |
+         platform::bytes_equal_to(platform::word_at(cell + 8), byte) |
+         platform::bytes_equal_to(platform::word_at(cell + kTownCellWidth - 8), byte)) == 0) {
+      return;
+    }
+  }
+  codes_.show_as_text(cell, length);
+}
+
 std::size_t PageLines::write_row_line(char* out, std::uint64_t rank,
                                       std::string_view list_line) const {
   if (list_line.size() == kListLineLength) {
     char* const end = put_rank(put(out, row_start_), rank);
     std::memcpy(end, whole_row_end_.data(), whole_row_end_.size());
-    char* const town = end + town_lead_.size();
-    std::memcpy(town, list_line.data(), kTownCellWidth);
-    for (const char unsafe : codes_.unsafe_text_bytes()) {
-      // Three words cover the 22 bytes of the cell (the last two overlap).
-      const auto byte = static_cast<unsigned char>(unsafe);
-      if ((platform::bytes_equal_to(platform::word_at(town), byte) |
-           platform::bytes_equal_to(platform::word_at(town + 8), byte) |
-           platform::bytes_equal_to(platform::word_at(town + kTownCellWidth - 8), byte)) != 0) {
-        std::replace(town, town + kTownCellWidth, unsafe, '?');
-      }
-    }
+    put_town_cell(end + town_lead_.size(), kTownCellWidth, list_line);
     // The five counts, each its five columns and a gap after it.
     constexpr std::size_t kCountStep = kCountWidth + kCountGap.size();
     char* const counts = end + whole_row_users_at_;
@@ -140,9 +172,9 @@ std::size_t PageLines::write_row_line(char* out, std::uint64_t rank,
   at = put_rank(at, rank);
   const std::size_t downloads_length = std::min(kCountWidth, list_line.size());
   at = put(at, town_lead_);
-  char* const town = at;
-  at = put(at, piece(list_line, 0, kTownCellWidth));
-  for (const char unsafe : codes_.unsafe_text_bytes()) std::replace(town, at, unsafe, '?');
+  const std::size_t town_length = std::min(kTownCellWidth, list_line.size());
+  put_town_cell(at, town_length, list_line);
+  at += town_length;
   at = put(at, town_to_users_);
   at = put(at, piece(list_line, kUsersAt, kCountWidth));
   at = put(at, kCountGap);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bulletin/dialect.h"
 
@@ -33,6 +34,9 @@ class PageLines {
     return first_page ? first_page_header_line_ : page_header_line_;
   }
   const std::string& title_bar() const { return title_bar_; }
+  // The lines of a page above its column headings: the page header line and the title bar, or
+  // where the form's clear must not stand on a line of its own, both in one line.
+  std::vector<std::string> page_top(bool first_page, const std::string& title_bar) const;
   // A title bar in the same colours around another title, upper half blocks filling both sides.
   std::string title_bar_of(std::string_view title) const;
   // The three blocks that open the lines between the title bar and the credit bar, and the
@@ -51,7 +55,9 @@ class PageLines {
   // The row line of rank, followed by CR LF, written at out, which must have room for
   // row_line_room() bytes; returns its length. The rank is right-aligned in four columns, from
   // 10000 on "%" and all its digits; then come the pieces of list_line: its first 22 characters
-  // as the town cell (each byte this form would take for a code written as "?"), users from
+  // as the town cell (in a form that shows the place as read, of the text part without the
+  // comma of an empty region and with kNoTown for an empty town; each byte this form would take
+  // for a code written as "?"), users from
   // characters 33 to 37, calls 39 to 43, messages 45 to 49, uploads 51 to 55, and downloads as its
   // last five characters. A line shorter than 61 characters gives each piece as far as it reaches
   // (shorter or empty); the row line is then shorter by as much.
@@ -59,8 +65,13 @@ class PageLines {
 
  private:
   std::string colour(std::uint8_t attribute) const { return codes_.colour(attribute); }
+  // The town cell of list_line at cell, length bytes of it (22, or as far as a short line
+  // reaches).
+  void put_town_cell(char* cell, std::size_t length, std::string_view list_line) const;
 
   DisplayCodes codes_;
+  // The byte that starts every code of a caller's text this form must not pass, or 0.
+  char code_start_ = 0;
   std::string left_edge_;
   std::string right_edge_;
   std::string first_page_header_line_;

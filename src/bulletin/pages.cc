@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bulletin/list_line.h"
 #include "bulletin/output_directory.h"
@@ -32,18 +33,39 @@ class PageWriter {
                                      : line_count_ - (page - 1) * kRowsPerPage;
       write_page(rows, page == 1);
       if (page != page_count) {
-        bulletin_.write_line(lines_.first_page_break_line());
-        bulletin_.write_line(lines_.second_page_break_line());
+        write_line(lines_.first_page_break_line(), Shows::kNothing);
+        write_line(lines_.second_page_break_line(), Shows::kNothing);
       }
     }
     return page_count;
   }
 
  private:
+  // What a line shows: a line that shows nothing may stand where the host's prompt covers it.
+  enum class Shows { kSomething, kNothing };
+
+  // Blank lines up to the next line that the host's page prompt leaves in view.
+  void keep_clear_of_prompt() {
+    while (lines_.codes().covered_by_prompt(lines_written_ + 1)) {
+      bulletin_.write_line("");
+      ++lines_written_;
+    }
+  }
+
+  void write_line(std::string_view line, Shows shows = Shows::kSomething) {
+    if (shows == Shows::kSomething) keep_clear_of_prompt();
+    bulletin_.write_line(line);
+    ++lines_written_;
+  }
+
   void write_page(std::uint64_t rows, bool first_page) {
-    bulletin_.write_line(lines_.page_header_line(first_page));
-    bulletin_.write_line(lines_.title_bar());
-    bulletin_.write_line(lines_.column_heading_line());
+    const std::vector<std::string> top = lines_.page_top(first_page, lines_.title_bar());
+    for (std::size_t line = 0; line < top.size(); ++line) {
+      // A header line of its own past the first page is only a colour and a clear.
+      write_line(top[line],
+                 !first_page && line + 1 < top.size() ? Shows::kNothing : Shows::kSomething);
+    }
+    write_line(lines_.column_heading_line());
     for (std::uint64_t row = 0; row < rows; ++row) {
       ++rank_;
       // A list line as the ranked list writes it is taken where it was read.
@@ -57,12 +79,14 @@ class PageWriter {
                       ": the file ends before its " + std::to_string(line_count_) +
                       " lines have been read");
       }
+      keep_clear_of_prompt();
       bulletin_.write_in_place(lines_.row_line_room(), [this, line](char* at) {
         return lines_.write_row_line(at, rank_, line);
       });
+      ++lines_written_;
     }
-    bulletin_.write_line(lines_.bottom_border());
-    bulletin_.write_line(lines_.credit_bar());
+    write_line(lines_.bottom_border());
+    write_line(lines_.credit_bar());
   }
 
   platform::ReplacingTextWriter& bulletin_;
@@ -70,6 +94,7 @@ class PageWriter {
   std::uint64_t line_count_;
   const PageLines lines_;
   std::uint64_t rank_ = 0;
+  std::uint64_t lines_written_ = 0;
   // A list line read the long way; its storage serves every such row.
   std::string line_;
 };

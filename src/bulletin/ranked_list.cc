@@ -70,7 +70,8 @@ ListFiles list_files_in(const std::string& directory) {
                    directory + kSecondListFileName};
 }
 
-ListLines write_list_lines(const platform::RecordFile& tally, const std::string& first_list_path) {
+ListLines write_list_lines(const platform::RecordFile& tally, const std::string& first_list_path,
+                           AtSigns at_signs) {
   platform::File first(first_list_path, platform::OpenMode::kWriteEmpty, platform::Links::kRefuse);
   const std::uint64_t count = tally.record_count();
   // The usual line is made with room for a byte past it (list_line.h), which the last one
@@ -97,10 +98,10 @@ ListLines write_list_lines(const platform::RecordFile& tally, const std::string&
   for_each_tally_record_bytes(tally, [&](std::span<const char, survey::kTallyRecordLength> bytes,
                                          std::uint64_t record_number) {
     char* const line = all + static_cast<std::size_t>(record_number - 1) * kListLineBytes;
-    if (!write_usual_list_line(bytes, line)) {
+    if (!write_usual_list_line(bytes, line, at_signs)) {
       const survey::TallyRecord record =
           survey::decode_tally_record(bytes, tally.path(), record_number);
-      const std::string text = list_line(record, tally.path(), record_number);
+      const std::string text = list_line(record, tally.path(), record_number, at_signs);
       std::memcpy(line, text.data(), kListLineLength);
       line[kListLineLength] = '\r';
       line[kListLineLength + 1] = '\n';
@@ -118,12 +119,12 @@ void write_list_lines(const std::string& tally_path, const std::string& first_li
   write_list_lines(open_tally_file(tally_path), first_list_path);
 }
 
-void build_ranked_list(const ListFiles& files) {
+void build_ranked_list(const ListFiles& files, AtSigns at_signs) {
   const platform::RecordFile tally = open_tally_file(files.tally);
-  const ListLines lines = write_list_lines(tally, files.first_list);
+  const ListLines lines = write_list_lines(tally, files.first_list, at_signs);
   write_ordered_lines(lines, files.first_list, files.second_list, &tally);
 }
 
-void build_ranked_list() { build_ranked_list(list_files_in("")); }
+void build_ranked_list(AtSigns at_signs) { build_ranked_list(list_files_in(""), at_signs); }
 
 }  // namespace marvol::bulletin

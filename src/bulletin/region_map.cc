@@ -215,9 +215,8 @@ std::vector<std::string> map_lines(const MapFigures& figures, Dialect dialect) {
   Canvas words(2);
   words.put_text(1, kLeftMargin, not_on_map_line(figures), kPlain);
 
-  std::vector<std::string> lines;
-  lines.push_back(page.page_header_line(true));
-  lines.push_back(page.title_bar_of("Callers by state and province"));
+  std::vector<std::string> lines =
+      page.page_top(true, page.title_bar_of("Callers by state and province"));
   lines.push_back(body_line(page, words, 0));
   for (int row = 0; row < kMapRows; ++row) lines.push_back(body_line(page, map, row));
   lines.push_back(body_line(page, words, 1));

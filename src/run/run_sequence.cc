@@ -73,7 +73,7 @@ std::size_t survey_threads() { return platform::usable_cores(); }
 // it says how many users that left out ("..., 1987 counted, 12 left out by --since 30, ...").
 std::string summary_line(const survey::SurveySummary& survey,
                          const bulletin::BulletinSummary& bulletin,
-                         const std::string& bulletin_path, std::optional<std::uint32_t> since) {
+                         const std::string& bulletin_names, std::optional<std::uint32_t> since) {
   std::string left_out =
       survey.users_left_out > 0 ? std::to_string(survey.users_left_out) + " left out, " : "";
   if (since) {
@@ -83,8 +83,7 @@ std::string summary_line(const survey::SurveySummary& survey,
   return platform::counted(survey.users_read, "user") + " read, " +
          std::to_string(survey.users_counted) + " counted, " + left_out +
          platform::counted(survey.towns, "town") + "; " + platform::counted(bulletin.rows, "row") +
-         " in " + platform::counted(bulletin.pages, "page") + " written to " +
-         platform::printable(bulletin_path);
+         " in " + platform::counted(bulletin.pages, "page") + " written to " + bulletin_names;
 }
 
 // Runs one step of the run: memory that runs out in it is a failure naming the step ("out of
@@ -165,18 +164,42 @@ std::string line_2_hint(const std::string& users_directory) {
          " was put straight after it";
 }
 
-// The bulletin's and the map's paths: their base names and the extension of their form.
-struct OutputPaths {
-  std::string bulletin;
-  std::optional<std::string> map;
+// One file a bulletin or a map is written as: its path and its form.
+struct OutputFile {
+  std::string path;
+  bulletin::Dialect form;
 };
+
+// The bulletin's and the map's files: their base names and the extension of each file of their
+// form (WWIV's form is two files, one for its ANSI callers and one for the others).
+struct OutputPaths {
+  std::vector<OutputFile> bulletin;
+  std::vector<OutputFile> map;
+};
+
+std::vector<OutputFile> files_named(const std::string& base_name, bulletin::Dialect dialect) {
+  std::vector<OutputFile> files;
+  for (const bulletin::Dialect form : bulletin::files_of_form(dialect)) {
+    files.push_back({base_name + std::string(bulletin::DisplayCodes(form).extension()), form});
+  }
+  return files;
+}
 
 OutputPaths output_paths(const Options& options, const Configuration& configuration,
                          bulletin::Dialect dialect) {
-  const std::string extension(bulletin::DisplayCodes(dialect).extension());
-  OutputPaths paths{configuration.bulletin_base_name + extension, std::nullopt};
-  if (options.map_base_name) paths.map = *options.map_base_name + extension;
+  OutputPaths paths{files_named(configuration.bulletin_base_name, dialect), {}};
+  if (options.map_base_name) paths.map = files_named(*options.map_base_name, dialect);
   return paths;
+}
+
+// "A", "A and B": the files of one output for the summary line.
+std::string file_names(const std::vector<OutputFile>& files) {
+  std::string names;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i != 0) names += i + 1 == files.size() ? " and " : ", ";
+    names += platform::printable(files[i].path);
+  }
+  return names;
 }
 
 // The files the run keeps as its own, known before it starts: the work files and the lock.
@@ -191,12 +214,14 @@ void add_own_files(KeptApart& files) {
 
 // Every file the run writes, each under the name the sysop gave it.
 void add_outputs(KeptApart& files, const Options& options, const OutputPaths& paths) {
-  const std::string& bulletin = paths.bulletin;
-  files.add_output(
-      {bulletin, std::string(kConfigurationFileName) + " line 3 (" + bulletin + ")",
-       "the bulletin of " + std::string(kConfigurationFileName) + " line 3 (" + bulletin + ")"});
-  if (paths.map) {
-    const std::string& map = *paths.map;
+  for (const OutputFile& file : paths.bulletin) {
+    const std::string& bulletin = file.path;
+    files.add_output(
+        {bulletin, std::string(kConfigurationFileName) + " line 3 (" + bulletin + ")",
+         "the bulletin of " + std::string(kConfigurationFileName) + " line 3 (" + bulletin + ")"});
+  }
+  for (const OutputFile& file : paths.map) {
+    const std::string& map = file.path;
     files.add_output({map, "--map " + *options.map_base_name,
                       "the map of --map " + *options.map_base_name + " (" + map + ")"});
   }
@@ -258,10 +283,9 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   files.refuse_any_misplaced();
   run_files.log.open(files);
   std::size_t next_output = 0;
-  const std::size_t bulletin_output = next_output++;
   // A run that was killed while it wrote the bulletin left its temporary file; this run holds
   // the lock, so no run of this directory is writing one now.
-  platform::remove_left_temporaries_beside(paths.bulletin);
+  for (const OutputFile& file : paths.bulletin) platform::remove_left_temporaries_beside(file.path);
   // The native host keeps the table its bulletins always had; the other hosts have no earlier
   // bulletin to keep, and their sums are exact.
   const survey::AreaCodeTable area_codes = options.area_codes.value_or(
@@ -281,21 +305,25 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
       .oldest_call = oldest_call(run_time, options.since_days)});
   for (const std::string& warning : survey_warnings(survey, native)) warn(warning);
   platform::step_done("survey's memory given back");
-  in_step("ordering the towns", [] { bulletin::build_ranked_list(); });
+  in_step("ordering the towns",
+          [dialect] { bulletin::build_ranked_list(bulletin::DisplayCodes(dialect).at_signs()); });
   platform::step_done("ranked list written (CITY1.DAT, CITY2.DAT)");
   // Each output again just before it is written: the work files are there now, so a link to one
   // of them that led nowhere at the start is found by the file.
-  files.refuse_misplaced(bulletin_output);
-  const bulletin::BulletinSummary bulletin = in_step("writing the bulletin", [&] {
-    return bulletin::write_bulletin(paths.bulletin, dialect,
-                                    options.top.value_or(bulletin::kAllRows));
-  });
+  bulletin::BulletinSummary bulletin;
+  for (const OutputFile& file : paths.bulletin) {
+    files.refuse_misplaced(next_output++);
+    bulletin = in_step("writing the bulletin", [&] {
+      return bulletin::write_bulletin(file.path, file.form,
+                                      options.top.value_or(bulletin::kAllRows));
+    });
+  }
   platform::step_done("bulletin written and put in place");
   // After the bulletin: a map that cannot be written leaves the bulletin complete.
-  if (paths.map) {
+  for (const OutputFile& file : paths.map) {
     files.refuse_misplaced(next_output++);
     in_step("writing the map",
-            [&] { bulletin::write_map_bulletin(*paths.map, survey::kTallyFileName, dialect); });
+            [&] { bulletin::write_map_bulletin(file.path, survey::kTallyFileName, file.form); });
   }
   in_step("writing the exports", [&] {
     write_exports(
@@ -307,8 +335,9 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   delete_work_files();
   platform::step_done("work files deleted");
   show_closing_message(console);
-  std::string summary = summary_line(survey, bulletin, paths.bulletin, options.since_days);
-  if (paths.map) summary += "; map written to " + platform::printable(*paths.map);
+  std::string summary =
+      summary_line(survey, bulletin, file_names(paths.bulletin), options.since_days);
+  if (!paths.map.empty()) summary += "; map written to " + file_names(paths.map);
   for (std::size_t i = 0; i < options.exports.size(); ++i) {
     summary +=
         (i == 0 ? "; towns exported to " : ", ") + platform::printable(options.exports[i].path);

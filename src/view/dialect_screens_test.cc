@@ -56,6 +56,7 @@ BulletinForm form_of(Dialect dialect) {
     case Dialect::kAnsi:
       return BulletinForm::kAnsi;
     case Dialect::kWwiv:
+    case Dialect::kWwivPlain:
       return BulletinForm::kWwiv;
     default:
       return BulletinForm::kAtX;
@@ -74,34 +75,53 @@ bool same_screens(const std::vector<Screen>& a, const std::vector<Screen>& b) {
   return true;
 }
 
-// The ANSI form is one continuous screen: the native screens one under the other, the line of
-// the more prompt between them left empty.
-std::vector<Screen> as_one_screen(const std::vector<Screen>& screens) {
-  Screen whole;
+using Rows = std::vector<std::vector<Cell>>;
+
+// The rows of each screen that show something: the forms differ only in blank rows (WWIV's
+// clear starts the title bar's line; the ANSI form leaves blank the lines its host's prompt
+// covers).
+std::vector<Rows> shown_rows(const std::vector<Screen>& screens) {
+  std::vector<Rows> shown;
   for (const Screen& screen : screens) {
-    if (!whole.rows.empty()) whole.rows.emplace_back(kScreenColumns, Cell{});
-    whole.rows.insert(whole.rows.end(), screen.rows.begin(), screen.rows.end());
+    Rows rows;
+    for (const auto& row : screen.rows) {
+      if (row != std::vector<Cell>(kScreenColumns, Cell{})) rows.push_back(row);
+    }
+    shown.push_back(rows);
   }
+  return shown;
+}
+
+// The ANSI form is one continuous screen: the native screens one under the other.
+std::vector<Rows> as_one_screen(const std::vector<Rows>& screens) {
+  Rows whole;
+  for (const Rows& screen : screens) whole.insert(whole.end(), screen.begin(), screen.end());
   return {whole};
 }
 
+constexpr Dialect kOtherForms[] = {Dialect::kSynchronet, Dialect::kAnsi, Dialect::kWwiv,
+                                   Dialect::kWwivPlain};
+
 TEST(DialectScreens, EveryFormShowsTheNativeScreens) {
-  for (const int towns : {1, 15, 16, 31}) {
+  for (const int towns : {1, 15, 16, 31, 70}) {
     SCOPED_TRACE(std::to_string(towns) + " towns");
     const std::vector<Screen> native =
         screens_of(bulletin_in(Dialect::kNative, towns), Dialect::kNative);
     ASSERT_EQ(native.size(), static_cast<std::size_t>((towns + 14) / 15));
-    for (const Dialect dialect : {Dialect::kSynchronet, Dialect::kAnsi, Dialect::kWwiv}) {
+    for (const Dialect dialect : kOtherForms) {
       SCOPED_TRACE(std::string(bulletin::dialect_name(dialect)));
       const auto screens = screens_of(bulletin_in(dialect, towns), dialect);
-      EXPECT_TRUE(
-          same_screens(screens, dialect == Dialect::kAnsi ? as_one_screen(native) : native));
+      if (dialect == Dialect::kSynchronet) {
+        EXPECT_TRUE(same_screens(screens, native));
+      }
+      EXPECT_EQ(shown_rows(screens),
+                dialect == Dialect::kAnsi ? as_one_screen(shown_rows(native)) : shown_rows(native));
     }
   }
   const std::vector<Screen> native_map = screens_of(map_in(Dialect::kNative), Dialect::kNative);
   ASSERT_EQ(native_map.size(), 1u);
-  for (const Dialect dialect : {Dialect::kSynchronet, Dialect::kAnsi, Dialect::kWwiv}) {
-    EXPECT_TRUE(same_screens(screens_of(map_in(dialect), dialect), native_map))
+  for (const Dialect dialect : kOtherForms) {
+    EXPECT_EQ(shown_rows(screens_of(map_in(dialect), dialect)), shown_rows(native_map))
         << bulletin::dialect_name(dialect) << " map";
   }
 }
@@ -112,10 +132,8 @@ TEST(DialectScreens, MoreAndClearPromptsComeWhereTheFormPutsThem) {
     std::size_t clears;
     std::size_t mores;
   } cases[] = {
-      {Dialect::kNative, 3, 2},
-      {Dialect::kSynchronet, 3, 2},
-      {Dialect::kAnsi, 1, 0},
-      {Dialect::kWwiv, 3, 2},
+      {Dialect::kNative, 3, 2}, {Dialect::kSynchronet, 3, 2}, {Dialect::kAnsi, 1, 0},
+      {Dialect::kWwiv, 3, 2},   {Dialect::kWwivPlain, 3, 2},
   };
   for (const auto& c : cases) {
     std::size_t clears = 0;
@@ -130,20 +148,28 @@ TEST(DialectScreens, MoreAndClearPromptsComeWhereTheFormPutsThem) {
 }
 
 // One screen of a bulletin for libansilove: the lines of one page and its break, without the
-// codes that clear and pause, which its loaders do not know (the "@X" loader would print them).
-std::vector<std::string> pages_for_drawing(const std::string& bulletin, Dialect dialect) {
-  constexpr std::size_t kLinesPerPage = 22;  // the page and the two lines before the next
+// codes that clear and pause, which its loaders do not know (the "@X" loader would print them),
+// and without the blank lines the ANSI form leaves for its host's prompt. without_header drops
+// the line of each page's clear, which WWIV's form does not have.
+std::vector<std::string> pages_for_drawing(const std::string& bulletin, Dialect dialect,
+                                           bool without_header = false) {
+  const bool wwiv = dialect == Dialect::kWwiv || dialect == Dialect::kWwivPlain;
+  // The page and the two lines before the next.
+  const std::size_t lines_per_page = wwiv ? 21 : 22;
   std::vector<std::string> pages;
   std::size_t line = 0;
-  for (std::size_t at = 0; at < bulletin.size(); ++line) {
+  for (std::size_t at = 0; at < bulletin.size();) {
     const std::size_t end = bulletin.find("\r\n", at) + 2;
-    if (line % kLinesPerPage == 0) pages.emplace_back();
-    pages.back() += bulletin.substr(at, end - at);
+    const std::string text = bulletin.substr(at, end - at);
     at = end;
+    if (text == "\r\n") continue;
+    if (line % lines_per_page == 0) pages.emplace_back();
+    if (!(without_header && line % lines_per_page == 0)) pages.back() += text;
+    ++line;
   }
   const bool at_x = dialect == Dialect::kNative || dialect == Dialect::kSynchronet;
   const std::vector<std::string_view> codes =
-      at_x ? std::vector<std::string_view>{"@MOREON@@BREAKON@", "@XON@", "@CLS@", "@MORE@"}
+      at_x ? std::vector<std::string_view>{"@MOREON@@BREAKON@", "@XON@", "\x01Q", "@CLS@", "@MORE@"}
            : std::vector<std::string_view>{"\x1b[2J", "|[J", "|@!"};
   for (std::string& page : pages) {
     for (const std::string_view code : codes) {
@@ -172,11 +198,11 @@ class DialectPictures : public ::testing::Test {
 // libansilove draws the ANSI forms with its ANSI loader and the "@X" form with its "@X" loader,
 // two readers of its own: each screen must come out the same, pixel for pixel.
 TEST_F(DialectPictures, AnsiFormsDrawPixelForPixelAsTheAtXForm) {
-  const auto at_x_pages =
-      pages_for_drawing(bulletin_in(Dialect::kSynchronet, 31), Dialect::kSynchronet);
-  ASSERT_EQ(at_x_pages.size(), 3u);
   for (const Dialect dialect : {Dialect::kAnsi, Dialect::kWwiv}) {
     SCOPED_TRACE(std::string(bulletin::dialect_name(dialect)));
+    const auto at_x_pages = pages_for_drawing(bulletin_in(Dialect::kSynchronet, 31),
+                                              Dialect::kSynchronet, dialect == Dialect::kWwiv);
+    ASSERT_EQ(at_x_pages.size(), 3u);
     const auto ansi_pages = pages_for_drawing(bulletin_in(dialect, 31), dialect);
     ASSERT_EQ(ansi_pages.size(), at_x_pages.size());
     for (std::size_t page = 0; page < at_x_pages.size(); ++page) {

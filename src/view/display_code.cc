@@ -22,12 +22,14 @@ struct Control {
   std::optional<EventKind> event;
 };
 
-constexpr std::array<Control, 5> kAtXControls = {{
+constexpr std::array<Control, 6> kAtXControls = {{
     {"@CLS@", EventKind::kClearScreen},
     {"@MORE@", EventKind::kMore},
     {"@MOREON@", std::nullopt},
     {"@BREAKON@", std::nullopt},
     {"@XON@", std::nullopt},
+    // Synchronet's Ctrl-A Q resets its line count.
+    {"\x01Q", std::nullopt},
 }};
 
 constexpr std::array<Control, 2> kWwivControls = {{
@@ -138,7 +140,7 @@ class Parser {
   }
 
   bool at_x_code(std::string_view rest) {
-    if (rest[0] != '@') return false;
+    if (rest[0] != '@') return control(rest, kAtXControls);
     if (rest.size() >= 4 && rest[1] == 'X') {
       const auto background = hex_digit(rest[2]);
       const auto foreground = hex_digit(rest[3]);
@@ -151,8 +153,27 @@ class Parser {
     return control(rest, kAtXControls);
   }
 
+  // WWIV's pipe colour: "|" and one or two digits, up to 15 the foreground, from 16 the
+  // background (16 plus it, the byte's high bits).
+  bool wwiv_colour(std::string_view rest) {
+    if (rest.size() < 2 || rest[1] < '0' || rest[1] > '9') return false;
+    int value = rest[1] - '0';
+    std::size_t length = 2;
+    if (rest.size() > 2 && rest[2] >= '0' && rest[2] <= '9') {
+      value = value * 10 + (rest[2] - '0');
+      length = 3;
+    }
+    const int current = attribute_.value;
+    attribute_.value = static_cast<std::uint8_t>(
+        value < 16 ? (current & 0xF0) | value : ((value << 4) & 0xF0) | (current & 0x0F));
+    i_ += length;
+    return true;
+  }
+
   bool ansi_code(std::string_view rest) {
-    if (form_ == BulletinForm::kWwiv && rest[0] == '|') return control(rest, kWwivControls);
+    if (form_ == BulletinForm::kWwiv && rest[0] == '|') {
+      return wwiv_colour(rest) || control(rest, kWwivControls);
+    }
     const std::size_t length = control_sequence_length(rest);
     if (length == 0) return false;
     const char final_byte = rest[length - 1];
@@ -175,11 +196,24 @@ class Parser {
   std::vector<Event> events_;
 };
 
+// Whether bytes start with WWIV's clear after at most a colour (an SGR sequence or pipe colours):
+// both of WWIV's files do, whatever their names.
+bool starts_with_wwiv_clear(std::string_view bytes) {
+  bytes.remove_prefix(control_sequence_length(bytes));
+  while (bytes.size() >= 3 && bytes[0] == '|' && bytes[1] >= '0' && bytes[1] <= '9' &&
+         bytes[2] >= '0' && bytes[2] <= '9') {
+    bytes.remove_prefix(3);
+  }
+  return bytes.starts_with("|[J");
+}
+
 }  // namespace
 
 BulletinForm bulletin_form(std::string_view path, std::string_view bytes) {
+  if (platform::ends_with_ignoring_case(path, ".MSG") || starts_with_wwiv_clear(bytes)) {
+    return BulletinForm::kWwiv;
+  }
   if (platform::ends_with_ignoring_case(path, ".ANS")) return BulletinForm::kAnsi;
-  if (platform::ends_with_ignoring_case(path, ".MSG")) return BulletinForm::kWwiv;
   if (bytes.find("\x1b[") == std::string_view::npos) return BulletinForm::kAtX;
   // Text a caller typed may hold "|[J" further on; the clear that starts a page is the program's.
   const std::string_view first_line = bytes.substr(0, bytes.find("\r\n"));

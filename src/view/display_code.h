@@ -36,21 +36,24 @@ struct Event {
 enum class BulletinForm {
   kAtX,   // "@X" colour codes and "@...@" page codes (the native host's and Synchronet's)
   kAnsi,  // ANSI escape sequences
-  kWwiv,  // ANSI escape sequences and WWIV's pipe expressions
+  kWwiv,  // ANSI escape sequences, WWIV's pipe colours and pipe expressions
 };
 
-// The form of a bulletin: ".ANS" (in any case) is ANSI and ".MSG" WWIV's. A bulletin of another
-// name is "@X" codes unless it holds an escape sequence; then it is WWIV's if its first line ends
-// in the clear "|[J", else ANSI.
+// The form of a bulletin: one that starts with WWIV's clear "|[J" after at most a colour, or
+// named ".MSG" (in any case), is WWIV's; another ".ANS" (in any case) is ANSI. A bulletin of
+// another name is "@X" codes unless it holds an escape sequence; then it is WWIV's if its first
+// line ends in the clear "|[J", else ANSI.
 BulletinForm bulletin_form(std::string_view path, std::string_view bytes);
 
 // Reads the bytes of a bulletin in one pass, the way a host shows them; CR LF ends a line.
 // - "@X" codes: "@X" and two hex digits (either case) change the colour; "@CLS@", "@MORE@" are
-//   page controls; "@MOREON@", "@BREAKON@" and "@XON@" change nothing visible.
+//   page controls; "@MOREON@", "@BREAKON@", "@XON@" and Synchronet's Ctrl-A Q change nothing
+//   visible.
 // - ANSI: "ESC[...m" sets colours as an ANSI host shows them to a PC (bold is the bright
 //   foreground, blink the background from 8); "ESC[2J" clears the screen; any other complete
 //   sequence changes nothing visible.
-// - WWIV: ANSI, and the pipe expressions "|[J" (clear) and "|@!" (more prompt).
+// - WWIV: ANSI, pipe colours ("|" and one or two digits: up to 15 the foreground, from 16 the
+//   background plus 16) and the pipe expressions "|[J" (clear) and "|@!" (more prompt).
 // Every other byte, including what starts none of these and a CR or LF on its own, is a
 // character.
 std::vector<Event> parse_display_codes(std::string_view bytes,

@@ -2,6 +2,7 @@
 // them and as marvol-view shows them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,17 +12,23 @@
 namespace marvol::e2e {
 namespace {
 
-struct FormCase {
-  const char* dialect;
+struct FormFile {
   const char* extension;
-  const char* first_line;  // the bulletin's and the map's
+  const char* start;  // of the bulletin's and the map's first line
 };
 
-constexpr FormCase kForms[] = {
-    {"native", ".BBS", "@X0F@MOREON@@BREAKON@@CLS@\r\n"},
-    {"synchronet", ".BBS", "@XON@@X0F@CLS@\r\n"},
-    {"ansi", ".ANS", "\x1b[0;1;37;40m\x1b[2J\r\n"},
-    {"wwiv", ".MSG", "\x1b[0;1;37;40m|[J\r\n"},
+struct FormCase {
+  const char* dialect;
+  std::vector<FormFile> files;
+};
+
+// WWIV's form is two files: ANSI for its ANSI callers, pipe colours for the others, under the
+// lower-case extensions WWIV appends to a name without one.
+const FormCase kForms[] = {
+    {"native", {{".BBS", "@X0F@MOREON@@BREAKON@@CLS@\r\n"}}},
+    {"synchronet", {{".BBS", "@XON@@X0F\x01Q@CLS@\r\n"}}},
+    {"ansi", {{".ANS", "\x1b[0;1;37;40m\x1b[2J\r\n"}}},
+    {"wwiv", {{".ans", "\x1b[0;1;37;40m|[J\x1b[0;1;37;40m\xDB"}, {".msg", "|15|16|[J|15|16\xDB"}}},
 };
 
 // Twenty towns, so two pages.
@@ -46,12 +53,13 @@ class Dialects : public ::testing::Test {
     return run_program(marvol_program(), args, dir_.path());
   }
   // What marvol-view shows of a file, by its name alone.
-  std::string shown(const std::string& file) {
+  static std::string shown_in(const ScratchDirectory& dir, const std::string& file) {
     const RunResult result =
-        run_program(MARVOL_VIEW_BINARY, {"--no-pause", file}, dir_.path(), {{"NO_COLOR", "1"}});
+        run_program(MARVOL_VIEW_BINARY, {"--no-pause", file}, dir.path(), {{"NO_COLOR", "1"}});
     EXPECT_EQ(result.exit_status, 0) << result.err;
     return result.out;
   }
+  std::string shown(const std::string& file) { return shown_in(dir_, file); }
   ScratchDirectory dir_;
 };
 
@@ -68,22 +76,44 @@ TEST_F(Dialects, EachFormIsWrittenUnderItsExtensionAndShownAsTheNativeOne) {
     const RunResult result =
         run_program(marvol_program(), {"--dialect", form.dialect, "--map=MAP"}, dir.path());
     ASSERT_EQ(result.exit_status, 0) << result.err;
-    const std::string bulletin = std::string("TOWNS") + form.extension;
-    const std::string map = std::string("MAP") + form.extension;
-    EXPECT_NE(result.out.find("written to " + bulletin + "; map written to " + map + "\n"),
+    std::vector<std::string> bulletins;
+    std::vector<std::string> maps;
+    for (const FormFile& file : form.files) {
+      bulletins.push_back(std::string("TOWNS") + file.extension);
+      maps.push_back(std::string("MAP") + file.extension);
+    }
+    const auto names = [](const std::vector<std::string>& files) {
+      return files.size() == 1 ? files[0] : files[0] + " and " + files[1];
+    };
+    EXPECT_NE(result.out.find("written to " + names(bulletins) + "; map written to " + names(maps) +
+                              "\n"),
               std::string::npos)
         << result.out;
-    EXPECT_EQ(directory_entries(dir.path()),
-              (std::vector<std::string>{map, "MARVOL.CFG", bulletin, "USERS.DAT"}));
-    EXPECT_TRUE(read_file(dir / bulletin).starts_with(form.first_line));
-    EXPECT_TRUE(read_file(dir / map).starts_with(form.first_line));
-    const RunResult view =
-        run_program(MARVOL_VIEW_BINARY, {"--no-pause", bulletin}, dir.path(), {{"NO_COLOR", "1"}});
-    ASSERT_EQ(view.exit_status, 0) << view.err;
-    EXPECT_EQ(view.out, native_bulletin);
-    EXPECT_EQ(
-        run_program(MARVOL_VIEW_BINARY, {"--no-pause", map}, dir.path(), {{"NO_COLOR", "1"}}).out,
-        native_map);
+    std::vector<std::string> entries = {"MARVOL.CFG", "USERS.DAT"};
+    entries.insert(entries.end(), bulletins.begin(), bulletins.end());
+    entries.insert(entries.end(), maps.begin(), maps.end());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(directory_entries(dir.path()), entries);
+    for (std::size_t i = 0; i < form.files.size(); ++i) {
+      SCOPED_TRACE(bulletins[i]);
+      EXPECT_TRUE(read_file(dir / bulletins[i]).starts_with(form.files[i].start));
+      EXPECT_TRUE(read_file(dir / maps[i]).starts_with(form.files[i].start));
+      // The rows and the map as the native form shows them; WWIV's clear leaves no blank row
+      // above the title bar.
+      const auto without_blank_first_row = [&form](std::string shown) {
+        return std::string(form.dialect) == "wwiv" ? "\n" + shown : shown;
+      };
+      const auto without_blank_rows = [](std::string shown) {
+        for (std::size_t at = shown.find("\n\n"); at != std::string::npos;
+             at = shown.find("\n\n")) {
+          shown.erase(at, 1);
+        }
+        return shown;
+      };
+      EXPECT_EQ(without_blank_rows(without_blank_first_row(this->shown_in(dir, bulletins[i]))),
+                without_blank_rows(native_bulletin));
+      EXPECT_EQ(without_blank_first_row(this->shown_in(dir, maps[i])), native_map);
+    }
   }
 }
 
@@ -103,10 +133,8 @@ TEST_F(Dialects, EachFormGivesItsPageAndPicture) {
     const char* bulletin;
     std::size_t screens;
   } cases[] = {
-      {"native", "TOWNS.BBS", 2},
-      {"synchronet", "TOWNS.BBS", 2},
-      {"ansi", "TOWNS.ANS", 1},
-      {"wwiv", "TOWNS.MSG", 2},
+      {"native", "TOWNS.BBS", 2}, {"synchronet", "TOWNS.BBS", 2}, {"ansi", "TOWNS.ANS", 1},
+      {"wwiv", "TOWNS.ans", 2},   {"wwiv", "TOWNS.msg", 2},
   };
   const bool pictures =
       run_program(MARVOL_VIEW_BINARY, {"--help"}, dir_.path()).out.find("without libansilove") ==
@@ -135,8 +163,8 @@ TEST_F(Dialects, TheHostChoosesTheFormUnlessTheDialectSaysOtherwise) {
     const char* bulletin;
     const char* first_line;
   } cases[] = {
-      {{"--host", "wwiv"}, "TOWNS.MSG", "\x1b[0;1;37;40m|[J\r\n"},
-      {{"--host", "wwiv", "--dialect", "synchronet"}, "TOWNS.BBS", "@XON@@X0F@CLS@\r\n"},
+      {{"--host", "wwiv"}, "TOWNS.ans", "\x1b[0;1;37;40m|[J"},
+      {{"--host", "wwiv", "--dialect", "synchronet"}, "TOWNS.BBS", "@XON@@X0F\x01Q@CLS@\r\n"},
       {{"--dialect=ansi", "--host=wwiv"}, "TOWNS.ANS", "\x1b[0;1;37;40m\x1b[2J\r\n"},
   };
   for (const auto& c : cases) {
@@ -152,8 +180,9 @@ TEST_F(Dialects, TheHostChoosesTheFormUnlessTheDialectSaysOtherwise) {
     args.push_back("-q");
     const RunResult result = run_program(marvol_program(), args, dir.path());
     ASSERT_EQ(result.exit_status, 0) << result.err;
-    EXPECT_EQ(directory_entries(dir.path()),
-              (std::vector<std::string>{"MARVOL.CFG", c.bulletin, "user.lst"}));
+    std::vector<std::string> entries = {"MARVOL.CFG", c.bulletin, "user.lst"};
+    if (std::string(c.bulletin) == "TOWNS.ans") entries.insert(entries.begin() + 2, "TOWNS.msg");
+    EXPECT_EQ(directory_entries(dir.path()), entries);
     EXPECT_TRUE(read_file(dir / c.bulletin).starts_with(c.first_line)) << c.bulletin;
   }
 }
@@ -176,7 +205,8 @@ TEST_F(Dialects, AMapNamedLikeTheBulletinOfItsFormIsRefused) {
   EXPECT_EQ(read_file(dir_ / "TOWNS.ANS"), "an earlier bulletin\r\n");
   // The same base name in another form's extension is another file.
   EXPECT_EQ(run({"-q", "--dialect", "wwiv", "--map", "TOWNS.ANS"}).exit_status, 0);
-  EXPECT_TRUE(read_file(dir_ / "TOWNS.ANS.MSG").starts_with("\x1b[0;1;37;40m|[J\r\n"));
+  EXPECT_TRUE(read_file(dir_ / "TOWNS.ANS.ans").starts_with("\x1b[0;1;37;40m|[J"));
+  EXPECT_TRUE(read_file(dir_ / "TOWNS.ANS.msg").starts_with("|15|16|[J"));
 }
 
 TEST_F(Dialects, ABadDialectTouchesNoFile) {

@@ -193,7 +193,7 @@ const Host kHosts[] = {
      [](const fs::path& path, const std::vector<User>& users) {
        write_file(path, synchronet_dat(users));
      }},
-    {"wwiv", "user.lst", "TOWNS.MSG",
+    {"wwiv", "user.lst", "TOWNS.ans",
      [](const fs::path& path, const std::vector<User>& users) {
        write_file(path, wwiv_lst(users));
      }},
