@@ -138,11 +138,13 @@ std::string record_of(const std::string& town, const std::string& region) {
 // What callers typed is shown, never obeyed: no byte of a town can end a list line or the list
 // file, reach a terminal as a control byte or start a display code; and a place too long for
 // the text part is cut at its 32 columns instead of ending the run.
+// Where the bulletin's host shows "@" as it is (ENiGMA½, WWIV), the list line keeps it.
 TEST(ListLine, TownTextIsShownSafelyAndCutToTheTextPart) {
   struct Case {
     std::string town;
     std::string region;
     std::string text_part;  // before the blanks that fill it to 32 columns
+    std::string with_at_signs_kept = text_part;
   };
   const Case cases[] = {
       {"Car\rriage", "NC", "Car?riage, NC"},
@@ -152,26 +154,31 @@ TEST(ListLine, TownTextIsShownSafelyAndCutToTheTextPart) {
        "NC", "Mark?er, NC"},
       {"\x1b[2J\x1b]0;owned\x07", "NC", "?[2J?]0;owned?, NC"},
       {"Del\x7f", "NC", "Del?, NC"},
-      {"@CLS@@X8C", "NC", "?CLS??X8C, NC"},
-      {"@X0FTown", "NC", "?X0FTown, NC"},
+      {"@CLS@@X8C", "NC", "?CLS??X8C, NC", "@CLS@@X8C, NC"},
+      {"@X0FTown", "NC", "?X0FTown, NC", "@X0FTown, NC"},
+      {"Erie @\x01", "PA", "Erie ??, PA", "Erie @?, PA"},
       {"\x01\x1f ~\x80\xff", "NC", "?? ~\x80\xff, NC"},
       {"New Westminster", "British Columbia", "New Westminster, British Columbi"},
-      {std::string(30, '@'), "Saskatchewan", std::string(30, '?') + ", "},
+      {std::string(30, '@'), "Saskatchewan", std::string(30, '?') + ", ",
+       std::string(30, '@') + ", "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.town);
     const std::string record = record_of(c.town, c.region);
-    const std::optional<std::string> line = plain_line(record);
-    ASSERT_TRUE(line.has_value());
-    std::string expected = c.text_part;
-    expected.resize(kTextPartLength, ' ');
-    expected += "    7     0     0     0     0\r\n";
-    EXPECT_EQ(*line, expected);
-    char usual[kListLineRoom];
-    if (write_usual_list_line(
-            std::span<const char, survey::kTallyRecordLength>(record.data(), record.size()),
-            usual)) {
-      EXPECT_EQ(std::string(usual, kListLineBytes), expected);
+    for (const AtSigns at_signs : {AtSigns::kShownAsQuestionMarks, AtSigns::kKept}) {
+      std::string expected = at_signs == AtSigns::kKept ? c.with_at_signs_kept : c.text_part;
+      expected.resize(kTextPartLength, ' ');
+      expected += "    7     0     0     0     0";
+      const survey::TallyRecord decoded = survey::decode_tally_record(
+          std::span<const char, survey::kTallyRecordLength>(record.data(), record.size()),
+          "CITY.DAT", 1);
+      EXPECT_EQ(list_line(decoded, "CITY.DAT", 1, at_signs), expected);
+      char usual[kListLineRoom];
+      if (write_usual_list_line(
+              std::span<const char, survey::kTallyRecordLength>(record.data(), record.size()),
+              usual, at_signs)) {
+        EXPECT_EQ(std::string(usual, kListLineLength), expected);
+      }
     }
   }
 }

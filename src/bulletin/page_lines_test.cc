@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bulletin/list_line.h"
+
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -117,6 +119,47 @@ TEST(RowLine, WholeLinesOfAnyBytesWithAnyRank) {
               expected_row(rank_text, line.substr(0, 22), line.substr(32, 5), line.substr(38, 5),
                            line.substr(44, 5), line.substr(50, 5), line.substr(56, 5)))
         << "rank " << rank;
+  }
+}
+
+// The town cell of a row in each form: the other hosts' forms show the place as their callers
+// write it, the native form the list line's text part as it is.
+TEST(RowLine, TheOtherHostsFormsShowThePlaceAsRead) {
+  const struct {
+    std::string text_part;
+    std::string native;
+    std::string as_read;
+  } cases[] = {
+      {"Miami, ", "Miami,", "Miami"},
+      {"Berlin, Germany, ", "Berlin, Germany,", "Berlin, Germany"},
+      {", CO", ", CO", "(no town), CO"},
+      {", Nova Scotia/PEI", ", Nova Scotia/PEI", "(no town), Nova Scotia"},
+      {", ", ",", "(no town)"},
+      {"Tulsa, OK", "Tulsa, OK", "Tulsa, OK"},
+      {"Gulfport,, ", "Gulfport,,", "Gulfport,"},
+      // A full text part is cut: the region after its comma may be cut away.
+      {std::string(30, 'x') + ", ", std::string(22, 'x'), std::string(22, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text_part);
+    std::string list_line = c.text_part;
+    list_line.resize(kTextPartLength, ' ');
+    list_line += "    7     0     0     0     0";
+    for (const Dialect form : {Dialect::kNative, Dialect::kSynchronet, Dialect::kAnsi,
+                               Dialect::kWwiv, Dialect::kWwivPlain}) {
+      const PageLines page(form);
+      std::string row(page.row_line_room(), '\0');
+      row.resize(page.write_row_line(row.data(), 1, list_line));
+      std::string cell = form == Dialect::kNative ? c.native : c.as_read;
+      cell.resize(22, ' ');
+      EXPECT_NE(row.find(" " + cell + " "), std::string::npos) << dialect_name(form) << ": " << row;
+      // A line shorter than a whole one gives its cell as far as it reaches.
+      const std::string short_line = list_line.substr(0, 12);
+      std::string short_row(page.row_line_room(), '\0');
+      short_row.resize(page.write_row_line(short_row.data(), 1, short_line));
+      EXPECT_NE(short_row.find(" " + cell.substr(0, 12) + " "), std::string::npos)
+          << dialect_name(form) << ": " << short_row;
+    }
   }
 }
 

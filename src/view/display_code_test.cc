@@ -63,6 +63,8 @@ TEST(DisplayCodes, OneTableOfCodesAndText) {
       {"clear screen", "@CLS@x", "{CLS}[07]x"},
       {"more prompt", "a@MORE@b", "[07]a{MORE}b"},
       {"more-on, break-on and X-on show nothing", "@MOREON@@BREAKON@@XON@x", "[07]x"},
+      {"Synchronet's Ctrl-A Q shows nothing", "@X0F\x01Q@CLS@x", "{CLS}[0F]x"},
+      {"another Ctrl-A is a character", "\x01Pa", "[07]\x01Pa"},
       {"page header line", "@X0F@MOREON@@BREAKON@@CLS@\r\n", "{CLS}|"},
       {"unknown or cut page codes are text", "@MOR@@CLS", "[07]@MOR@@CLS"},
       {"page codes are upper case", "@cls@", "[07]@cls@"},
@@ -106,6 +108,11 @@ TEST(DisplayCodes, AnsiAndWwivForms) {
       {"WWIV clear and pause", BulletinForm::kWwiv, "\x1b[0;1;37;40m|[Ja\r\n|@!b",
        "{CLS}[0F]a|{MORE}b"},
       {"other pipes are text", BulletinForm::kWwiv, "|a|[K|@", "[07]|a|[K|@"},
+      {"pipe colours: foreground, then 16 plus the background", BulletinForm::kWwiv,
+       "|15|17a|04b|23c", "[1F]a[14]b[74]c"},
+      {"one digit is a colour too; from 24 the background blinks", BulletinForm::kWwiv,
+       "|9a|24|15b", "[09]a[8F]b"},
+      {"the clear after pipe colours", BulletinForm::kWwiv, "|15|16|[J|15|16x", "{CLS}[0F]x"},
       {"WWIV knows no @X codes", BulletinForm::kWwiv, "@X1Fa", "[07]@X1Fa"},
   };
   for (const auto& c : cases) {
@@ -126,6 +133,10 @@ TEST(BulletinForm, ByTheNameThenByTheBytes) {
       {"towns.Msg", "\x1b[0m", BulletinForm::kWwiv},
       {"TOWNS.BBS", "\x1b[0;1;37;40m\x1b[2J\r\n", BulletinForm::kAnsi},
       {"TOWNS", "\x1b[0;1;37;40m|[J\r\nrow\r\n", BulletinForm::kWwiv},
+      // WWIV's own two files, whatever their names: the clear after the first colour.
+      {"TOWNS.ans", "\x1b[0;1;37;40m|[J\x1b[0;1;37;40m\xDB", BulletinForm::kWwiv},
+      {"TOWNS.msg", "|15|16|[J|15|16\xDB", BulletinForm::kWwiv},
+      {"towns.ans", "\x1b[0;1;37;40m\x1b[2J\r\n", BulletinForm::kAnsi},
       // A town typed with a WWIV code in it makes no WWIV bulletin of an ANSI one.
       {"TOWNS", "\x1b[0;1;37;40m\x1b[2J\r\nPipe|[J\r\n", BulletinForm::kAnsi},
       {"TOWNS.TXT", "plain\r\n", BulletinForm::kAtX},

@@ -209,6 +209,45 @@ TEST_F(Dialects, AMapNamedLikeTheBulletinOfItsFormIsRefused) {
   EXPECT_TRUE(read_file(dir_ / "TOWNS.ANS.msg").starts_with("|15|16|[J"));
 }
 
+// A caller's text is shown in each form as its host would show it: only what that host would
+// obey is changed, and the other hosts' rows read as their callers write a place.
+TEST_F(Dialects, ACallersTownIsShownAsTypedButForWhatItsHostWouldObey) {
+  std::vector<UserFields> users;
+  const std::pair<const char*, const char*> towns[] = {
+      {"Erie @", "814-555-0100"}, {"|04Pipe", "303-555-0100"}, {"100% Dallas", "214-555-0100"},
+      {"%UN", "214-555-0100"},    {"Miami", "999-555-0100"},  // no area code of the table: no
+                                                              // region
+  };
+  for (const auto& [town, telephone] : towns) {
+    users.push_back(UserFields{.city = town, .telephone = telephone});
+  }
+  write_file(dir_ / "USERS.DAT", users_file(users));
+  const struct {
+    const char* dialect;
+    const char* bulletin;
+    std::vector<std::string> cells;
+  } cases[] = {
+      {"native",
+       "TOWNS.BBS",
+       {"Erie ?, PA", "|04Pipe, CO", "100% Dallas, TX", "%UN, TX", "Miami,"}},
+      {"synchronet",
+       "TOWNS.BBS",
+       {"Erie ?, PA", "?04Pipe, CO", "100% Dallas, TX", "%UN, TX", "Miami"}},
+      {"ansi", "TOWNS.ANS", {"Erie @, PA", "|04Pipe, CO", "100% Dallas, TX", "?UN, TX", "Miami"}},
+      {"wwiv", "TOWNS.ans", {"Erie @, PA", "?04Pipe, CO", "100% Dallas, TX", "%UN, TX", "Miami"}},
+      {"wwiv", "TOWNS.msg", {"Erie @, PA", "?04Pipe, CO", "100% Dallas, TX", "%UN, TX", "Miami"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bulletin);
+    ASSERT_EQ(run({"-q", "--dialect", c.dialect}).exit_status, 0);
+    const std::string bulletin = read_file(dir_ / c.bulletin);
+    for (std::string cell : c.cells) {
+      cell.resize(22, ' ');
+      EXPECT_EQ(count_of(bulletin, " " + cell + " "), 1u) << cell;
+    }
+  }
+}
+
 TEST_F(Dialects, ABadDialectTouchesNoFile) {
   write_file(dir_ / "TOWNS.BBS", "an earlier bulletin\r\n");
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--dialect"},
