@@ -53,6 +53,15 @@ std::optional<std::uint64_t> hexadecimal_field(std::string_view text);
 // The bytes of a field before the first of its terminator bytes (or all of them).
 std::string_view text_before(std::string_view field, char terminator);
 
+// A little-endian integer of size bytes (1 to 8), its top bit a sign where is_signed.
+inline std::int64_t integer_le(const char* bytes, std::size_t size, bool is_signed) {
+  std::uint64_t value = 0;
+  for (std::size_t i = size; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  if (is_signed && size < 8 && (value >> (8 * size - 1)) != 0)
+    value |= ~std::uint64_t{0} << 8 * size;
+  return static_cast<std::int64_t>(value);
+}
+
 // A Pascal string with room for capacity bytes: a length byte, then the text. The bytes past
 // the length are what longer texts left there and are never read. A length past the room (a
 // record written over) gives the whole room, with too_long set.

@@ -114,6 +114,18 @@ TEST(HostFields, DosPackedDateTimes) {
   }
 }
 
+TEST(HostFields, LittleEndianIntegers) {
+  const char bytes[] = {'\x34', '\x12', '\xFF', '\xFF', '\x01', '\x00', '\x00', '\x80'};
+  EXPECT_EQ(integer_le(bytes, 1, false), 0x34);
+  EXPECT_EQ(integer_le(bytes, 2, false), 0x1234);
+  EXPECT_EQ(integer_le(bytes + 2, 2, false), 65535);
+  EXPECT_EQ(integer_le(bytes + 2, 2, true), -1);
+  EXPECT_EQ(integer_le(bytes, 4, true), -0xEDCC);  // 0xFFFF1234
+  EXPECT_EQ(integer_le(bytes, 4, false), 0xFFFF1234);
+  EXPECT_EQ(integer_le(bytes + 4, 4, true), INT32_MIN + 1);
+  EXPECT_EQ(integer_le(bytes, 8, true), static_cast<std::int64_t>(0x80000001FFFF1234));
+}
+
 // Bytes past the length are leftovers of a longer text, never part of this one.
 TEST(HostFields, PascalStrings) {
   const std::string field = std::string("\x06") + "Austin, TXington" + std::string(9, '\0');

@@ -1,0 +1,50 @@
+#include "platform/local_time.h"
+
+#include <chrono>
+#include <ctime>
+#include <limits>
+
+namespace marvol::platform {
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+
+// How far the zone is behind UTC at that local time, by mktime().
+std::int64_t offset_at(std::int64_t local_seconds) {
+  using namespace std::chrono;
+  const sys_seconds time{seconds{local_seconds}};
+  const auto day = floor<days>(time);
+  const year_month_day date(day);
+  const hh_mm_ss clock(time - day);
+  std::tm fields{};
+  fields.tm_year = static_cast<int>(date.year()) - 1900;
+  fields.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+  fields.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+  fields.tm_hour = static_cast<int>(clock.hours().count());
+  fields.tm_min = static_cast<int>(clock.minutes().count());
+  fields.tm_sec = static_cast<int>(clock.seconds().count());
+  fields.tm_isdst = -1;  // as the zone has it then
+  const std::time_t utc = std::mktime(&fields);
+  if (utc == static_cast<std::time_t>(-1)) return 0;
+  return static_cast<std::int64_t>(utc) - local_seconds;
+}
+
+}  // namespace
+
+std::int64_t utc_of_local_time(std::int64_t local_seconds) {
+  // A day whose midnights have one offset has it all day (no zone changes its clocks twice in
+  // a day); a day of a change is looked up time by time.
+  thread_local std::int64_t cached_day = std::numeric_limits<std::int64_t>::min();
+  thread_local std::int64_t cached_offset = 0;
+  const std::int64_t day =
+      local_seconds / kDay - (local_seconds % kDay < 0 ? 1 : 0);  // rounded down
+  if (day != cached_day) {
+    const std::int64_t at_start = offset_at(day * kDay);
+    if (at_start != offset_at((day + 1) * kDay)) return local_seconds + offset_at(local_seconds);
+    cached_day = day;
+    cached_offset = at_start;
+  }
+  return local_seconds + cached_offset;
+}
+
+}  // namespace marvol::platform
