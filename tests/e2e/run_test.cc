@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{"TopWithoutValue", {"-q", "--top"}, 2, "", "usage: marvol"},
         CommandLine{"QuietWithValue", {"--quiet=yes"}, 2, "", "usage: marvol"},
         CommandLine{"HelpNamesTheTables", {"--help"}, 0, "--area-codes TABLE", ""},
-        CommandLine{"HelpNamesTheForms", {"--help"}, 0, "page, .MSG)\n", ""},
+        CommandLine{"HelpNamesTheForms", {"--help"}, 0, ".msg in WWIV's pipe colours)\n", ""},
         CommandLine{
             "AreaCodesUnknown", {"--area-codes", "2026"}, 2, "", "not '2026'\nusage: marvol"},
         CommandLine{"AreaCodesEmpty", {"--area-codes="}, 2, "", "usage: marvol"},
