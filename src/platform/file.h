@@ -22,8 +22,11 @@ enum class OpenMode {
 // Whether a symbolic link at the name is followed. The run's own work files are opened with
 // kRefuse: a link in their place (whoever put it there) is refused, never followed, so its
 // target is neither read, nor created, nor emptied; so is a file that has other names (hard
-// links), which emptying would destroy. The files a run reads from others (the users file,
-// MARVOL.CFG) are opened with kFollowOwn: a link is followed only where every link on the way
+// links), which emptying would destroy. On POSIX a work file that an emptying mode opens is made
+// anew rather than emptied: the earlier file at the name is deleted and a new one created, so a
+// run that still has the earlier one open (one whose lock was deleted under it) never writes into
+// this run's (on Windows the lock cannot be deleted). The files a run reads from others (the users
+// file, MARVOL.CFG) are opened with kFollowOwn: a link is followed only where every link on the way
 // belongs to the process's own user or to root (see follow_own_links()), and a link put in the
 // place of the file found meanwhile is refused. On Windows kFollowOwn is kFollow (see there).
 enum class Links { kFollow, kRefuse, kFollowOwn };

@@ -40,6 +40,22 @@ const char* file_kind(mode_t mode) {
   return ": is not a regular file";
 }
 
+// The file at opened_path (path, as reasons name it), checked as an earlier work file, deleted
+// and made again by make(): the new descriptor. Deleted, not emptied: a run that still has the
+// earlier file open (one whose lock was deleted under it, see run_lock.h) writes on into that
+// file, never into this run's.
+template <typename Make>
+int made_anew(const std::string& path, const std::string& opened_path, Make&& make) {
+  if (::unlink(opened_path.c_str()) != 0 && errno != ENOENT) {
+    throw Failure(system_error_reason(path, "cannot delete to make it anew", errno));
+  }
+  const int fd = make();
+  if (fd < 0) throw Failure(system_error_reason(path, "cannot make it anew", errno));
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
+}
+
 }  // namespace
 
 File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
@@ -65,9 +81,20 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   // The run's own files hold what callers typed: readable by their owner alone.
   const mode_t creation_mode = refuse_links ? 0600 : 0666;
   // O_NONBLOCK keeps a FIFO swapped in between the look and the open from hanging the run.
-  do {
-    fd_ = ::open(opened_path.c_str(), flags, creation_mode);
-  } while (fd_ < 0 && errno == EINTR);
+  const auto open_at_name = [&](int more_flags) {
+    int fd = -1;
+    do {
+      fd = ::open(opened_path.c_str(), flags | more_flags, creation_mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  };
+  // A work file to be emptied is made anew instead (below), unless it can be made at once.
+  bool made = false;
+  if (empty_after_check) {
+    fd_ = open_at_name(O_EXCL);
+    made = fd_ >= 0;
+  }
+  if (!made && (!empty_after_check || errno == EEXIST)) fd_ = open_at_name(0);
   if (fd_ < 0) {
     const int error = errno;
     // A link put in place between the look and the open.
@@ -100,13 +127,12 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   const int status = ::fcntl(fd_, F_GETFL);
   if (status >= 0) ::fcntl(fd_, F_SETFL, status & ~O_NONBLOCK);
   // One left by an earlier version of the program, readable by others, is made private too.
-  if (refuse_links && writing && (opened.st_mode & 077) != 0) ::fchmod(fd_, 0600);
-  // A file just created, or left empty, is not emptied again: the call costs a metadata write.
-  if (empty_after_check && opened.st_size > 0 && ::ftruncate(fd_, 0) != 0) {
-    const int error = errno;
-    ::close(fd_);
-    fd_ = -1;
-    throw Failure(system_error_reason(path, "cannot empty", error));
+  if (refuse_links && writing && !empty_after_check && (opened.st_mode & 077) != 0) {
+    ::fchmod(fd_, 0600);
+  }
+  if (empty_after_check && !made) {
+    ::close(std::exchange(fd_, -1));
+    fd_ = made_anew(path, opened_path, [&] { return open_at_name(O_EXCL); });
   }
 }
 

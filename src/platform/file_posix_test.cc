@@ -14,7 +14,9 @@
 namespace marvol::platform {
 namespace {
 
+using testing::read_bytes;
 using testing::ScratchDirectory;
+using testing::write_bytes;
 
 // The names a library opens beside a file, as they may stand: only a regular file or nothing
 // passes, and a link is not looked through.
@@ -65,6 +67,37 @@ TEST(RegularFileOpenCall, NeverWaitsOnAFifoAndOpensOnlyFilesAndDirectories) {
   ASSERT_GE(created, 0);
   ::close(created);
   EXPECT_EQ(not_regular_file_reason(dir / "new"), "");
+}
+
+// A work file that a run empties is made anew, so a run that still holds the earlier one (one
+// whose lock was deleted under it) and the run that made the new one never share a file.
+std::string read_all(const File& file) {
+  std::string bytes(file.length(), '\0');
+  bytes.resize(file.read_at(0, bytes.data(), bytes.size()));
+  return bytes;
+}
+
+TEST(WorkFile, EmptiedWorkFileIsANewFileAndTheEarlierHolderWritesOnlyIntoItsOwn) {
+  for (const OpenMode mode : {OpenMode::kReadWriteEmpty, OpenMode::kWriteEmpty}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    ScratchDirectory dir;
+    const std::string path = dir / "CITY.DAT";
+    write_bytes(path, "left by a run that failed");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+
+    File earlier(path, OpenMode::kReadWriteEmpty, Links::kRefuse);
+    EXPECT_EQ(read_bytes(path), "");
+    File later(path, mode, Links::kRefuse);
+    earlier.write_at(0, "the first run's", 15);
+    later.write_at(0, "the second", 10);
+
+    EXPECT_EQ(read_bytes(path), "the second");
+    EXPECT_EQ(read_all(earlier), "the first run's");
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(status.st_nlink, 1u);
+  }
 }
 
 }  // namespace

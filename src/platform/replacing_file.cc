@@ -6,6 +6,7 @@
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/run_lock.h"
 
 namespace marvol::platform {
 namespace {
@@ -51,8 +52,10 @@ ReplacingFile::~ReplacingFile() {
 void ReplacingFile::commit() {
   take_over_target_attributes();
   file_.sync();
-  // The last moment a stop leaves the old file in place.
+  // The last moment a stop leaves the old file in place, and the last at which a run that lost
+  // its lock puts nothing of a tally another run may have touched in place.
   stop_if_asked();
+  confirm_run_lock();
   put_in_place();
 }
 

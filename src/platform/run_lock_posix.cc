@@ -5,12 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
-#include <optional>
 #include <string>
-#include <thread>
-#include <utility>
 
 #include "platform/failure.h"
 #include "platform/file.h"
@@ -18,31 +14,11 @@
 #include "platform/run_lock.h"
 #include "platform/run_lock_record.h"
 
+// The lock is flock(2) on the lock file. Not on the work directory itself: any account that may
+// read the directory could take that lock and stop every run, and on NFS flock(2) becomes a
+// byte-range lock, which a directory (never open for writing) cannot take.
 namespace marvol::platform {
 namespace {
-
-// How often a lock file that its last holder deleted just as this run opened it is opened again.
-constexpr int kOpenTries = 100;
-// How long a second run waits for a holder that has just taken the lock to write its record.
-constexpr int kRecordTries = 20;
-constexpr auto kRecordWait = std::chrono::milliseconds(5);
-
-// The directory as a sysop would recognise it in a log: its full name where it can be had.
-std::string shown_name(const std::string& directory) {
-  if (!directory.empty()) return directory;
-  char buffer[PATH_MAX];
-  if (::getcwd(buffer, sizeof buffer) != nullptr) return buffer;
-  return ".";
-}
-
-std::string joined(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
-  return directory.back() == '/' ? directory + name : directory + "/" + name;
-}
-
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // Why the lock file could not be opened or made: a link, another account's file, or the
 // system's reason.
@@ -61,106 +37,114 @@ bool same_file(const struct stat& a, const struct stat& b) {
   throw Failure(system_error_reason(lock_file, "cannot open or create the run lock", error));
 }
 
-// Locks the whole file, failing at once when another process holds it.
-bool try_lock(int fd, const std::string& lock_file) {
+}  // namespace
+
+std::string RunLock::shown_name(const std::string& directory) {
+  if (!directory.empty()) return directory;
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) != nullptr) return buffer;
+  return ".";
+}
+
+std::string RunLock::joined(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+// The current directory is one already: the process holds it, and a rename leaves it the same.
+// Another is held open, at the cost of a descriptor the run does not spend.
+int RunLock::directory_descriptor() const {
+  return directory_handle_.valid() ? directory_handle_.descriptor() : AT_FDCWD;
+}
+
+void RunLock::open_directory(const std::string& directory) {
+  if (directory.empty()) return;
+  directory_handle_.reset(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory_handle_.valid()) {
+    throw Failure(
+        system_error_reason("work directory " + directory_shown_, "cannot open to lock it", errno));
+  }
+}
+
+RunLock::Opened RunLock::open_lock_file() const {
+  const int directory = directory_descriptor();
+  // Never through a link, never blocking on a FIFO, never a terminal taken for the process's.
+  OwnedHandle file(::openat(directory, kRunLockFileName,
+                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                            0600));
+  if (!file.valid()) refuse_unopened(directory, lock_file_, errno);
+  struct stat opened {};
+  if (::fstat(file.descriptor(), &opened) != 0) {
+    throw Failure(system_error_reason(lock_file_, "cannot examine the run lock", errno));
+  }
+  if (!S_ISREG(opened.st_mode)) throw Failure(lock_file_not_regular_reason(lock_file_));
+  if (opened.st_uid != ::geteuid()) {
+    throw Failure(
+        lock_file_owner_reason(lock_file_, account_of(opened.st_uid), account_of(::geteuid())));
+  }
+  return Opened{std::move(file)};
+}
+
+bool RunLock::try_lock(const OwnedHandle& file) const {
   int result = 0;
   do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
+    result = ::flock(file.descriptor(), LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   if (result == 0) return true;
   if (errno == EWOULDBLOCK) return false;
-  throw Failure(system_error_reason(lock_file, "cannot lock against a second run", errno));
+  throw Failure(system_error_reason(lock_file_, "cannot lock against a second run", errno));
 }
 
-// The holder that the record of the locked file fd names, waiting a moment for one that has
-// only just taken the lock. A record of a process that is gone is a run that died, whose file
-// the holder has not yet written over.
-std::optional<RunLockHolder> holder_of(int fd) {
-  for (int attempt = 0; attempt < kRecordTries; ++attempt) {
-    char text[64];
-    const ssize_t got = ::pread(fd, text, sizeof text, 0);
-    if (got > 0) {
-      const auto holder =
-          parse_run_lock_record(std::string_view(text, static_cast<std::size_t>(got)));
-      if (holder && holder->process_id <= static_cast<std::uint64_t>(INT_MAX) &&
-          (::kill(static_cast<pid_t>(holder->process_id), 0) == 0 || errno == EPERM)) {
-        return holder;
-      }
-    }
-    std::this_thread::sleep_for(kRecordWait);
+std::string RunLock::read_record(const OwnedHandle& file) {
+  char text[64];
+  const ssize_t got = ::pread(file.descriptor(), text, sizeof text, 0);
+  return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : "";
+}
+
+void RunLock::write_record(const OwnedHandle& file, const std::string& record) {
+  // Readable by the owner alone, also a file a run of an earlier version left.
+  struct stat status {};
+  if (::fstat(file.descriptor(), &status) == 0 && (status.st_mode & 07777) != 0600) {
+    (void)::fchmod(file.descriptor(), 0600);
   }
-  return std::nullopt;
-}
-
-// Writes this process's record into the locked file. A record that cannot be written (a full
-// disk) costs only the process id in a second run's reason, so it is no failure.
-void write_record(int fd) {
-  const std::string record = run_lock_record(
-      RunLockHolder{static_cast<std::uint64_t>(::getpid()), std::chrono::system_clock::now()});
-  if (::pwrite(fd, record.data(), record.size(), 0) == static_cast<ssize_t>(record.size())) {
-    if (::ftruncate(fd, static_cast<off_t>(record.size())) != 0) return;
+  if (::pwrite(file.descriptor(), record.data(), record.size(), 0) ==
+      static_cast<ssize_t>(record.size())) {
+    if (::ftruncate(file.descriptor(), static_cast<off_t>(record.size())) != 0) return;
   }
 }
 
-}  // namespace
+bool RunLock::process_exists(std::uint64_t process_id) {
+  return process_id <= static_cast<std::uint64_t>(INT_MAX) &&
+         (::kill(static_cast<pid_t>(process_id), 0) == 0 || errno == EPERM);
+}
 
-RunLock::RunLock(const std::string& directory) : path_(joined(directory, kRunLockFileName)) {
-  const std::string directory_shown = shown_name(directory);
-  const std::string lock_file = joined(directory_shown, kRunLockFileName);
-  const OwnedHandle work_directory(
-      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!work_directory.valid()) {
-    throw Failure(
-        system_error_reason("work directory " + directory_shown, "cannot open to lock it", errno));
+std::optional<RunLock::Identity> RunLock::identity_of(const OwnedHandle& file) {
+  struct stat status {};
+  if (::fstat(file.descriptor(), &status) != 0 || status.st_nlink == 0) return std::nullopt;
+  return Identity{static_cast<std::uint64_t>(status.st_dev),
+                  static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::uint64_t RunLock::names_of(const OwnedHandle& file) {
+  struct stat status {};
+  return ::fstat(file.descriptor(), &status) == 0 ? static_cast<std::uint64_t>(status.st_nlink) : 0;
+}
+
+std::optional<RunLock::Identity> RunLock::identity_at(const std::string& name) const {
+  struct stat status {};
+  if (::fstatat(directory_descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
   }
-  for (int attempt = 0; attempt < kOpenTries; ++attempt) {
-    // Never through a link, never blocking on a FIFO, never a terminal taken for the process's.
-    OwnedHandle file(::openat(work_directory.descriptor(), kRunLockFileName,
-                              O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                              0600));
-    if (!file.valid()) refuse_unopened(work_directory.descriptor(), lock_file, errno);
-    struct stat opened {};
-    if (::fstat(file.descriptor(), &opened) != 0) {
-      throw Failure(system_error_reason(lock_file, "cannot examine the run lock", errno));
-    }
-    if (!S_ISREG(opened.st_mode)) throw Failure(lock_file_not_regular_reason(lock_file));
-    if (opened.st_uid != ::geteuid())
-      throw Failure(
-          lock_file_owner_reason(lock_file, account_of(opened.st_uid), account_of(::geteuid())));
-    if (!try_lock(file.descriptor(), lock_file)) {
-      throw Failure(held_lock_reason(directory_shown, holder_of(file.descriptor()),
-                                     std::chrono::system_clock::now()));
-    }
-    // The file locked must still be the one of the name: the last holder deletes it while it
-    // holds the lock, and a run that opened it just before then locks a file no other run sees.
-    struct stat named {};
-    if (::fstat(file.descriptor(), &opened) != 0 || opened.st_nlink == 0 ||
-        ::fstatat(work_directory.descriptor(), kRunLockFileName, &named, AT_SYMLINK_NOFOLLOW) !=
-            0 ||
-        !same_file(opened, named)) {
-      continue;
-    }
-    if (opened.st_nlink > 1) {
-      throw Failure(lock_file_names_reason(lock_file, opened.st_nlink));
-    }
-    if ((opened.st_mode & 07777) != 0600) (void)::fchmod(file.descriptor(), 0600);
-    write_record(file.descriptor());
-    handle_ = std::move(file);
-    return;
-  }
-  throw Failure(lock_file_replaced_reason(lock_file));
+  return Identity{static_cast<std::uint64_t>(status.st_dev),
+                  static_cast<std::uint64_t>(status.st_ino)};
 }
 
 // The file is deleted while the lock is still held, and only if the name is still this file:
 // a run that opened it meanwhile finds, once it has the lock, that the name is gone and makes a
 // new one.
-RunLock::~RunLock() {
-  if (!handle_.valid()) return;
-  struct stat mine {};
-  struct stat named {};
-  if (::fstat(handle_.descriptor(), &mine) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
-      same_file(mine, named)) {
-    ::unlink(path_.c_str());
+void RunLock::let_go() noexcept {
+  if (identity_at(kRunLockFileName) == identity_) {
+    ::unlinkat(directory_descriptor(), kRunLockFileName, 0);
   }
 }
 

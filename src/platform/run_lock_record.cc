@@ -103,4 +103,19 @@ std::string lock_file_replaced_reason(const std::string& lock_file) {
   return lock_file + ": is replaced again and again while this run takes it" + kTouchedNothing;
 }
 
+std::string lock_file_in_use_reason(const std::string& lock_file) {
+  return lock_file +
+         ": is held open by another program, which keeps this run from taking its lock (close "
+         "that program)" +
+         kTouchedNothing;
+}
+
+std::string lost_name_reason(const std::string& file, std::string_view held_as, bool replaced) {
+  return file + ": was " + (replaced ? "replaced by another file" : "deleted") + " while " +
+         std::string(held_as) +
+         ", so a second run may have started and changed the work files under it: this run "
+         "stops and puts nothing more in place (leave MARVOL.LCK and the work files alone "
+         "while a run is going on)";
+}
+
 }  // namespace marvol::platform

@@ -46,5 +46,12 @@ std::string lock_file_owner_reason(const std::string& lock_file, const std::stri
                                    const std::string& running);
 std::string lock_file_names_reason(const std::string& lock_file, std::uint64_t links);
 std::string lock_file_replaced_reason(const std::string& lock_file);
+// On Windows: a lock file that another program (no run) holds open, keeping it from being written.
+std::string lock_file_in_use_reason(const std::string& lock_file);
+
+// The reason of a run whose lock file, or a work file of its own (file, as a reason shows it),
+// was deleted or replaced while held_as: a second run may have started meanwhile and changed
+// what this run works in, so this run stops.
+std::string lost_name_reason(const std::string& file, std::string_view held_as, bool replaced);
 
 }  // namespace marvol::platform

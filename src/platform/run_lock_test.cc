@@ -38,5 +38,120 @@ TEST(RunLock, MissingDirectoryFailsNamingIt) {
       << reason;
 }
 
+// What happens to a name of the run's while it holds its lock, and the reason confirm() gives
+// then ("" when it finds nothing wrong). On Windows the held lock file cannot be deleted or
+// replaced at all, so the lock stays confirmed; a work file can, and is found out.
+struct NameMishap {
+  const char* name;
+  void (*act)(const testing::ScratchDirectory& dir);
+  const char* posix_reason;    // the start of what follows the directory and separator
+  const char* windows_reason;  // the same on Windows
+};
+
+// Does what the clean-up job does; a system that refuses it is no failure here.
+void try_to(void (*act)(const std::filesystem::path&, const std::filesystem::path&),
+            const std::filesystem::path& a, const std::filesystem::path& b) {
+  try {
+    act(a, b);
+  } catch (const std::filesystem::filesystem_error&) {
+  }
+}
+
+void replace_with_new_file(const std::filesystem::path& path, const std::filesystem::path& spare) {
+  testing::write_bytes(spare.string(), "another file\n");
+  std::filesystem::rename(spare, path);
+}
+
+void remove_file(const std::filesystem::path& path, const std::filesystem::path&) {
+  std::filesystem::remove(path);
+}
+
+class RunLockConfirmed : public ::testing::TestWithParam<NameMishap> {};
+
+TEST_P(RunLockConfirmed, WhileTheLockFileAndTheWatchedFilesKeepTheirNames) {
+  testing::ScratchDirectory dir;
+  testing::write_bytes(dir / "CITY.DAT", "the tally");
+  testing::write_bytes(dir / "CITY1.DAT", "the list");
+  RunLock lock(dir.path().string());
+  lock.watch("CITY.DAT");
+  lock.watch("CITY1.DAT");
+  lock.watch("NOT-THERE.DAT");
+  GetParam().act(dir);
+
+  std::string reason;
+  try {
+    lock.confirm();
+    confirm_run_lock();
+  } catch (const Failure& failure) {
+    reason = failure.what();
+  }
+#ifdef _WIN32
+  const std::string expected = GetParam().windows_reason;
+#else
+  const std::string expected = GetParam().posix_reason;
+#endif
+  if (expected.empty()) {
+    EXPECT_EQ(reason, "");
+  } else {
+    EXPECT_TRUE(reason.starts_with(dir.path().string()) &&
+                reason.substr(dir.path().string().size() + 1).starts_with(expected))
+        << reason;
+    EXPECT_NE(reason.find(", so a second run may have started"), std::string::npos) << reason;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mishaps, RunLockConfirmed,
+    ::testing::Values(
+        NameMishap{"NothingHappens", [](const testing::ScratchDirectory&) {}, "", ""},
+        NameMishap{"WatchedFileWrittenInPlace",
+                   [](const testing::ScratchDirectory& dir) {
+                     testing::write_bytes(dir / "CITY.DAT", "written again");
+                   },
+                   "", ""},
+        NameMishap{"LockFileDeleted",
+                   [](const testing::ScratchDirectory& dir) {
+                     try_to(remove_file, dir / "MARVOL.LCK", "");
+                   },
+                   "MARVOL.LCK: was deleted while this run held it as its lock", ""},
+        NameMishap{"LockFileReplaced",
+                   [](const testing::ScratchDirectory& dir) {
+                     try_to(replace_with_new_file, dir / "MARVOL.LCK", dir / "spare");
+                   },
+                   "MARVOL.LCK: was replaced by another file while this run held it", ""},
+        NameMishap{"WatchedFileDeleted",
+                   [](const testing::ScratchDirectory& dir) {
+                     std::filesystem::remove(dir / "CITY1.DAT");
+                   },
+                   "CITY1.DAT: was deleted while this run worked in it",
+                   "CITY1.DAT: was deleted while this run worked in it"},
+        NameMishap{"WatchedFileReplaced",
+                   [](const testing::ScratchDirectory& dir) {
+                     replace_with_new_file(dir / "CITY.DAT", dir / "spare");
+                   },
+                   "CITY.DAT: was replaced by another file while this run worked in it",
+                   "CITY.DAT: was replaced by another file while this run worked in it"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Deleted under the run, the lock file is not deleted again at the end: the name may be another
+// run's lock by then.
+TEST(RunLock, LockFileOfAnotherRunAtTheNameIsLeftAtTheEnd) {
+  testing::ScratchDirectory dir;
+  std::optional<RunLock> first(std::in_place, dir.path().string());
+  try {
+    std::filesystem::remove(dir / "MARVOL.LCK");
+  } catch (const std::filesystem::filesystem_error&) {
+    GTEST_SKIP() << "the system keeps a held lock file from being deleted";
+  }
+  {
+    const RunLock second(dir.path().string());
+    first.reset();
+    EXPECT_TRUE(std::filesystem::exists(dir / "MARVOL.LCK"));
+    EXPECT_NE(run_lock_failure(dir.path().string()).find("another run holds it"),
+              std::string::npos);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 }  // namespace
 }  // namespace marvol::platform

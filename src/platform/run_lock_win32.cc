@@ -1,73 +1,30 @@
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "platform/failure.h"
 #include "platform/run_lock.h"
 #include "platform/run_lock_record.h"
 #include "platform/win32_support.h"
 
+// Windows locks byte ranges of files, not directories: the lock is on one byte of a hidden file
+// in the directory, past the holder's record, since a locked range cannot be read by another
+// handle and a second run reads the record. The holder lets others only read the file, so no
+// one can delete, rename or write it while it is held; a second run meets that as a sharing
+// violation and opens it for reading, to find the lock and the holder's record. The run that
+// creates the file has it deleted when its handle closes, however the run ends; a run that finds
+// it opens it as it is and deletes it at its end while it still holds the lock.
 namespace marvol::platform {
 namespace {
 
-// Windows locks byte ranges of files, not directories: the lock is on one byte of a hidden
-// file in the directory, past the holder's record, since a locked range cannot be read by
-// another handle and a second run reads the record. The run that creates the file has it
-// deleted when its handle closes, however the run ends; a run that finds it opens it as it is
-// and deletes it at its end while it still holds the lock.
 constexpr DWORD kLockedByte = 4096;
+// A file being deleted (its last run ending just now) cannot be opened for a moment.
 constexpr int kOpenTries = 20;
-constexpr int kRecordTries = 20;
-constexpr DWORD kRecordWaitMilliseconds = 5;
+constexpr DWORD kOpenWaitMilliseconds = 5;
 
-std::string shown_name(const std::string& directory) {
-  if (!directory.empty()) return directory;
-  std::wstring current(GetCurrentDirectoryW(0, nullptr), L'\0');
-  const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data());
-  if (length == 0 || length >= current.size()) return ".";
-  current.resize(length);
-  return oem_text(current);
-}
-
-std::string joined(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
-  const char last = directory.back();
-  if (last == '\\' || last == '/' || last == ':') return directory + name;
-  return directory + "\\" + name;
-}
-
-// The lock file, opened or created, never through a link (a reparse point is opened as itself
-// and refused). A file being deleted (its last run ending just now) cannot be opened for a
-// moment: tried again.
-HANDLE open_lock_file(const std::string& path, const std::string& directory_shown,
-                      const std::string& lock_file) {
-  const std::wstring name = wide_name(path);
-  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
-  DWORD error = 0;
-  for (int attempt = 0; attempt < kOpenTries; ++attempt) {
-    HANDLE handle = CreateFileW(name.c_str(), kAccess, kShare, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) return handle;
-    error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) {
-      handle = CreateFileW(name.c_str(), kAccess, kShare, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-      if (handle != INVALID_HANDLE_VALUE) return handle;
-      error = GetLastError();
-      if (error == ERROR_FILE_EXISTS) continue;
-    }
-    if (error != ERROR_ACCESS_DENIED) break;
-    Sleep(5);
-  }
-  if (error == ERROR_PATH_NOT_FOUND) {
-    throw Failure(
-        windows_error_reason("work directory " + directory_shown, "cannot open to lock it", error));
-  }
-  throw Failure(windows_error_reason(lock_file, "cannot open or create the run lock", error));
-}
+constexpr DWORD kHolderAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
+constexpr DWORD kHolderShare = FILE_SHARE_READ;
+constexpr DWORD kEveryShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 void refuse_unless_plain_file(HANDLE handle, const std::string& lock_file) {
   BY_HANDLE_FILE_INFORMATION information{};
@@ -82,82 +39,146 @@ void refuse_unless_plain_file(HANDLE handle, const std::string& lock_file) {
   throw Failure(lock_file_not_regular_reason(lock_file));
 }
 
-bool delete_pending(HANDLE handle) {
-  FILE_STANDARD_INFO information{};
-  return GetFileInformationByHandleEx(handle, FileStandardInfo, &information, sizeof information) &&
-         information.DeletePending;
+HANDLE handle_in(const OwnedHandle& owned) { return reinterpret_cast<HANDLE>(owned.get()); }
+
+OwnedHandle opened(HANDLE handle) { return OwnedHandle(reinterpret_cast<std::intptr_t>(handle)); }
+
+}  // namespace
+
+std::string RunLock::shown_name(const std::string& directory) {
+  if (!directory.empty()) return directory;
+  std::wstring current(GetCurrentDirectoryW(0, nullptr), L'\0');
+  const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data());
+  if (length == 0 || length >= current.size()) return ".";
+  current.resize(length);
+  return oem_text(current);
 }
 
-std::optional<RunLockHolder> holder_of(HANDLE handle) {
-  for (int attempt = 0; attempt < kRecordTries; ++attempt) {
-    char text[64];
-    OVERLAPPED start{};
-    DWORD got = 0;
-    if (ReadFile(handle, text, sizeof text, &got, &start) && got > 0) {
-      if (const auto holder = parse_run_lock_record(std::string_view(text, got))) return holder;
+std::string RunLock::joined(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  const char last = directory.back();
+  if (last == '\\' || last == '/' || last == ':') return directory + name;
+  return directory + "\\" + name;
+}
+
+// Names are used by path: the open lock file keeps its directory from being renamed.
+void RunLock::open_directory(const std::string&) {}
+
+// Opened or created, never through a link (a reparse point is opened as itself and refused).
+RunLock::Opened RunLock::open_lock_file() const {
+  const std::wstring name = wide_name(joined(directory_, kRunLockFileName));
+  constexpr DWORD kAsItself = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < kOpenTries; ++attempt) {
+    OwnedHandle file = opened(CreateFileW(name.c_str(), kHolderAccess, kHolderShare, nullptr,
+                                          OPEN_EXISTING, kAsItself, nullptr));
+    error = GetLastError();
+    if (!file.valid() && error == ERROR_FILE_NOT_FOUND) {
+      file = opened(CreateFileW(name.c_str(), kHolderAccess, kHolderShare, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+      error = GetLastError();
+      if (!file.valid() && error == ERROR_FILE_EXISTS) continue;
     }
-    Sleep(kRecordWaitMilliseconds);
+    bool may_hold = true;
+    if (!file.valid() && error == ERROR_SHARING_VIOLATION) {
+      // Open elsewhere: a holder, or a run reading a holder's record just now.
+      file = opened(CreateFileW(name.c_str(), GENERIC_READ, kEveryShare, nullptr, OPEN_EXISTING,
+                                kAsItself, nullptr));
+      error = GetLastError();
+      may_hold = false;
+    }
+    if (file.valid()) {
+      refuse_unless_plain_file(handle_in(file), lock_file_);
+      return Opened{std::move(file), may_hold};
+    }
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) break;
+    Sleep(kOpenWaitMilliseconds);
   }
-  return std::nullopt;
+  if (error == ERROR_PATH_NOT_FOUND) {
+    throw Failure(windows_error_reason("work directory " + directory_shown_,
+                                       "cannot open to lock it", error));
+  }
+  throw Failure(windows_error_reason(lock_file_, "cannot open or create the run lock", error));
 }
 
-// A record that cannot be written costs only the process id in a second run's reason.
-void write_record(HANDLE handle) {
-  const std::string record =
-      run_lock_record(RunLockHolder{GetCurrentProcessId(), std::chrono::system_clock::now()});
+bool RunLock::try_lock(const OwnedHandle& file) const {
+  OVERLAPPED locked_byte{};
+  locked_byte.Offset = kLockedByte;
+  if (LockFileEx(handle_in(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                 &locked_byte)) {
+    return true;
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+  throw Failure(windows_error_reason(lock_file_, "cannot lock against a second run", error));
+}
+
+std::string RunLock::read_record(const OwnedHandle& file) {
+  char text[64];
+  OVERLAPPED start{};
+  DWORD got = 0;
+  if (!ReadFile(handle_in(file), text, sizeof text, &got, &start)) return "";
+  return std::string(text, got);
+}
+
+void RunLock::write_record(const OwnedHandle& file, const std::string& record) {
   OVERLAPPED start{};
   DWORD written = 0;
-  if (!WriteFile(handle, record.data(), static_cast<DWORD>(record.size()), &written, &start) ||
+  if (!WriteFile(handle_in(file), record.data(), static_cast<DWORD>(record.size()), &written,
+                 &start) ||
       written != record.size()) {
     return;
   }
   LARGE_INTEGER end{};
   end.QuadPart = static_cast<LONGLONG>(record.size());
-  if (SetFilePointerEx(handle, end, nullptr, FILE_BEGIN)) SetEndOfFile(handle);
+  if (SetFilePointerEx(handle_in(file), end, nullptr, FILE_BEGIN)) SetEndOfFile(handle_in(file));
 }
 
-}  // namespace
+bool RunLock::process_exists(std::uint64_t process_id) {
+  if (process_id > MAXDWORD) return false;
+  const HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process_id));
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD status = 0;
+  const bool running = GetExitCodeProcess(process, &status) && status == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
 
-RunLock::RunLock(const std::string& directory) : path_(joined(directory, kRunLockFileName)) {
-  const std::string directory_shown = shown_name(directory);
-  const std::string lock_file = joined(directory_shown, kRunLockFileName);
-  for (int attempt = 0; attempt < kOpenTries; ++attempt) {
-    OwnedHandle owned(
-        reinterpret_cast<std::intptr_t>(open_lock_file(path_, directory_shown, lock_file)));
-    const HANDLE handle = reinterpret_cast<HANDLE>(owned.get());
-    refuse_unless_plain_file(handle, lock_file);
-    OVERLAPPED locked_byte{};
-    locked_byte.Offset = kLockedByte;
-    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                    &locked_byte)) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
-        throw Failure(
-            held_lock_reason(directory_shown, holder_of(handle), std::chrono::system_clock::now()));
-      }
-      throw Failure(windows_error_reason(lock_file, "cannot lock against a second run", error));
-    }
-    // A file its last holder is deleting is one no later run would see: opened again.
-    if (delete_pending(handle)) {
-      owned.reset();
-      Sleep(5);
-      continue;
-    }
-    write_record(handle);
-    handle_ = std::move(owned);
-    return;
+std::optional<RunLock::Identity> RunLock::identity_of(const OwnedHandle& file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandle(handle_in(file), &information) ||
+      !GetFileInformationByHandleEx(handle_in(file), FileStandardInfo, &standard,
+                                    sizeof standard) ||
+      standard.DeletePending) {
+    return std::nullopt;
   }
-  throw Failure(lock_file_replaced_reason(lock_file));
+  return Identity{information.dwVolumeSerialNumber,
+                  (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+std::uint64_t RunLock::names_of(const OwnedHandle& file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  return GetFileInformationByHandle(handle_in(file), &information) ? information.nNumberOfLinks : 0;
+}
+
+// Opened for its attributes alone, which no other opening's share mode keeps from it.
+std::optional<RunLock::Identity> RunLock::identity_at(const std::string& name) const {
+  const OwnedHandle file = opened(CreateFileW(
+      wide_name(joined(directory_, name)).c_str(), FILE_READ_ATTRIBUTES, kEveryShare, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return std::nullopt;
+  return identity_of(file);
 }
 
 // The file is marked for deletion while the lock is still held, so a run that opens it from
 // now on sees it being deleted and makes a new one.
-RunLock::~RunLock() {
-  if (!handle_.valid()) return;
+void RunLock::let_go() noexcept {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
-  SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_.get()), FileDispositionInfo,
-                             &disposition, sizeof disposition);
+  SetFileInformationByHandle(handle_in(file_), FileDispositionInfo, &disposition,
+                             sizeof disposition);
 }
 
 }  // namespace marvol::platform

@@ -173,6 +173,124 @@ std::string lock_record(const fs::path& dir) {
   return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : "";
 }
 
+// Waits until process pid has stopped (or is gone).
+void wait_until_stopped(int pid) {
+  const std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
+  for (int wait = 0; wait < 1000; ++wait) {
+    const std::string stat = fs::exists(stat_path) ? read_file(stat_path) : "";
+    const std::size_t end_of_name = stat.rfind(") ");
+    if (end_of_name == std::string::npos || end_of_name + 2 >= stat.size()) return;
+    const char state = stat[end_of_name + 2];
+    if (state == 'T' || state == 't' || state == 'Z') return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Starts a run in dir and stops it (SIGSTOP) while it holds the lock and before its bulletin is
+// in place: false when every try finished first.
+bool start_and_stop_early(const fs::path& dir, std::optional<RunningProgram>& run) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    run.emplace(marvol_program(), std::vector<std::string>{}, dir);
+    const std::string record_start = std::to_string(run->pid()) + " ";
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < deadline;) {
+      if (lock_record(dir).starts_with(record_start)) {
+        ::kill(run->pid(), SIGSTOP);
+        wait_until_stopped(run->pid());
+        if (lock_record(dir).starts_with(record_start) && !fs::exists(dir / "TOWNS.BBS")) {
+          return true;
+        }
+        ::kill(run->pid(), SIGCONT);
+        break;
+      }
+      if (fs::exists(dir / "TOWNS.BBS") && !fs::exists(dir / "MARVOL.LCK")) break;
+    }
+    EXPECT_EQ(run->finish().exit_status, 0);
+    fs::remove(dir / "TOWNS.BBS");
+  }
+  return false;
+}
+
+// What a clean-up job, or a sysop who takes the lock file for a stale one, does to it while a run
+// goes on; whether the second run started then is still going on when the first goes on (or
+// has done its whole run meanwhile); and what the first run's reason then says of the lock file.
+struct Mishap {
+  const char* name;
+  void (*act)(const fs::path& lock_file);
+  bool second_run_going_on;
+  const char* reason_part;
+};
+
+void delete_it(const fs::path& lock_file) { fs::remove(lock_file); }
+
+void replace_it(const fs::path& lock_file) {
+  write_file(lock_file.string() + ".new", "999999999 1700000000\n");
+  fs::rename(lock_file.string() + ".new", lock_file);
+}
+
+class LockFileTakenAway : public ::testing::TestWithParam<Mishap> {};
+
+// The second run finds no lock held and does the work alone; the first, once it goes on, fails
+// saying why instead of reporting a tally the second has emptied and filled under it, puts no
+// output in place and changes nothing the second works in; neither leaves a lock file.
+TEST_P(LockFileTakenAway, FirstRunFailsSayingSoAndTheSecondWritesTheBulletin) {
+  ScratchDirectory dir;
+  set_up(dir);
+  const RunResult single = run_marvol(dir.path());
+  ASSERT_EQ(single.exit_status, 0) << single.err;
+  const std::string expected = read_file(dir / "TOWNS.BBS");
+  fs::remove(dir / "TOWNS.BBS");
+
+  std::optional<RunningProgram> first;
+  ASSERT_TRUE(start_and_stop_early(dir.path(), first)) << "no run could be stopped in time";
+  GetParam().act(dir / "MARVOL.LCK");
+  std::optional<RunningProgram> second;
+  std::optional<RunResult> second_run;
+  if (GetParam().second_run_going_on) {
+    ASSERT_TRUE(start_and_stop_early(dir.path(), second)) << "no second run could be stopped";
+  } else {
+    second_run = run_marvol(dir.path());
+    ASSERT_EQ(read_file(dir / "TOWNS.BBS"), expected);
+    fs::remove(dir / "TOWNS.BBS");
+  }
+  ::kill(first->pid(), SIGCONT);
+  const RunResult first_run = first->finish();
+  EXPECT_FALSE(fs::exists(dir / "TOWNS.BBS")) << "the first run put its bulletin in place";
+  if (second) {
+    ::kill(second->pid(), SIGCONT);
+    second_run = second->finish();
+  }
+
+  EXPECT_EQ(first_run.exit_status, 1) << first_run.out;
+  EXPECT_EQ(first_run.out, error_console_text());
+  EXPECT_TRUE(first_run.err.starts_with("marvol: " + (dir / "MARVOL.LCK").string() + ": " +
+                                        GetParam().reason_part +
+                                        " while this run held it as its lock, so a second run "
+                                        "may have started"))
+      << first_run.err;
+  EXPECT_EQ(second_run->exit_status, 0) << second_run->err;
+  EXPECT_EQ(without_run_date(second_run->out), without_run_date(single.out));
+  if (second) {
+    EXPECT_EQ(read_file(dir / "TOWNS.BBS"), expected);
+  }
+  EXPECT_FALSE(fs::exists(dir / "MARVOL.LCK"));
+  // The first run stopped through the error exit, which leaves the work files it made.
+  for (const std::string& entry : directory_entries(dir.path())) {
+    EXPECT_TRUE(entry == "MARVOL.CFG" || entry == "USERS.DAT" || entry == "TOWNS.BBS" ||
+                entry.starts_with("CITY"))
+        << entry;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mishaps, LockFileTakenAway,
+                         ::testing::Values(Mishap{"DeletedAndASecondRunDoneMeanwhile", delete_it,
+                                                  false, "was deleted"},
+                                           Mishap{"DeletedAndASecondRunGoingOn", delete_it, true,
+                                                  "was replaced by another file"},
+                                           Mishap{"ReplacedAndASecondRunGoingOn", replace_it, true,
+                                                  "was replaced by another file"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // A run stopped (SIGSTOP) or hung while it holds the lock: the second run names its process, so
 // the sysop knows which one to look at.
 TEST(OverlappingRuns, StoppedRunIsNamedByItsProcessId) {
