@@ -62,7 +62,8 @@ class ReplacingFile {
 
   // The temporary file, open for writing from its start.
   File& file() { return file_; }
-  // Everything must have been written to file() before.
+  // Everything must have been written to file() before. A process whose run lock has lost its
+  // name (confirm_run_lock()) fails here, leaving the target as it was.
   void commit();
 
   const std::string& target() const { return target_; }

@@ -291,6 +291,50 @@ INSTANTIATE_TEST_SUITE_P(Mishaps, LockFileTakenAway,
                                                   "was replaced by another file"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// The same without stopping either run, round after round, as a clean-up job would strike: the
+// lock file deleted as soon as a run has taken it, and a second run started at once. Whatever
+// the interleaving, a run that exits 0 printed what a single run prints (not the figures of a
+// tally the other emptied or filled under it), one that fails names the lost lock, and the
+// bulletin left is a single run's.
+TEST(OverlappingRuns, LockFileDeletedWhileRunsOverlapNeverGivesSuccessOnOtherFigures) {
+  ScratchDirectory dir;
+  set_up(dir);
+  const RunResult single = run_marvol(dir.path());
+  ASSERT_EQ(single.exit_status, 0) << single.err;
+  const std::string expected = read_file(dir / "TOWNS.BBS");
+
+  int stopped = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::optional<RunningProgram> first(std::in_place, marvol_program(), std::vector<std::string>{},
+                                        dir.path());
+    const std::string record_start = std::to_string(first->pid()) + " ";
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+         std::chrono::steady_clock::now() < deadline &&
+         !lock_record(dir.path()).starts_with(record_start);) {
+    }
+    std::error_code ignored;
+    fs::remove(dir / "MARVOL.LCK", ignored);
+    std::optional<RunningProgram> second(std::in_place, marvol_program(),
+                                         std::vector<std::string>{}, dir.path());
+    for (const RunResult& run : {first->finish(), second->finish()}) {
+      if (run.exit_status == 0) {
+        EXPECT_EQ(without_run_date(run.out), without_run_date(single.out));
+        EXPECT_EQ(run.err, "");
+        continue;
+      }
+      ++stopped;
+      EXPECT_EQ(run.exit_status, 1) << run.err;
+      EXPECT_NE(run.err.find(" while this run held it as its lock, so a second run may have "),
+                std::string::npos)
+          << run.err;
+    }
+    EXPECT_EQ(read_file(dir / "TOWNS.BBS"), expected);
+    EXPECT_FALSE(fs::exists(dir / "MARVOL.LCK"));
+  }
+  RecordProperty("runs_stopped", stopped);
+}
+
 // A run stopped (SIGSTOP) or hung while it holds the lock: the second run names its process, so
 // the sysop knows which one to look at.
 TEST(OverlappingRuns, StoppedRunIsNamedByItsProcessId) {

@@ -147,7 +147,7 @@ release() {
   rm -f "$scratch/hold-in" "$scratch/hold-out"
 }
 
-echo "-- a second run while another holds the work directory: status 1 naming the holder, no file touched"
+echo "-- a second run while another holds the work directory, whose lock file cannot be deleted or renamed: status 1 naming the holder, no file touched"
 # Name, size and time of change of every file but the run's console and status.
 listing() {
   find "$1" -maxdepth 1 -type f -not -name status -not -name console -not -name reason \
@@ -155,6 +155,12 @@ listing() {
 }
 before=$(listing "$scratch/windows")
 hold lock "$(dos_name "$scratch/windows")"
+# A clean-up job (or a sysop taking it for a stale lock) cannot take the held lock file away.
+lock_file="$(dos_name "$scratch/windows")\\MARVOL.LCK"
+"$wine" cmd /c del /f /a:h "$lock_file" >/dev/null 2>&1 || true
+"$wine" cmd /c ren "$lock_file" OLD.LCK >/dev/null 2>&1 || true
+[[ -f $scratch/windows/MARVOL.LCK && ! -e $scratch/windows/OLD.LCK ]] ||
+  fail "the held lock file was deleted or renamed"
 run_windows_marvol "$scratch/windows"
 release
 [[ $(<"$scratch/windows/status") == 1 ]] || fail "status $(<"$scratch/windows/status"), not 1"
