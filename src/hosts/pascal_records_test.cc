@@ -279,6 +279,38 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NotDeclared", "Type U = Record End;", "t.pas: no type T is declared"}),
     [](const testing::TestParamInfo<RefusedCase>& row) { return std::string(row.param.name); });
 
+// Nesting past any real declaration's is refused before it uses up the stack, and a failed
+// call leaves nothing half done for the next.
+TEST(PascalRecords, DeepNestingIsRefused) {
+  std::string records = "Type T = Record A : ";
+  std::string expression = "Const N = ";
+  std::string ends;
+  std::string closing;
+  for (int i = 0; i < 5000; ++i) {
+    records += "Record A : ";
+    ends += " End;";
+    expression += "(";
+    closing += ")";
+  }
+  const PascalDeclarations deep(records + "Byte;" + ends + " End;\n" + expression + "1" + closing +
+                                    ";\nType U = Record B : Word; End;",
+                                "t.pas");
+  EXPECT_THROW(deep.record("T"), Failure);
+  EXPECT_THROW(deep.integer_constant("N"), Failure);
+  EXPECT_EQ(deep.record("U").size, 2u);
+  std::string names = "Type N0 = Byte;\n";
+  for (int i = 1; i <= 150; ++i) {
+    names += "  N" + std::to_string(i) + " = N" + std::to_string(i - 1) + ";\n";
+  }
+  const PascalDeclarations chained(names + "  T = Record A : N150; B : N10; End;", "t.pas");
+  try {
+    chained.record("T");
+    FAIL() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("nested more than 100 deep"), std::string::npos);
+  }
+}
+
 // Packed Record is packed whatever {$PACKRECORDS} says; a setting in force again after another
 // applies from where it stands.
 TEST(PascalRecords, PackedRecordsUnderAnyAlignment) {

@@ -181,6 +181,7 @@ void PascalSource::start() const {
   in_progress.resize(declarations.size(), false);
   path.clear();
   record_depth = 0;
+  nesting = 0;
 }
 
 }  // namespace marvol::survey

@@ -22,6 +22,9 @@ namespace marvol::survey {
 
 // No record of a users file comes near this; a larger size is a declaration gone wrong.
 inline constexpr std::int64_t kLargestType = std::int64_t{1} << 30;
+// Nor does one nest types, names of types or expressions this deep; deeper would only use up
+// the stack.
+inline constexpr int kDeepestNesting = 100;
 
 struct PascalDeclaration {
   bool is_type = false;
@@ -149,6 +152,24 @@ class PascalSource {
   mutable std::vector<std::optional<Value>> values;
   mutable std::vector<bool> in_progress;
   mutable int record_depth = 0;
+  mutable int nesting = 0;  // of types and expressions being read, within each other
+
+  // One level more of nesting while it lives; past kDeepestNesting a failure at token at.
+  class Deeper {
+   public:
+    Deeper(const PascalSource& source, std::size_t at) : nesting_(source.nesting) {
+      if (++nesting_ > kDeepestNesting) {
+        source.fail(at, "types or expressions nested more than " + std::to_string(kDeepestNesting) +
+                            " deep");
+      }
+    }
+    ~Deeper() { --nesting_; }
+    Deeper(const Deeper&) = delete;
+    Deeper& operator=(const Deeper&) = delete;
+
+   private:
+    int& nesting_;
+  };
 };
 
 }  // namespace marvol::survey

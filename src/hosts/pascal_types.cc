@@ -115,6 +115,7 @@ Shape PascalSource::type_of(std::size_t declaration) const {
 
 Shape PascalSource::parse_type(Cursor& cursor) const {
   const std::size_t first = cursor.at;
+  const Deeper deeper(*this, first);
   Shape shape = parse_type_body(cursor);
   if (shape.type.spelling.empty()) shape.type.spelling = spelling(first, cursor.at - 1);
   if (shape.type.size > static_cast<std::size_t>(kLargestType)) {

@@ -106,6 +106,7 @@ Value PascalSource::arithmetic(std::size_t at, const std::string& operation, con
 
 Value PascalSource::factor(Cursor& cursor) const {
   const std::size_t at = cursor.at;
+  const Deeper deeper(*this, at);
   const PascalToken& token = take(cursor, "a value");
   switch (token.kind) {
     case Kind::kNumber:
