@@ -8,10 +8,12 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "hosts/enigma_database.h"
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/stop_signals.h"
 
@@ -138,6 +140,37 @@ void open_regular_files_only() {
   });
 }
 
+// Whether the database is in write-ahead-log mode (its header's write and read versions 2) with
+// no log beside it: no connection has it open, since every connection keeps the log there until
+// the last one, closing, folds it into the database. The board is stopped, and the file is as it
+// left it for as long as it does not start again.
+bool stopped_cleanly(const platform::File& file, const std::string& path) {
+  constexpr std::size_t kWriteVersion = 18;
+  constexpr std::size_t kReadVersion = 19;
+  constexpr char kWriteAheadLog = 2;
+  std::array<char, 100> header{};
+  return file.read_at(0, header.data(), header.size()) == header.size() &&
+         header[kWriteVersion] == kWriteAheadLog && header[kReadVersion] == kWriteAheadLog &&
+         platform::path_kind(path + "-wal") == platform::PathKind::kMissing;
+}
+
+// The database at path as a URI that tells SQLite the file does not change while it is read:
+// it then opens no -wal or -shm and takes no lock, so it needs no directory it may write.
+std::string unchanging_uri(const std::string& path) {
+  std::string uri = path.starts_with('/') ? "file://" : "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      constexpr const char* kHex = "0123456789abcdef";
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[c & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 int stop_requested(void*) { return platform::StopSignals::requested() ? 1 : 0; }
 
 // SQLite's busy timeout, but ended by a stop request.
@@ -151,6 +184,10 @@ int wait_unless_stopped(void*, int waits) {
 
 struct EnigmaDatabase::Connection {
   std::string path;
+  platform::File file;  // the database read as unchanging, to tell whether it changes
+  // Set where the database is read as a file that does not change: its stamp at opening, which
+  // every read checks afterwards.
+  std::optional<platform::File::Stamp> unchanging;
   std::unique_ptr<sqlite3, CloseDatabase> database;
   Statement users;
   Statement properties;
@@ -188,6 +225,15 @@ struct EnigmaDatabase::Connection {
       if (!reason.empty()) return reason + " (the database's " + beside.what + ")";
     }
     return "";
+  }
+  // A board that started while the database was read as unchanging, and has written it since,
+  // may have changed what was read: the read is not of one moment.
+  void check_unchanged() const {
+    if (unchanging && file.stamp() != *unchanging) {
+      throw Failure(path +
+                    ": changed while it was read (the board started and wrote it): run marvol "
+                    "again");
+    }
   }
   void run(const char* sql) const {
     if (sqlite3_exec(database.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -269,15 +315,27 @@ EnigmaDatabase::EnigmaDatabase(const std::string& path) : connection_(new Connec
   // A regular file, reached through links only where each is the running user's or root's, as
   // every users file; and so are the -wal and -shm beside it, if there: SQLite never follows a
   // link there, and a FIFO would hold its open for ever.
-  { const platform::File users(path, platform::OpenMode::kRead, platform::Links::kFollowOwn); }
-  if (const std::string beside = c.not_regular_beside(); !beside.empty()) throw Failure(beside);
+  {
+    platform::File file(path, platform::OpenMode::kRead, platform::Links::kFollowOwn);
+    if (const std::string beside = c.not_regular_beside(); !beside.empty()) throw Failure(beside);
+    // A board stopped cleanly left no -wal or -shm, and SQLite would make both (as the running
+    // account, in the board's directory, which it may not write) to read the database as one
+    // that changes. It is read as unchanging instead, each read checking that it did not
+    // change, and the file kept open to tell. Otherwise it is closed: SQLite keeps three open.
+    if (stopped_cleanly(file, path)) {
+      c.unchanging = file.stamp();
+      c.file = std::move(file);
+    }
+  }
   open_regular_files_only();
   sqlite3* opened = nullptr;
   // Read-only, never created, and no link followed at the last step: the host's file is only
   // ever read. The connection takes no lock of its own for each call: the threads take turns
   // on it (Connection::turn). (A million users: 4.2 s with SQLite's lock for each call.)
-  const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
-  const int opening = sqlite3_open_v2(path.c_str(), &opened, flags, nullptr);
+  const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX |
+                    (c.unchanging ? SQLITE_OPEN_URI : 0);
+  const std::string name = c.unchanging ? unchanging_uri(path) : path;
+  const int opening = sqlite3_open_v2(name.c_str(), &opened, flags, nullptr);
   c.database.reset(opened);
   if (opening != SQLITE_OK) throw c.failure("cannot be opened as an ENiGMA\u00bd user database");
   // A stop request ends a wait for the board, and any statement, within milliseconds.
@@ -295,6 +353,7 @@ EnigmaDatabase::EnigmaDatabase(const std::string& path) : connection_(new Connec
     if (user_count_ % kSeekUsers == 0) c.seek_ids.push_back(sqlite3_column_int64(ids.get(), 0));
     ++user_count_;
   }
+  c.check_unchanged();
 }
 
 EnigmaDatabase::~EnigmaDatabase() {
@@ -339,6 +398,7 @@ void EnigmaDatabase::read(std::uint64_t first, std::size_t count,
   }
   sqlite3_reset(c.users.get());
   sqlite3_reset(c.properties.get());
+  c.check_unchanged();
 }
 
 std::int64_t EnigmaDatabase::id_of(std::uint64_t n) const {

@@ -39,9 +39,14 @@ struct EnigmaUser {
 // The users of the database at path, opened read-only, held in one read transaction from
 // opening to closing, and read in batches by user id, so that the memory needed is a batch's
 // and 8 bytes for each 64 users (the ids a batch seeks to). Users are numbered from 1 in the
-// order of their ids. A file that cannot be opened
-// or read as such a database is a failure naming it. read() and id_of() may be called on
-// several threads at once; they take turns on the one connection.
+// order of their ids. A file that cannot be opened or read as such a database is a failure
+// naming it and saying what SQLite said; so are tables the board does not make (a view, a table
+// without the board's index by user) and anything but a regular file in the place of the
+// database or of its -wal or -shm. The database of a board stopped cleanly (no -wal) is read as
+// a file that does not change, needing no -wal or -shm; a read after it changed all the same
+// (the board started and wrote it) is a failure saying so. A stop request ends any statement and
+// any wait for the board's lock as the stop. read() and id_of() may be called on several threads
+// at once; they take turns on the one connection.
 class EnigmaDatabase {
  public:
   explicit EnigmaDatabase(const std::string& path);

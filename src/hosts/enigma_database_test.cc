@@ -262,6 +262,60 @@ TEST_F(EnigmaUsers, EveryBatchSeesTheMomentOfOpening) {
   EXPECT_EQ(EnigmaDatabase(path_).user_count(), expected.size() + 1);
 }
 
+// A board stopped cleanly is read as a file that does not change, making no -wal or -shm. One
+// that starts meanwhile and writes the database (folding its log in as it closes) makes the next
+// read a failure saying so, never a read of two moments.
+TEST_F(EnigmaUsers, AStoppedBoardThatWritesWhileItIsReadFailsTheNextRead) {
+  const std::vector<BoardUser> expected = board_users();
+  {
+    Database db(path_);
+    db.run("PRAGMA journal_mode=WAL;");
+  }
+  write_board(path_, expected);
+  ASSERT_FALSE(std::filesystem::exists(path_ + "-wal"));
+  const EnigmaDatabase database(path_);
+  std::vector<EnigmaUser> batch;
+  database.read(1, 64, batch);
+  EXPECT_EQ(batch.size(), 64u);
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-wal"));
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-shm"));
+  {
+    Database board(path_);
+    // Pages more than the database had, so that it changes whatever the clock's steps.
+    board.run("INSERT INTO user VALUES (2, 'new');" +
+              property(2, "location", std::string(100'000, 'x')));
+  }
+  try {
+    database.read(65, 64, batch);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()),
+              path_ +
+                  ": changed while it was read (the board started and wrote it): run "
+                  "marvol again");
+  }
+}
+
+// The database of a stopped board is opened by a URI: a path holding what a URI gives a meaning
+// to ("%", "?", "#") still names it.
+TEST_F(EnigmaUsers, AStoppedBoardsDatabaseIsReadWhateverItsPathHolds) {
+  const std::filesystem::path odd = directory_ / "50%3f?#x";
+  std::filesystem::create_directory(odd);
+  const std::string path = (odd / kEnigmaUsersName).string();
+  {
+    Database db(path);
+    db.run("PRAGMA journal_mode=WAL;");
+  }
+  write_board(path, board_users());
+  EXPECT_EQ(read_enigma_users(path).size(), board_users().size());
+  EXPECT_EQ(read_enigma_users(std::filesystem::relative(path).string()).size(),
+            board_users().size());
+  // Nothing made beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(odd),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
 std::string failure_of(const std::string& path) {
   try {
     read_enigma_users(path);

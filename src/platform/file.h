@@ -50,6 +50,15 @@ class File {
   std::uint64_t length() const;
   // When the file's contents last changed.
   std::chrono::sys_seconds modification_time() const;
+  // What tells the file's contents now from any later contents: its length and when it was
+  // last written and its status last changed, as finely as the system keeps them.
+  struct Stamp {
+    std::uint64_t length = 0;
+    std::int64_t written = 0;
+    std::int64_t changed = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+  };
+  Stamp stamp() const;
 
   // Reads up to size bytes at offset; returns how many were read (fewer only at the end).
   std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t size) const;

@@ -176,6 +176,19 @@ std::chrono::sys_seconds File::modification_time() const {
   return std::chrono::sys_seconds(std::chrono::seconds(status.st_mtime));
 }
 
+File::Stamp File::stamp() const {
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) {
+    throw Failure(system_error_reason(path_, "cannot examine", errno));
+  }
+  constexpr std::int64_t kNanosecondsASecond = 1'000'000'000;
+  const auto nanoseconds = [](const timespec& time) {
+    return std::int64_t{time.tv_sec} * kNanosecondsASecond + time.tv_nsec;
+  };
+  return {static_cast<std::uint64_t>(status.st_size), nanoseconds(status.st_mtim),
+          nanoseconds(status.st_ctim)};
+}
+
 std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t size) const {
   stop_if_asked();
   auto* bytes = static_cast<char*>(buffer);

@@ -144,6 +144,17 @@ std::chrono::sys_seconds File::modification_time() const {
       std::chrono::seconds(steps / kStepsASecond - kSecondsFrom1601To1970));
 }
 
+File::Stamp File::stamp() const {
+  FILETIME written{};
+  if (!GetFileTime(handle_of(fd_), nullptr, nullptr, &written)) {
+    throw Failure(windows_error_reason(path_, "cannot examine", GetLastError()));
+  }
+  // Windows keeps no time of a status change apart from the last write.
+  const auto steps = static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) |
+                                               written.dwLowDateTime);
+  return {length(), steps, steps};
+}
+
 std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t size) const {
   stop_if_asked();
   auto* bytes = static_cast<char*>(buffer);

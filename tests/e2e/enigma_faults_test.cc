@@ -47,6 +47,22 @@ class EnigmaBoard {
     write_file(dir_ / "TOWNS.ANS", kOldBulletin);
   }
   fs::path database() const { return dir_ / "bbs" / survey::kEnigmaUsersName; }
+  // The board stopped without folding its log into the database, and its shared-memory index
+  // is gone (a copy of its directory without it): reading needs a new -shm, made by the run.
+  void leave_its_log_alone() const {
+    const fs::path log = database().string() + "-wal";
+    const fs::path kept = dir_ / "kept";
+    {
+      host_files::EnigmaWriter board(database().string());
+      board.run("PRAGMA wal_autocheckpoint=0; INSERT INTO user VALUES (99, 'late')");
+      fs::create_directory(kept);
+      fs::copy_file(database(), kept / "database");
+      fs::copy_file(log, kept / "log");
+    }
+    fs::copy_file(kept / "database", database(), fs::copy_options::overwrite_existing);
+    fs::copy_file(kept / "log", log);
+    fs::remove_all(kept);
+  }
   const fs::path& dir() const { return dir_.path(); }
   std::string bulletin() const { return read_file(dir_ / "TOWNS.ANS"); }
 
@@ -141,8 +157,9 @@ TEST(EnigmaDatabase, AStopRequestEndsTheWaitForTheBoardsLock) {
   EXPECT_EQ(board.bulletin(), kOldBulletin);
 }
 
-// Too few descriptors for SQLite's files, or a file size too small for its shared-memory index:
-// the reason gives the system's error and SQLite's, not that the file is no user database.
+// Too few descriptors for SQLite's files, or a file size too small for the shared-memory index it
+// makes beside a log the board left: the reason gives the system's error and SQLite's, not that
+// the file is no user database.
 TEST(EnigmaDatabase, ALimitGivesWhatTheSystemAndSQLiteSaid) {
   if (!survey::enigma_readable()) GTEST_SKIP() << "built without SQLite";
   const struct {
@@ -151,7 +168,7 @@ TEST(EnigmaDatabase, ALimitGivesWhatTheSystemAndSQLiteSaid) {
     const char* reason;
   } cases[] = {
 #ifndef MARVOL_SANITIZED
-      // Standard input, output and error, the run lock, the database and its log.
+      // Standard input, output and error, the run lock, the database and its log: no -shm.
       {RLIMIT_NOFILE, 6, "bbs/user.sqlite3: cannot be read: Too many open files; SQLite: "},
 #endif
       {RLIMIT_FSIZE, 8 * 1024, "bbs/user.sqlite3: cannot be read: File too large; SQLite: "},
@@ -159,6 +176,7 @@ TEST(EnigmaDatabase, ALimitGivesWhatTheSystemAndSQLiteSaid) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
     const EnigmaBoard board;
+    board.leave_its_log_alone();
     StartOptions options;
     options.limits = {{c.resource, c.limit}};
     expect_refused(board, board.run(options), c.reason);

@@ -466,5 +466,53 @@ TEST(OtherHosts, EnigmaDatabaseInUseByTheBoard) {
   EXPECT_EQ(after, before);
 }
 
+// A board stopped cleanly leaves its database without a -wal or -shm. marvol reads it from a
+// directory it may not write, as the host's account or another one, and where it may write the
+// directory (as root) it makes no file there: the database is read as a file that does not
+// change, which needs neither.
+TEST(OtherHosts, EnigmaDatabaseOfAStoppedBoardIsReadWithoutWritingItsDirectory) {
+  if (!survey::enigma_readable()) GTEST_SKIP() << "built without SQLite";
+  const Host& enigma = kHosts[3];
+  const Board board(enigma, {{.city = "Austin", .state = "TX", .logons = 4}});
+  const fs::path bbs = board.dir / "bbs";
+  const std::vector<std::string> only_the_database = {"user.sqlite3"};
+  ASSERT_EQ(directory_entries(bbs), only_the_database);
+  ASSERT_EQ(::chmod(bbs.c_str(), 0555), 0);
+  RunResult read_only;
+  if (::geteuid() == 0) {
+    // Root may write any directory: the run is another account's, which may write only the
+    // work directory.
+    const std::string setpriv = find_on_path("setpriv");
+    if (setpriv.empty()) GTEST_SKIP() << "no setpriv (util-linux) to run as another account";
+    ASSERT_EQ(::chmod(board.dir.path().c_str(), 0755), 0);
+    const ProgramCopy marvol = copy_for_another_account(marvol_program(), board.dir.path());
+    if (marvol.path.empty()) GTEST_SKIP() << marvol.skip_reason;
+    const auto give_work_directory_to = [&](unsigned account) {
+      for (const fs::path& path : {board.dir.path(), board.dir / "MARVOL.CFG",
+                                   board.dir / enigma.bulletin, board.dir / "towns.csv"}) {
+        if (fs::exists(path)) {
+          ASSERT_EQ(::lchown(path.c_str(), account, account), 0) << path;
+        }
+      }
+    };
+    give_work_directory_to(65534);
+    read_only = run_program(setpriv,
+                            {"--reuid=65534", "--regid=65534", "--clear-groups", "--", marvol.path,
+                             "--host", "enigma", "--export", "towns.csv"},
+                            board.dir.path());
+    give_work_directory_to(0);
+  } else {
+    read_only = board.run(enigma);
+  }
+  ASSERT_EQ(read_only.exit_status, 0) << read_only.err;
+  EXPECT_EQ(board.rows(), (std::vector<std::string>{"1,Austin,TX,1,4,0,0,0"}));
+  EXPECT_EQ(directory_entries(bbs), only_the_database);
+
+  ASSERT_EQ(::chmod(bbs.c_str(), 0755), 0);
+  const RunResult writable = board.run(enigma);
+  ASSERT_EQ(writable.exit_status, 0) << writable.err;
+  EXPECT_EQ(directory_entries(bbs), only_the_database);
+}
+
 }  // namespace
 }  // namespace marvol::e2e
