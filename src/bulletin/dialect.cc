@@ -136,20 +136,6 @@ std::optional<Dialect> dialect_named(std::string_view name) {
 
 std::string_view dialect_name(Dialect dialect) { return spelling_of(dialect).name; }
 
-Dialect dialect_of_host(survey::HostKind host) {
-  switch (host) {
-    case survey::HostKind::kNative:
-      return Dialect::kNative;
-    case survey::HostKind::kSynchronet:
-      return Dialect::kSynchronet;
-    case survey::HostKind::kWwiv:
-      return Dialect::kWwiv;
-    case survey::HostKind::kEnigma:
-      return Dialect::kAnsi;
-  }
-  return Dialect::kNative;
-}
-
 std::span<const Dialect> files_of_form(Dialect dialect) {
   if (dialect == Dialect::kWwiv) return kWwivFiles;
   return {&spelling_of(dialect).dialect, 1};

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "bulletin/list_line.h"
-#include "hosts/host_kind.h"
 
 namespace marvol::bulletin {
 
@@ -38,9 +37,6 @@ enum class Dialect {
 // The names the command line takes: native, synchronet, ansi, wwiv.
 std::optional<Dialect> dialect_named(std::string_view name);
 std::string_view dialect_name(Dialect dialect);
-
-// The form each host shows: ENiGMA½'s is ANSI, every other host's its own.
-Dialect dialect_of_host(survey::HostKind host);
 
 // The files a bulletin in a form is written as, each in its own form under its own extension:
 // one, or WWIV's two (kWwiv and kWwivPlain).

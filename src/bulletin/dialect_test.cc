@@ -65,23 +65,21 @@ TEST(DisplayCodes, ColourOfEachAttributeInEachForm) {
   }
 }
 
-TEST(Dialects, NamesHostsAndExtensions) {
+TEST(Dialects, NamesAndExtensions) {
   const struct {
     const char* name;
-    survey::HostKind host;
     Dialect dialect;
     std::vector<std::string> extensions;  // of each file of the form
   } cases[] = {
-      {"native", survey::HostKind::kNative, Dialect::kNative, {".BBS"}},
-      {"synchronet", survey::HostKind::kSynchronet, Dialect::kSynchronet, {".BBS"}},
-      {"ansi", survey::HostKind::kEnigma, Dialect::kAnsi, {".ANS"}},
+      {"native", Dialect::kNative, {".BBS"}},
+      {"synchronet", Dialect::kSynchronet, {".BBS"}},
+      {"ansi", Dialect::kAnsi, {".ANS"}},
       // WWIV appends these, in lower case, to a name without extension.
-      {"wwiv", survey::HostKind::kWwiv, Dialect::kWwiv, {".ans", ".msg"}},
+      {"wwiv", Dialect::kWwiv, {".ans", ".msg"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dialect_named(c.name), c.dialect) << c.name;
     EXPECT_EQ(dialect_name(c.dialect), c.name);
-    EXPECT_EQ(dialect_of_host(c.host), c.dialect) << c.name;
     std::vector<std::string> extensions;
     for (const Dialect file : files_of_form(c.dialect)) {
       extensions.emplace_back(DisplayCodes(file).extension());

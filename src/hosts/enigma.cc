@@ -1,6 +1,9 @@
-#include "hosts/enigma_database.h"
+#include "hosts/enigma.h"
+
+#include <memory>
 
 #include "hosts/field_readers.h"
+#include "hosts/record_source.h"
 #include "platform/utf8_to_cp437.h"
 
 namespace marvol::survey {
@@ -38,5 +41,33 @@ std::vector<EnigmaUser> read_enigma_users(const std::string& path) {
   }
   return users;
 }
+
+namespace {
+
+constexpr HostFile kFiles[] = {{.name = kEnigmaUsersName}};
+
+std::string_view unreadable() {
+  return enigma_readable() ? ""
+                           : "this marvol was built without SQLite, so it cannot read "
+                             "ENiGMA\u00bd's user.sqlite3";
+}
+
+std::unique_ptr<UserSource> open(const Host& host, const std::string& users_directory) {
+  return std::make_unique<EnigmaSource>(host.find(host, users_directory, {}));
+}
+
+}  // namespace
+
+const Host kEnigmaHost{.kind = HostKind::kEnigma,
+                       .name = "enigma",
+                       .board = "an ENiGMA\u00bd board",
+                       .files = kFiles,
+                       .files_help = "user.sqlite3, read-only",
+                       .location_width = kEnigmaLocationWidth,
+                       .form = "ansi",
+                       .has_levels = false,
+                       .unreadable = unreadable,
+                       .find = find_listed_file,
+                       .open = open};
 
 }  // namespace marvol::survey

@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "hosts/host.h"
 #include "hosts/native_record_layout.h"
 #include "platform/record_file.h"
 
 namespace marvol::survey {
 
 inline constexpr const char* kUsersFileName = "USERS.DAT";
-
-// Something more a reason can say about a users directory that holds no users file ("it looks
-// like --host wwiv: ..."), or "" when it has nothing to say.
-using MissingUsersFileHint = std::function<std::string(const std::string& users_directory)>;
 
 // The users file of users_directory (put directly in front of "USERS.DAT"): that name, or the one
 // name in its directory that differs from it only in case. A users file that is not there is a

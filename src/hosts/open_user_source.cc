@@ -1,65 +1,43 @@
-#include "hosts/enigma_database.h"
-#include "hosts/native_source.h"
-#include "hosts/native_users_file.h"
+#include <string_view>
+
 #include "hosts/record_source.h"
-#include "hosts/synchronet.h"
 #include "hosts/user_source.h"
-#include "hosts/wwiv.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
 
 namespace marvol::survey {
 namespace {
 
-void synchronet_line(const char* bytes, std::uint64_t number, HostRecord& user) {
-  read_synchronet_line(bytes, number, user);
-}
-void synchronet_record(const char* bytes, std::uint64_t, HostRecord& user) {
-  read_synchronet_record(bytes, user);
-}
-void wwiv_record(const char* bytes, std::uint64_t, HostRecord& user) {
-  read_wwiv_record(bytes, user);
+bool there(const std::string& path) {
+  return platform::path_kind(path) != platform::PathKind::kMissing;
 }
 
-// The host's users file in users_directory: Synchronet's user.tab, or its user.dat where there
-// is no user.tab (an upgrade to 3.20 leaves the old user.dat beside the user.tab it made: user.tab
-// is the live one); the one file of the other hosts.
-std::string host_file_name(HostKind host, const std::string& users_directory) {
-  switch (host) {
-    case HostKind::kNative:
-      break;
-    case HostKind::kSynchronet:
-      if (platform::path_kind(users_directory + kSynchronetTabName) ==
-              platform::PathKind::kMissing &&
-          platform::path_kind(users_directory + kSynchronetDatName) !=
-              platform::PathKind::kMissing) {
-        return kSynchronetDatName;
-      }
-      return kSynchronetTabName;
-    case HostKind::kWwiv:
-      return kWwivUsersName;
-    case HostKind::kEnigma:
-      return kEnigmaUsersName;
+// The first of the host's files in users_directory, or its first file when none is there. (An
+// upgrade of Synchronet to 3.20 leaves the old user.dat beside the user.tab it made: user.tab,
+// listed first, is the live one.)
+const HostFile& present_file(const Host& host, const std::string& users_directory) {
+  for (const HostFile& file : host.files) {
+    if (there(users_directory + file.name)) return file;
   }
-  return kUsersFileName;
+  return host.files.front();
 }
 
 }  // namespace
 
-std::string find_host_users_file(HostKind host, const std::string& users_directory,
-                                 const std::vector<MissingUsersFileHint>& more_hints) {
-  if (host == HostKind::kNative) return find_users_file(users_directory, more_hints);
-  const std::string path = users_directory + host_file_name(host, users_directory);
+std::string find_listed_file(const Host& host, const std::string& users_directory,
+                             const std::vector<MissingUsersFileHint>& more_hints) {
+  const std::string path = users_directory + present_file(host, users_directory).name;
   const std::string directory = platform::directory_of(path);
   if (!directory.empty() && platform::path_kind(directory) != platform::PathKind::kDirectory) {
     throw Failure(path + ": the users directory " + directory + " does not exist");
   }
-  if (platform::path_kind(path) != platform::PathKind::kMissing) return path;
+  if (there(path)) return path;
   // Counting no users would replace a good bulletin with an empty one and report success.
   std::string reason = path + ": the users file is not there, so no user can be read; no file " +
                        "was touched and the bulletin stays as it was";
-  if (host == HostKind::kSynchronet)
-    reason += " (nor is " + users_directory + kSynchronetDatName + ")";
+  for (const HostFile& other : host.files.subspan(1)) {
+    reason += " (nor is " + users_directory + other.name + ")";
+  }
   if (const auto target = platform::dangling_link_target(path)) {
     reason += "; it is a symbolic link to nothing (" + *target + ")";
   }
@@ -70,45 +48,33 @@ std::string find_host_users_file(HostKind host, const std::string& users_directo
   throw Failure(reason);
 }
 
-std::unique_ptr<UserSource> open_user_source(HostKind host, const std::string& users_directory) {
-  switch (host) {
-    case HostKind::kNative:
-      break;
-    case HostKind::kSynchronet: {
-      const std::string path = find_host_users_file(host, users_directory);
-      if (path.ends_with(kSynchronetDatName)) {
-        return std::make_unique<RecordSource>(
-            path, RecordSource::Layout{kSynchronetRecordLength, 0, "record", synchronet_record,
-                                       kSynchronetLocationWidth});
-      }
-      return std::make_unique<RecordSource>(
-          path, RecordSource::Layout{kSynchronetLineLength, 0, "line", synchronet_line,
-                                     kSynchronetLocationWidth});
+std::unique_ptr<UserSource> open_record_file(const Host& host, const std::string& users_directory) {
+  const std::string path = host.find(host, users_directory, {});
+  for (const HostFile& file : host.files) {
+    if (std::string_view(path).ends_with(file.name)) {
+      return std::make_unique<RecordSource>(path, file, host.location_width);
     }
-    case HostKind::kWwiv:
-      // Record 0 holds no user.
-      return std::make_unique<RecordSource>(
-          find_host_users_file(host, users_directory),
-          RecordSource::Layout{kWwivRecordLength, 1, "record", wwiv_record, 0});
-    case HostKind::kEnigma:
-      return std::make_unique<EnigmaSource>(find_host_users_file(host, users_directory));
   }
-  return std::make_unique<NativeSource>(users_directory);
+  return std::make_unique<RecordSource>(path, host.files.front(), host.location_width);
+}
+
+std::string find_host_users_file(const Host& host, const std::string& users_directory,
+                                 const std::vector<MissingUsersFileHint>& more_hints) {
+  return host.find(host, users_directory, more_hints);
+}
+
+std::unique_ptr<UserSource> open_user_source(const Host& host, const std::string& users_directory) {
+  return host.open(host, users_directory);
 }
 
 std::string other_host_hint(const std::string& users_directory) {
-  const struct {
-    const char* file;
-    const char* host;
-    HostKind kind;
-  } files[] = {{kSynchronetTabName, "a Synchronet", HostKind::kSynchronet},
-               {kSynchronetDatName, "a Synchronet", HostKind::kSynchronet},
-               {kWwivUsersName, "a WWIV", HostKind::kWwiv},
-               {kEnigmaUsersName, "an ENiGMA\u00bd", HostKind::kEnigma}};
-  for (const auto& file : files) {
-    if (platform::path_kind(users_directory + file.file) != platform::PathKind::kMissing) {
-      return std::string("it holds ") + file.file + ", as " + file.host +
-             " board does: run with --host " + std::string(host_kind_name(file.kind));
+  for (const Host* host : hosts()) {
+    if (host->board.empty()) continue;  // the native host is the default, never a hint
+    for (const HostFile& file : host->files) {
+      if (there(users_directory + file.name)) {
+        return std::string("it holds ") + file.name + ", as " + std::string(host->board) +
+               " does: run with --host " + std::string(host->name);
+      }
     }
   }
   return "";

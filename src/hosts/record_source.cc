@@ -11,7 +11,8 @@
 
 namespace marvol::survey {
 
-RecordSource::RecordSource(std::string path, const Layout& layout) : layout_(layout) {
+RecordSource::RecordSource(std::string path, const HostFile& file, std::size_t location_width)
+    : layout_(file), location_width_(location_width) {
   path_ = std::move(path);
   // Through links only where each belongs to the running user or root, as the native file.
   file_.emplace(path_, layout_.record_length, platform::OpenMode::kRead,
@@ -37,7 +38,7 @@ std::size_t RecordSource::read(std::uint64_t first, std::size_t count, const Rea
   HostRecord record;
   for (std::size_t i = 0; i < got; ++i) {
     layout_.decode(space + i * layout_.record_length, first + i, record);
-    take_host_user(record, rules, regions, layout_.location_width, users[i]);
+    take_host_user(record, rules, regions, location_width_, users[i]);
   }
   return got;
 }

@@ -20,19 +20,8 @@ namespace marvol::survey {
 // a record was cut short, or is being written, and is a failure naming that record.
 class RecordSource final : public UserSource {
  public:
-  // Sets the whole of the record of the user numbered from 1 whose bytes are given, with one
-  // assignment: a record cleared first, or returned and copied, is cleared and copied with
-  // string instructions that cost a third of a user.tab line's time (BM_SynchronetLine 94 ns
-  // a line so, 63 ns with the record and the fields' places written once).
-  using Decoder = void (*)(const char* bytes, std::uint64_t number, HostRecord& record);
-  struct Layout {
-    std::size_t record_length;
-    std::uint64_t leading_records;  // records before user 1
-    const char* unit;               // "line" or "record", for reasons
-    Decoder decode;
-    std::size_t location_width;  // the host's field for a free location text
-  };
-  RecordSource(std::string path, const Layout& layout);
+  // The file at path, of file's layout; location_width is the host's for a location text.
+  RecordSource(std::string path, const HostFile& file, std::size_t location_width);
 
   std::size_t space_for(std::size_t count) const override { return count * layout_.record_length; }
   std::size_t read(std::uint64_t first, std::size_t count, const ReadingRules& rules, char* space,
@@ -40,7 +29,8 @@ class RecordSource final : public UserSource {
   std::string reason_for(std::uint64_t n) const override;
 
  private:
-  Layout layout_;
+  HostFile layout_;
+  std::size_t location_width_;
   std::optional<platform::RecordFile> file_;
 };
 

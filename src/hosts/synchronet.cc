@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "hosts/field_readers.h"
+#include "hosts/field_writers.h"
+#include "hosts/user_source.h"
 #include "platform/byte_masks.h"
+#include "platform/utf8_to_cp437.h"
 
 namespace marvol::survey {
 namespace {
@@ -236,5 +242,108 @@ HostRecord read_synchronet_record(const char* record) {
   decode_record(record, user);
   return user;
 }
+
+namespace {
+
+// The average file of a board, for the byte counts beside the file counts.
+constexpr std::int64_t kBytesPerFile = 350'000;
+
+constexpr std::uint64_t misc_flags(const HostUser& user) {
+  if (user.status == HostUser::Status::kDeleted) return kSynchronetDeleted;
+  if (user.status == HostUser::Status::kInactive) return kSynchronetInactive;
+  return 0;
+}
+
+}  // namespace
+
+void encode_synchronet_line(const HostUser& user, char* line) {
+  using namespace synchronet_tab;
+  std::array<std::string, kFieldsRead> fields;
+  fields[kNumber] = std::to_string(user.number);
+  fields[kAlias] = user.alias;
+  fields[kLocation] = cut(platform::utf8_to_cp437(user.location), kSynchronetLocationWidth);
+  fields[kTelephone] = user.telephone;
+  fields[kMisc] = hexadecimal(misc_flags(user));
+  if (user.last_call) fields[kLastOn] = compact_utc_text(*user.last_call);
+  fields[kLogons] = std::to_string(user.calls);
+  fields[kPosts] = std::to_string(user.messages);
+  fields[kUploadedBytes] = std::to_string(user.uploads * kBytesPerFile);
+  fields[kUploadedFiles] = std::to_string(user.uploads);
+  fields[kDownloadedBytes] = std::to_string(user.downloads * kBytesPerFile);
+  fields[kDownloadedFiles] = std::to_string(user.downloads);
+  fields[kLevel] = std::to_string(user.level);
+  if (user.status == HostUser::Status::kNetwork) fields[kRestrictions] = "Q";
+
+  std::fill(line, line + kSynchronetLineLength - 1, '\t');
+  line[kSynchronetLineLength - 1] = '\n';
+  std::size_t at = 0;
+  for (const std::string& field : fields) {
+    std::copy(field.begin(), field.end(), line + at);
+    at += field.size() + 1;
+  }
+}
+
+void encode_synchronet_record(const HostUser& user, char* record) {
+  using namespace synchronet_dat;
+  std::fill(record, record + kSynchronetRecordLength, kPadding);
+  put_padded(record, kAliasOffset, kAliasLength, user.alias, kPadding);
+  put_padded(record, kLocationOffset, kLocationLength, platform::utf8_to_cp437(user.location),
+             kPadding);
+  put_padded(record, kTelephoneOffset, kTelephoneLength, user.telephone, kPadding);
+  char last_on[16];
+  std::snprintf(last_on, sizeof last_on, "%08llX",
+                static_cast<unsigned long long>(user.last_call.value_or(0)));
+  put_padded(record, kLastOnOffset, kLastOnLength, last_on, kPadding);
+  for (const auto& [offset, figure] :
+       {std::pair{kLogonsOffset, user.calls}, std::pair{kPostsOffset, user.messages},
+        std::pair{kUploadsOffset, user.uploads}, std::pair{kDownloadsOffset, user.downloads}}) {
+    put_padded(record, offset, kLogonsLength, std::to_string(at_most(figure, 99'999)), kPadding);
+  }
+  put_padded(record, kLevelOffset, kLevelLength, std::to_string(at_most(user.level, 99)), kPadding);
+  put_padded(record, kRestrictionsOffset, kRestrictionsLength,
+             hexadecimal(user.status == HostUser::Status::kNetwork ? kSynchronetNetwork : 0),
+             kPadding);
+  put_padded(record, kMiscOffset, kMiscLength, hexadecimal(misc_flags(user)), kPadding);
+}
+
+namespace {
+
+void decode_tab_line(const char* bytes, std::uint64_t number, HostRecord& user) {
+  read_synchronet_line(bytes, number, user);
+}
+void decode_dat_record(const char* bytes, std::uint64_t, HostRecord& user) {
+  read_synchronet_record(bytes, user);
+}
+
+// user.tab, or user.dat where there is no user.tab: an upgrade to 3.20 leaves the old user.dat
+// beside the user.tab it made, and user.tab is the live one.
+constexpr HostFile kFiles[] = {
+    {.name = kSynchronetTabName,
+     .record_length = kSynchronetLineLength,
+     .unit = "line",
+     .decode = decode_tab_line,
+     .encode = encode_synchronet_line,
+     .lowest_level = 0,
+     .highest_level = 255},
+    {.name = kSynchronetDatName,
+     .record_length = kSynchronetRecordLength,
+     .decode = decode_dat_record,
+     .encode = encode_synchronet_record,
+     .lowest_level = 0,
+     .highest_level = 99,
+     .largest_figure = 99'999},  // 5 digits
+};
+
+}  // namespace
+
+const Host kSynchronetHost{.kind = HostKind::kSynchronet,
+                           .name = "synchronet",
+                           .board = "a Synchronet board",
+                           .files = kFiles,
+                           .files_help = "user.tab, or user.dat of 3.19 and earlier",
+                           .location_width = kSynchronetLocationWidth,
+                           .form = "synchronet",
+                           .find = find_listed_file,
+                           .open = open_record_file};
 
 }  // namespace marvol::survey

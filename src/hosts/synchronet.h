@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hosts/host.h"
 #include "hosts/host_record.h"
+#include "hosts/host_user.h"
 
 // Synchronet's users, in either of its two files: "user.tab" (3.20 and later: one user a line
 // of 1000 bytes, 999 characters and a line feed, fields separated by tabs and found by their
@@ -29,7 +31,9 @@ inline constexpr std::size_t kMisc = 16;
 inline constexpr std::size_t kLastOn = 30;
 inline constexpr std::size_t kLogons = 32;
 inline constexpr std::size_t kPosts = 37;
+inline constexpr std::size_t kUploadedBytes = 42;  // written, not read
 inline constexpr std::size_t kUploadedFiles = 43;
+inline constexpr std::size_t kDownloadedBytes = 44;  // written, not read
 inline constexpr std::size_t kDownloadedFiles = 45;
 inline constexpr std::size_t kLevel = 49;
 inline constexpr std::size_t kRestrictions = 55;
@@ -38,6 +42,7 @@ inline constexpr std::size_t kFieldsRead = kRestrictions + 1;
 
 // Offsets and widths of the fields of a user.dat record.
 namespace synchronet_dat {
+inline constexpr std::size_t kAliasOffset = 0, kAliasLength = 25;  // written, not read
 inline constexpr std::size_t kLocationOffset = 276, kLocationLength = 30;
 inline constexpr std::size_t kTelephoneOffset = 326, kTelephoneLength = 12;
 inline constexpr std::size_t kLastOnOffset = 354, kLastOnLength = 8;
@@ -63,5 +68,18 @@ HostRecord read_synchronet_line(const char* line, std::uint64_t number);
 // The user in a user.dat record, the kSynchronetRecordLength bytes at record.
 void read_synchronet_record(const char* record, HostRecord& user);
 HostRecord read_synchronet_record(const char* record);
+
+// User user as a line of user.tab (kSynchronetLineLength bytes at line): its fields by
+// position, separated by tabs, the rest of its 999 characters tabs, then a line feed. Texts in
+// code page 437, the location cut to its 30 characters; the files' byte counts are a board's
+// average file (350,000 bytes) times their number.
+void encode_synchronet_line(const HostUser& user, char* line);
+
+// User user as a record of user.dat (kSynchronetRecordLength bytes at record): fields at their
+// offsets, texts and numbers from the left, padded with byte 3.
+void encode_synchronet_record(const HostUser& user, char* record);
+
+// Synchronet's row of the host table.
+extern const Host kSynchronetHost;
 
 }  // namespace marvol::survey

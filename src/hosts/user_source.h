@@ -8,8 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/host_kind.h"
-#include "hosts/native_users_file.h"
+#include "hosts/host.h"
 #include "places/region_table.h"
 
 namespace marvol::survey {
@@ -83,15 +82,22 @@ class UserSource {
   std::uint64_t user_count_ = 0;
 };
 
-// The users file of a host in the users directory (configuration line 2, put directly in front
-// of the file's name): the native host's USERS.DAT (see find_users_file()); Synchronet's
-// user.tab, or its user.dat where there is no user.tab; WWIV's user.lst; ENiGMA½'s
-// user.sqlite3. One that is not there is a failure whose reason ends with what more_hints say.
-std::string find_host_users_file(HostKind host, const std::string& users_directory,
+// The users file of host in the users directory (configuration line 2, put directly in front
+// of the file's name): the native host's USERS.DAT (see find_users_file()), or the first of the
+// host's files that is there. One that is not there is a failure whose reason ends with what
+// more_hints say.
+std::string find_host_users_file(const Host& host, const std::string& users_directory,
                                  const std::vector<MissingUsersFileHint>& more_hints = {});
 
 // That file, opened for the survey.
-std::unique_ptr<UserSource> open_user_source(HostKind host, const std::string& users_directory);
+std::unique_ptr<UserSource> open_user_source(const Host& host, const std::string& users_directory);
+
+// For the rows of hosts whose files are listed there: the first of host.files in the users
+// directory (see find_host_users_file()), and that file opened as lines or records of its
+// layout.
+std::string find_listed_file(const Host& host, const std::string& users_directory,
+                             const std::vector<MissingUsersFileHint>& more_hints);
+std::unique_ptr<UserSource> open_record_file(const Host& host, const std::string& users_directory);
 
 // For a users directory without the users file looked for: which --host its files look like
 // ("it holds user.tab, as a Synchronet board does: run with --host synchronet"), or "" when none.

@@ -1,8 +1,13 @@
 #include "hosts/wwiv.h"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
+
+#include "hosts/field_writers.h"
+#include "hosts/user_source.h"
+#include "platform/utf8_to_cp437.h"
 
 namespace marvol::survey {
 namespace {
@@ -66,5 +71,56 @@ HostRecord read_wwiv_record(const char* record) {
   decode_record(record, user);
   return user;
 }
+
+void encode_wwiv_record(const HostUser& user, char* record) {
+  using namespace wwiv;
+  std::memset(record, 0, kWwivRecordLength);
+  put_text(record, kNameOffset, kNameLength - 1, user.alias);
+  put_text(record, kTelephoneOffset, kTelephoneLength - 1, user.telephone);
+  put_text(record, kCityOffset, kCityLength - 1, platform::utf8_to_cp437(user.city));
+  put_text(record, kStateOffset, kStateLength - 1, user.state);
+  put_text(record, kCountryOffset, kCountryLength - 1, user.country);
+  if (user.last_call) {
+    const CivilTime civil = civil_time_of(*user.last_call);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u/%02u/%02d", civil.month, civil.day, civil.year % 100);
+    put_text(record, kLastOnTextOffset, kLastOnTextLength - 1, text);
+    put_le(record, kLastLogoffOffset, at_most(*user.last_call, 0xFFFF'FFFF), 4);
+  }
+  unsigned char inact = 0;
+  if (user.status == HostUser::Status::kDeleted) inact = kDeleted;
+  if (user.status == HostUser::Status::kInactive) inact = kInactive;
+  record[kInactOffset] = static_cast<char>(inact);
+  record[kLevelOffset] = static_cast<char>(at_most(user.level, 255));
+  put_le(record, kPostsOffset, at_most(user.messages, 0xFFFF), 2);
+  put_le(record, kUploadsOffset, at_most(user.uploads, 0xFFFF), 2);
+  put_le(record, kDownloadsOffset, at_most(user.downloads, 0xFFFF), 2);
+  put_le(record, kLogonsOffset, at_most(user.calls, 0xFFFF), 2);
+}
+
+namespace {
+
+void decode(const char* bytes, std::uint64_t, HostRecord& user) { read_wwiv_record(bytes, user); }
+
+constexpr HostFile kFiles[] = {{.name = kWwivUsersName,
+                                .record_length = kWwivRecordLength,
+                                .leading_records = 1,  // record 0 holds no user
+                                .decode = decode,
+                                .encode = encode_wwiv_record,
+                                .lowest_level = 0,
+                                .highest_level = 255,
+                                .largest_figure = 65'535}};  // 16 bits
+
+}  // namespace
+
+// WWIV asks for the city, state and country apart: it keeps no location text.
+const Host kWwivHost{.kind = HostKind::kWwiv,
+                     .name = "wwiv",
+                     .board = "a WWIV board",
+                     .files = kFiles,
+                     .files_help = "user.lst",
+                     .form = "wwiv",
+                     .find = find_listed_file,
+                     .open = open_record_file};
 
 }  // namespace marvol::survey

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "hosts/enigma_database.h"
+#include "hosts/host.h"
 #include "platform/arguments.h"
 #include "platform/ascii_case.h"
 
@@ -11,7 +11,6 @@ namespace marvol::run {
 namespace {
 
 constexpr std::string_view kDialectNames = "native, synchronet, ansi or wwiv";
-constexpr std::string_view kHostNames = "native, synchronet, wwiv or enigma";
 
 ParsedCommandLine wrong(std::string error) { return {std::nullopt, std::move(error)}; }
 
@@ -37,7 +36,65 @@ std::optional<ExportTarget::Format> export_format(std::string_view path) {
   return std::nullopt;
 }
 
+// The names of the hosts that have, "a, b or c".
+template <class Has>
+std::string names_of_hosts(Has has) {
+  std::vector<std::string_view> names;
+  for (const survey::Host* host : survey::hosts()) {
+    if (has(*host)) names.push_back(host->name);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// text in lines of at most width columns, each after indent blanks, broken between words.
+std::string wrapped(std::string_view text, std::size_t indent, std::size_t width) {
+  std::string lines;
+  std::size_t line_length = 0;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line_length > 0 && line_length + 1 + word.size() > width) {
+      lines += '\n';
+      line_length = 0;
+    }
+    if (line_length == 0) {
+      lines.append(indent, ' ');
+      line_length = indent;
+    } else {
+      lines += ' ';
+      ++line_length;
+    }
+    lines += word;
+    line_length += word.size();
+  }
+  return lines + '\n';
+}
+
 }  // namespace
+
+std::string host_help(std::size_t indent, std::size_t width) {
+  std::string text = "the host whose users are read from the users directory:";
+  const auto all = survey::hosts();
+  const survey::Host& native = *all.front();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    text += i == 0 ? " " : i + 1 == all.size() ? " or " : ", ";
+    text += std::string(all[i]->name) + " (" + (i == 0 ? "the default: " : "") +
+            std::string(all[i]->files_help) + ")";
+  }
+  text += "; for all but " + std::string(native.name) +
+          " the default table is current, sums are exact, and line 4 is compared with the "
+          "security level";
+  const std::string without_levels =
+      names_of_hosts([](const survey::Host& host) { return !host.has_levels; });
+  if (!without_levels.empty()) text += " (" + without_levels + " has none)";
+  return wrapped(text, indent, width);
+}
 
 ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) {
   Options options;
@@ -109,16 +166,16 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
     } else if (name == "--host") {
       if (options.host) return wrong("'--host' is given twice");
       const std::optional<std::string_view> text = take_value();
-      if (!text) return wrong("'--host' needs a host: " + std::string(kHostNames));
-      options.host = survey::host_kind_named(*text);
-      if (!options.host) {
-        return wrong("'--host' takes " + std::string(kHostNames) + ", not " + quoted(*text));
+      if (!text) return wrong("'--host' needs a host: " + survey::host_names());
+      const survey::Host* host = survey::host_named(*text);
+      if (host == nullptr) {
+        return wrong("'--host' takes " + survey::host_names() + ", not " + quoted(*text));
       }
-      if (*options.host == survey::HostKind::kEnigma && !survey::enigma_readable()) {
-        return wrong(
-            "'--host enigma': this marvol was built without SQLite, so it cannot read "
-            "ENiGMA\u00bd's user.sqlite3");
+      if (host->unreadable != nullptr && !host->unreadable().empty()) {
+        return wrong("'--host " + std::string(host->name) +
+                     "': " + std::string(host->unreadable()));
       }
+      options.host = host->kind;
     } else if (name == "--since") {
       if (options.since_days) return wrong("'--since' is given twice");
       const std::optional<std::string_view> text = take_value();
@@ -132,11 +189,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
       return wrong("unexpected argument " + quoted(argument));
     }
   }
-  if (options.since_days &&
-      options.host.value_or(survey::HostKind::kNative) == survey::HostKind::kNative) {
-    return wrong(
-        "'--since' needs --host synchronet, wwiv or enigma: the native USERS.DAT keeps "
-        "no last call");
+  if (const survey::Host& host = survey::host_of(options.host.value_or(survey::HostKind::kNative));
+      options.since_days && !host.keeps_last_call) {
+    return wrong("'--since' needs --host " +
+                 names_of_hosts([](const survey::Host& other) { return other.keeps_last_call; }) +
+                 ": the " + std::string(host.name) + " " + std::string(host.files_help) +
+                 " keeps no last call");
   }
   // A mark asked for and no CSV file to put it in is most likely a mistyped export name.
   if (options.csv_bom &&

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bulletin/dialect.h"
-#include "hosts/host_kind.h"
+#include "hosts/host.h"
 #include "places/region_table.h"
 
 namespace marvol::run {
@@ -54,6 +54,11 @@ struct ParsedCommandLine {
   std::optional<Options> options;
   std::string error;
 };
+
+// The --host paragraph of the help, from the host table, its lines indented by indent and at
+// most width columns long: each host's name and files, and what sets the others apart from the
+// native host.
+std::string host_help(std::size_t indent, std::size_t width);
 
 // args are the arguments after the program name. The run's options combine in any order, a
 // value either as the next argument or after "=".

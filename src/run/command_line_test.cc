@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "hosts/enigma_database.h"
+#include "run/run_sequence.h"
 
 namespace marvol::run {
 namespace {
@@ -158,6 +161,41 @@ TEST(CommandLine, HostAndSince) {
   } else {
     EXPECT_NE(enigma.error.find("built without SQLite"), std::string::npos) << enigma.error;
   }
+}
+
+TEST(HostTable, EachHostShowsItsOwnForm) {
+  const struct {
+    survey::HostKind host;
+    bulletin::Dialect form;
+  } cases[] = {{survey::HostKind::kNative, bulletin::Dialect::kNative},
+               {survey::HostKind::kSynchronet, bulletin::Dialect::kSynchronet},
+               {survey::HostKind::kWwiv, bulletin::Dialect::kWwiv},
+               {survey::HostKind::kEnigma, bulletin::Dialect::kAnsi}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(form_of(survey::host_of(c.host)), c.form) << survey::host_of(c.host).name;
+  }
+  // A form the bulletin does not know would fall back to the native one unnoticed.
+  for (const survey::Host* host : survey::hosts()) {
+    EXPECT_TRUE(bulletin::dialect_named(host->form)) << host->name << ": " << host->form;
+  }
+}
+
+TEST(HostTable, HelpNamesEveryHostWithItsFilesWithinItsWidth) {
+  const std::string help = host_help(15, 75);
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 75u) << line;
+    EXPECT_EQ(line.find_first_not_of(' '), 15u) << line;
+  }
+  std::string words;  // the lines joined again, one blank between words
+  std::istringstream split(help);
+  for (std::string word; split >> word;) words += (words.empty() ? "" : " ") + word;
+  for (const survey::Host* host : survey::hosts()) {
+    EXPECT_NE(words.find(std::string(host->name) + " ("), std::string::npos) << host->name;
+    EXPECT_NE(words.find(std::string(host->files_help)), std::string::npos) << host->name;
+  }
+  EXPECT_NE(words.find("native (the default: USERS.DAT)"), std::string::npos) << help;
+  EXPECT_NE(words.find("(enigma has none)"), std::string::npos) << help;
 }
 
 TEST(CommandLine, BadLinesSayWhy) {

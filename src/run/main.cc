@@ -61,13 +61,10 @@ constexpr const char* kHelp =
     "  --wide-counts\n"
     "               sums past 32767 instead of users left out: exact in CITY.DAT\n"
     "               and the exports, and a figure past 99999 shown in its five\n"
-    "               columns as 123k, 12M, ...\n"
-    "  --host KIND  the host whose users are read from the users directory:\n"
-    "               native (the default: USERS.DAT), synchronet (user.tab, or\n"
-    "               user.dat of 3.19 and earlier), wwiv (user.lst) or enigma\n"
-    "               (user.sqlite3, read-only); for all but native the default\n"
-    "               table is current, sums are exact, and line 4 is compared\n"
-    "               with the security level (enigma has none)\n"
+    "               columns as 123k, 12M, ...\n";
+
+// After the --host paragraph, which the host table gives.
+constexpr const char* kHelpAfterHosts =
     "  --since DAYS count only users whose last call lies within DAYS days before\n"
     "               the run (not for native, whose USERS.DAT keeps no last call)\n"
     "  --map FILE   also write a map of the users per state and province, a\n"
@@ -106,8 +103,10 @@ int main(int argc, char** argv) {
   }
   const marvol::run::Options& options = *parsed.options;
   if (options.action == marvol::run::Options::Action::kHelp) {
-    std::printf("%s%s%s\nExample configuration: %s\n", kUsage, kHelp,
-                marvol::platform::manual_reference("marvol").c_str(),
+    // The --host paragraph's first line follows the option's name.
+    const std::string hosts = "  --host KIND  " + marvol::run::host_help(15, 75).substr(15);
+    std::printf("%s%s%s%s%s\nExample configuration: %s\n", kUsage, kHelp, hosts.c_str(),
+                kHelpAfterHosts, marvol::platform::manual_reference("marvol").c_str(),
                 marvol::platform::example_configuration_path().c_str());
     return 0;
   }

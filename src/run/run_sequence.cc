@@ -109,7 +109,8 @@ auto in_step(const char* what, Step&& step) -> decltype(step()) {
 
 // The warnings a finished survey gives: those about single records, at most ten and then how
 // many more; no user was counted.
-std::vector<std::string> survey_warnings(const survey::SurveySummary& survey, bool native) {
+std::vector<std::string> survey_warnings(const survey::SurveySummary& survey,
+                                         const survey::Host& host) {
   const survey::RecordWarnings& records = survey.record_warnings;
   std::vector<std::string> warnings = records.shown();
   if (records.total() > records.shown().size()) {
@@ -119,9 +120,9 @@ std::vector<std::string> survey_warnings(const survey::SurveySummary& survey, bo
   }
   if (survey.users_counted > 0 || survey.users_left_out > 0) return warnings;
   if (survey.users_read == 0) {
-    warnings.push_back("no user was counted: " + survey.users_path +
-                       (native ? " holds no whole 1024-byte record" : " holds no user"));
-  } else if (!native) {
+    warnings.push_back("no user was counted: " + survey.users_path + " " +
+                       std::string(host.no_users));
+  } else if (!host.every_record_a_caller) {
     warnings.push_back(
         "no user was counted: none of the " + platform::counted(survey.users_read, "user") +
         " of " + survey.users_path + " is an active caller" +
@@ -143,6 +144,15 @@ void refuse_a_configuration_others_may_change(const std::string& path,
   refuse_if_its_directory_others_may_change(platform::follow_own_links(path, "cannot open"), path);
   refuse_if_others_may_change(opened, path, "file");
 }
+
+}  // namespace
+
+bulletin::Dialect form_of(const survey::Host& host) {
+  // Every row names a form the bulletin knows (command_line_test.cc checks each).
+  return bulletin::dialect_named(host.form).value_or(bulletin::Dialect::kNative);
+}
+
+namespace {
 
 std::string current_directory() {
   std::error_code error;
@@ -279,10 +289,9 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
       read_configuration(configuration_path, [&configuration_path](const platform::File& opened) {
         refuse_a_configuration_others_may_change(configuration_path, opened);
       });
-  const survey::HostKind host = options.host.value_or(survey::HostKind::kNative);
-  const bool native = host == survey::HostKind::kNative;
+  const survey::Host& host = survey::host_of(options.host.value_or(survey::HostKind::kNative));
   // The form the host shows, unless --dialect chose another.
-  const bulletin::Dialect dialect = options.dialect.value_or(bulletin::dialect_of_host(host));
+  const bulletin::Dialect dialect = options.dialect.value_or(form_of(host));
   const OutputPaths paths = output_paths(options, configuration, dialect);
   add_outputs(files, options, paths);
   const std::string users_path = survey::find_host_users_file(
@@ -298,23 +307,22 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   for (const OutputFile& file : paths.bulletin) platform::remove_left_temporaries_beside(file.path);
   // The native host keeps the table its bulletins always had; the other hosts have no earlier
   // bulletin to keep, and their sums are exact.
-  const survey::AreaCodeTable area_codes = options.area_codes.value_or(
-      native ? survey::AreaCodeTable::k1996 : survey::AreaCodeTable::kCurrent);
+  const survey::AreaCodeTable area_codes = options.area_codes.value_or(host.area_codes);
   const ExcludedValue excluded = excluded_value(configuration);
   platform::step_done("configuration read, files checked");
   step_ends(one_run_at_a_time);
   const survey::SurveySummary survey = survey::run_survey(survey::SurveyInputs{
-      .host = host,
+      .host = &host,
       .users_directory = configuration.users_directory,
       .excluded_value = excluded.value,
       .excluded_value_failure = excluded.failure,
       .threads = survey_threads(),
       .area_codes = area_codes,
-      .count_width = options.wide_counts || !native ? survey::CountWidth::kWide
-                                                    : survey::CountWidth::kSixteenBits,
+      .count_width = options.wide_counts || host.exact_sums ? survey::CountWidth::kWide
+                                                            : survey::CountWidth::kSixteenBits,
       .other_work_files = {bulletin::kFirstListFileName, bulletin::kSecondListFileName},
       .oldest_call = oldest_call(run_time, options.since_days)});
-  for (const std::string& warning : survey_warnings(survey, native)) warn(warning);
+  for (const std::string& warning : survey_warnings(survey, host)) warn(warning);
   platform::step_done("survey's memory given back");
   step_ends(one_run_at_a_time, {survey::kTallyFileName});
   in_step("ordering the towns",

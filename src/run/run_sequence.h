@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "bulletin/dialect.h"
+#include "hosts/host.h"
 #include "platform/console.h"
 #include "run/command_line.h"
 #include "run/kept_apart.h"
@@ -38,6 +40,10 @@ std::string run_all(
     const WarningSink& warn = [](const std::string&) {},
     std::chrono::system_clock::time_point run_time = std::chrono::system_clock::now(),
     RunFiles* files = nullptr);
+
+// The form host shows a text file in: the bulletin's and the map's unless --dialect says
+// otherwise.
+bulletin::Dialect form_of(const survey::Host& host);
 
 // The console half of the error exit: an empty line in the current colours, then "Error!" in
 // light red.

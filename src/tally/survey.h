@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/host_kind.h"
+#include "hosts/host.h"
 #include "places/region_table.h"
 #include "tally/tally_record.h"
 
@@ -14,8 +14,8 @@ namespace marvol::survey {
 
 // What the survey is given.
 struct SurveyInputs {
-  HostKind host = HostKind::kNative;  // whose users file is read
-  std::string users_directory;        // put directly in front of the users file's name
+  const Host* host = &host_of(HostKind::kNative);  // whose users file is read
+  std::string users_directory;                     // put directly in front of the users file's name
   // The excluded value, or the reason it could not be taken (then the value is not used). It is
   // looked at only when there is a first record to screen: with no users it cannot fail.
   double excluded_value = 0.0;

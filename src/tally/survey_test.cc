@@ -305,7 +305,7 @@ TEST_F(Survey, ARecordThatCannotBeReadStopsItAfterTheUsersBeforeIt) {
   for (const std::size_t threads : {1u, 5u}) {
     SCOPED_TRACE(threads);
     SurveyInputs given = inputs(0, threads);
-    given.host = HostKind::kWwiv;
+    given.host = &host_of(HostKind::kWwiv);
     try {
       run_survey(given);
       ADD_FAILURE() << "no failure";

@@ -1,4 +1,6 @@
-#include "hosts/native_source.h"
+#include "hosts/native.h"
+
+#include <memory>
 
 #include "hosts/native_record.h"
 #include "platform/failure.h"
@@ -34,5 +36,33 @@ std::size_t NativeSource::read(std::uint64_t first, std::size_t count, const Rea
 std::string NativeSource::reason_for(std::uint64_t n) const {
   return record_reason(file_.path(), n);
 }
+
+namespace {
+
+constexpr HostFile kFiles[] = {{.name = kUsersFileName, .record_length = kUserRecordLength}};
+
+std::string find(const Host&, const std::string& users_directory,
+                 const std::vector<MissingUsersFileHint>& more_hints) {
+  return find_users_file(users_directory, more_hints);
+}
+
+std::unique_ptr<UserSource> open(const Host&, const std::string& users_directory) {
+  return std::make_unique<NativeSource>(users_directory);
+}
+
+}  // namespace
+
+const Host kNativeHost{.kind = HostKind::kNative,
+                       .name = "native",
+                       .files = kFiles,
+                       .files_help = "USERS.DAT",
+                       .form = "native",
+                       .area_codes = AreaCodeTable::k1996,
+                       .exact_sums = false,
+                       .keeps_last_call = false,
+                       .every_record_a_caller = true,
+                       .no_users = "holds no whole 1024-byte record",
+                       .find = find,
+                       .open = open};
 
 }  // namespace marvol::survey

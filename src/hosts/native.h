@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hosts/host.h"
 #include "hosts/native_record_layout.h"
 #include "hosts/native_users_file.h"
 #include "hosts/user_source.h"
@@ -19,5 +20,9 @@ class NativeSource final : public UserSource {
  private:
   UsersFile file_;
 };
+
+// The native host's row of the host table: USERS.DAT, the 1996 table and 16-bit counts of the
+// bulletins it always had, no last call.
+extern const Host kNativeHost;
 
 }  // namespace marvol::survey

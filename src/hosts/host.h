@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/host_record.h"
+#include "hosts/host_user.h"
+#include "places/region_table.h"
+
+// The host table: every bulletin-board host whose users marvol reads, one row each, exported by
+// the host's own file pair (hosts/<host>.h). Everything above the readers that differs from
+// host to host (the command line, the file names, the default form, table and count width,
+// make-users) is read from the row; nothing else switches over hosts.
+namespace marvol::survey {
+
+enum class HostKind { kNative, kSynchronet, kWwiv, kEnigma };
+
+class UserSource;
+
+// Something more a reason can say about a users directory that holds no users file ("it looks
+// like --host wwiv: ..."), or "" when it has nothing to say.
+using MissingUsersFileHint = std::function<std::string(const std::string& users_directory)>;
+
+// One file a host keeps its users in: its name and, for a file of fixed-length lines or
+// records, their layout, how one is taken apart and how one is written.
+struct HostFile {
+  const char* name = "";  // in the users directory, as the host spells it
+  // The bytes of a line or record; 0 for a file that is not one of records (a database).
+  std::size_t record_length = 0;
+  std::uint64_t leading_records = 0;  // records before user 1, which hold no user
+  const char* unit = "record";        // "line" or "record", for reasons
+  // Sets the whole of record for the user numbered from 1 whose bytes are given, with one
+  // assignment: a record cleared first, or returned and copied, is cleared and copied with
+  // string instructions that cost a third of a user.tab line's time (BM_SynchronetLine 94 ns
+  // a line so, 63 ns with the record and the fields' places written once).
+  void (*decode)(const char* bytes, std::uint64_t number, HostRecord& record) = nullptr;
+  // Writes user as one line or record of record_length bytes (make-users, the tests).
+  void (*encode)(const HostUser& user, char* record) = nullptr;
+  // The levels the file's level field holds.
+  std::int64_t lowest_level = -32768;
+  std::int64_t highest_level = 32767;
+  // The most a figure field (calls, messages, files) holds.
+  std::int64_t largest_figure = 4'000'000'000;
+};
+
+struct Host {
+  HostKind kind = HostKind::kNative;
+  std::string_view name = {};   // as --host takes it
+  std::string_view board = {};  // "a Synchronet board", for the hint of a wrong --host
+  // Its files, in the order they are looked for: the first one there is read.
+  std::span<const HostFile> files = {};
+  // For marvol's help: "user.tab, or user.dat of 3.19 and earlier".
+  std::string_view files_help = {};
+  // The width of the host's field for a free location text (0: the host keeps none).
+  std::size_t location_width = 0;
+  // The bulletin form it shows a text file in (--dialect's names).
+  std::string_view form = {};
+  // The area-code table its towns get unless --area-codes says otherwise, and whether its sums
+  // are exact (wide) rather than the native tally's 16 bits.
+  AreaCodeTable area_codes = AreaCodeTable::kCurrent;
+  bool exact_sums = true;
+  bool keeps_last_call = true;  // --since can be asked for
+  bool has_levels = true;       // false: configuration line 4 screens no one
+  // True where every record is a caller, screened only by its screening field (no deleted,
+  // inactive or network accounts); what a file without a user holds, for the warning.
+  bool every_record_a_caller = false;
+  std::string_view no_users = "holds no user";
+  // Why this build cannot read the host's file, or "" when it can.
+  std::string_view (*unreadable)() = nullptr;
+  // The path of the host's users file in users_directory (put directly in front of its name);
+  // one that is not there is a failure whose reason ends with what more_hints say.
+  std::string (*find)(const Host& host, const std::string& users_directory,
+                      const std::vector<MissingUsersFileHint>& more_hints) = nullptr;
+  // Opens the host's users file in users_directory (put directly in front of its name) for
+  // the survey; a file that is not there is a failure.
+  std::unique_ptr<UserSource> (*open)(const Host& host,
+                                      const std::string& users_directory) = nullptr;
+};
+
+// Every host, the native one first.
+std::span<const Host* const> hosts();
+const Host& host_of(HostKind kind);
+// The host --host names, or nullptr.
+const Host* host_named(std::string_view name);
+// "native, synchronet, wwiv or enigma".
+std::string host_names();
+
+}  // namespace marvol::survey
