@@ -23,32 +23,28 @@ using marvol::survey::HostRecord;
 
 constexpr std::size_t kUsers = 512;  // 512 KiB: in the cache, as a read just made is
 
-// kUsers users of host, each in the host's record of length bytes.
-template <std::size_t length>
-std::vector<char> host_file(marvol::tools::HostKind host,
-                            void (*encode)(const marvol::tools::HostUser&,
-                                           std::span<char, length>)) {
+// kUsers users of host, each in a record of its first file, without its leading records.
+std::vector<char> host_file(marvol::survey::HostKind host) {
   marvol::tools::Options options;
   options.host = host;
   options.users = kUsers;
   options.towns = 800;
   options.area_codes = marvol::survey::AreaCodeTable::kCurrent;
-  std::vector<char> bytes(kUsers * length);
+  const marvol::survey::HostFile& file = marvol::tools::written_file(options);
+  std::vector<char> bytes(kUsers * file.record_length);
   marvol::tools::generate_host_users(options, [&](const marvol::tools::HostUser& user) {
-    encode(user, std::span<char, length>(bytes.data() + (user.number - 1) * length, length));
+    file.encode(user, bytes.data() + (user.number - 1) * file.record_length);
   });
   return bytes;
 }
 
 const std::vector<char>& synchronet_lines() {
-  static const std::vector<char> lines = host_file<marvol::tools::kSynchronetLineLength>(
-      marvol::tools::HostKind::kSynchronet, marvol::tools::encode_synchronet_line);
+  static const std::vector<char> lines = host_file(marvol::survey::HostKind::kSynchronet);
   return lines;
 }
 
 const std::vector<char>& wwiv_records() {
-  static const std::vector<char> records = host_file<marvol::tools::kWwivRecordLength>(
-      marvol::tools::HostKind::kWwiv, marvol::tools::encode_wwiv_record);
+  static const std::vector<char> records = host_file(marvol::survey::HostKind::kWwiv);
   return records;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "distributions.h"
+#include "host_files.h"
 #include "location_spellings.h"
 #include "towns.h"
 
@@ -20,9 +21,7 @@ constexpr std::string_view kHandles[] = {
 
 // The most a figure field of the host's file holds.
 std::uint32_t figure_limit(const Options& options) {
-  if (options.host == HostKind::kWwiv) return 65'535;                            // 16 bits
-  if (options.host == HostKind::kSynchronet && options.user_dat) return 99'999;  // 5 digits
-  return 4'000'000'000U;
+  return static_cast<std::uint32_t>(written_file(options).largest_figure);
 }
 
 std::int64_t sysop_level(HostKind host) { return host == HostKind::kWwiv ? 255 : 90; }

@@ -10,6 +10,7 @@
 #include "distributions.h"
 #include "generator.h"
 #include "host_files.h"
+#include "hosts/host.h"
 #include "options.h"
 #include "platform/arguments.h"
 #include "platform/failure.h"
@@ -37,10 +38,10 @@ constexpr const char* kHelp =
     "                 (default 0)\n"
     "  --area-codes 1996|current\n"
     "                 the region table whose area codes the telephones use: 1996\n"
-    "                 (the default for the native host) or current (the others')\n"
-    "  --host native|synchronet|wwiv|enigma\n"
-    "                 whose file: USERS.DAT (the default), Synchronet's user.tab,\n"
-    "                 WWIV's user.lst or ENiGMA's user.sqlite3\n"
+    "                 (the default for the native host) or current (the others')\n";
+
+// After the --host paragraph, which the host table gives.
+constexpr const char* kHelpAfterHosts =
     "  --user-dat     with --host synchronet: user.dat of 3.19 and earlier\n"
     "  --now T        the hosts' last calls lie before Unix time T (default\n"
     "                 1796083200, 2026-12-01 00:00 UTC)\n"
@@ -48,6 +49,22 @@ constexpr const char* kHelp =
     "  --version      show the version\n"
     "\n"
     "Manual page: ";
+
+// "  --host native|...", then which file each host's is.
+std::string host_help() {
+  std::string choices;
+  std::string files = "whose file:";
+  const auto hosts = marvol::survey::hosts();
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    choices += (i == 0 ? "" : "|") + std::string(hosts[i]->name);
+    files += std::string(i == 0                  ? " "
+                         : i + 1 == hosts.size() ? " or "
+                                                 : ", ") +
+             hosts[i]->files.front().name + " (" + std::string(hosts[i]->name) +
+             (i == 0 ? ", the default)" : ")");
+  }
+  return "  --host " + choices + "\n" + marvol::platform::wrapped_words(files, 17, 77);
+}
 
 }  // namespace
 
@@ -62,7 +79,8 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::cout << usage_text() << '\n'
-              << kHelp << marvol::platform::manual_reference("make-users")
+              << kHelp << host_help() << kHelpAfterHosts
+              << marvol::platform::manual_reference("make-users")
               << "\nExample configuration: " << marvol::platform::example_configuration_path()
               << '\n';
     return 0;

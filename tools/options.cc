@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -29,31 +30,24 @@ Number parse_number(std::string_view name, std::string_view text, Number low, Nu
   return value;
 }
 
-constexpr std::pair<HostKind, std::string_view> kHosts[] = {{HostKind::kNative, "native"},
-                                                            {HostKind::kSynchronet, "synchronet"},
-                                                            {HostKind::kWwiv, "wwiv"},
-                                                            {HostKind::kEnigma, "enigma"}};
-
-// The levels each host's file can hold, for the excluded value of the screened users.
-std::pair<std::int64_t, std::int64_t> level_range(const Options& options) {
-  switch (options.host) {
-    case HostKind::kSynchronet:
-      return {0, options.user_dat ? 99 : 255};
-    case HostKind::kWwiv:
-      return {0, 255};
-    default:
-      return {-32768, 32767};
+// The host's file --user-dat names, or nullptr.
+const survey::HostFile* user_dat_file(const survey::Host& host) {
+  for (const survey::HostFile& file : host.files) {
+    if (std::strcmp(file.name, kUserDatName) == 0) return &file;
   }
+  return nullptr;
+}
+
+// "native|synchronet|wwiv|enigma".
+std::string host_choices() {
+  std::string choices;
+  for (const survey::Host* host : survey::hosts()) {
+    choices += (choices.empty() ? "" : "|") + std::string(host->name);
+  }
+  return choices;
 }
 
 }  // namespace
-
-std::string_view host_name(HostKind host) {
-  for (const auto& [kind, name] : kHosts) {
-    if (kind == host) return name;
-  }
-  return "native";
-}
 
 Options parse_options(std::span<const std::string_view> arguments) {
   Options options;
@@ -102,13 +96,12 @@ Options parse_options(std::span<const std::string_view> arguments) {
       area_codes_given = true;
     } else if (name == "host") {
       if (host_given) throw UsageError("--host is given twice");
-      const auto* known = std::find_if(std::begin(kHosts), std::end(kHosts),
-                                       [&](const auto& host) { return host.second == value; });
-      if (known == std::end(kHosts)) {
-        throw UsageError("--host takes native, synchronet, wwiv or enigma, not " +
+      const survey::Host* known = survey::host_named(value);
+      if (known == nullptr) {
+        throw UsageError("--host takes " + survey::host_names() + ", not " +
                          quoted_argument(value));
       }
-      options.host = known->first;
+      options.host = known->kind;
       host_given = true;
     } else if (name == "now") {
       options.now = parse_number<std::int64_t>(name, value, 0, 4'294'967'295);
@@ -120,27 +113,32 @@ Options parse_options(std::span<const std::string_view> arguments) {
   if (options.output.empty() && !options.help && !options.version) {
     throw UsageError("--output PATH is needed: the file to write is never guessed");
   }
-  if (options.user_dat && options.host != HostKind::kSynchronet) {
-    throw UsageError("--user-dat is Synchronet's older file: it needs --host synchronet");
+  const survey::Host& host = survey::host_of(options.host);
+  if (options.user_dat && user_dat_file(host) == nullptr) {
+    std::string hosts;
+    for (const survey::Host* other : survey::hosts()) {
+      if (user_dat_file(*other) != nullptr)
+        hosts += (hosts.empty() ? "" : " or ") + std::string(other->name);
+    }
+    throw UsageError("--user-dat is Synchronet's older file: it needs --host " + hosts);
   }
-  const auto [lowest, highest] = level_range(options);
-  if (options.excluded < lowest || options.excluded > highest) {
-    throw UsageError("--excluded must lie between " + std::to_string(lowest) + " and " +
-                     std::to_string(highest) + " for the levels of --host " +
-                     std::string(host_name(options.host)) + ", not " +
-                     std::to_string(options.excluded));
+  const survey::HostFile& file = options.user_dat ? *user_dat_file(host) : host.files.front();
+  if (options.excluded < file.lowest_level || options.excluded > file.highest_level) {
+    throw UsageError("--excluded must lie between " + std::to_string(file.lowest_level) + " and " +
+                     std::to_string(file.highest_level) + " for the levels of --host " +
+                     std::string(host.name) + ", not " + std::to_string(options.excluded));
   }
   // There is no earlier bulletin of another host to keep: its towns get today's codes.
-  if (options.host != HostKind::kNative && !area_codes_given) {
-    options.area_codes = survey::AreaCodeTable::kCurrent;
-  }
+  if (!area_codes_given) options.area_codes = host.area_codes;
   return options;
 }
 
 std::string usage_text() {
   return "usage: make-users --output PATH [--force] [--users N] [--towns N] [--seed N]\n"
          "                  [--excluded N] [--area-codes 1996|current]\n"
-         "                  [--host native|synchronet|wwiv|enigma] [--user-dat] [--now T]\n"
+         "                  [--host " +
+         host_choices() +
+         "] [--user-dat] [--now T]\n"
          "       make-users --help | --version\n";
 }
 

@@ -6,12 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/host.h"
 #include "places/region_table.h"
 
 namespace marvol::tools {
 
 // Whose users file to write: the native host's USERS.DAT, or the file of a host of today.
-enum class HostKind { kNative, kSynchronet, kWwiv, kEnigma };
+using survey::HostKind;
+
+// The older file --user-dat asks for instead of the host's first (Synchronet's of 3.19).
+inline constexpr const char* kUserDatName = "user.dat";
 
 // The time last calls lie before unless --now says otherwise: 2026-12-01T00:00:00Z, so that
 // the same options give the same file on any day.
@@ -48,8 +52,5 @@ class UsageError : public std::runtime_error {
 Options parse_options(std::span<const std::string_view> arguments);
 
 std::string usage_text();
-
-// The name --host knows a host by.
-std::string_view host_name(HostKind host);
 
 }  // namespace marvol::tools

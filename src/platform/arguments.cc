@@ -37,4 +37,28 @@ int report_bad_command_line(std::string_view program, std::string_view reason,
   return kBadCommandLineStatus;
 }
 
+std::string wrapped_words(std::string_view text, std::size_t indent, std::size_t width) {
+  std::string lines;
+  std::size_t line_length = 0;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line_length > 0 && line_length + 1 + word.size() > width) {
+      lines += '\n';
+      line_length = 0;
+    }
+    if (line_length == 0) {
+      lines.append(indent, ' ');
+      line_length = indent;
+    } else {
+      lines += ' ';
+      ++line_length;
+    }
+    lines += word;
+    line_length += word.size();
+  }
+  return lines + '\n';
+}
+
 }  // namespace marvol::platform

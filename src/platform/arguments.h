@@ -40,6 +40,10 @@ class ArgumentReader {
 // shown.)
 std::string quoted_argument(std::string_view argument);
 
+// text in lines of at most width columns, each after indent blanks and ended by a line feed,
+// broken between words (a word longer than a line has a line of its own), for help texts.
+std::string wrapped_words(std::string_view text, std::size_t indent, std::size_t width);
+
 // The exit status of a bad command line.
 inline constexpr int kBadCommandLineStatus = 2;
 

@@ -51,31 +51,6 @@ std::string names_of_hosts(Has has) {
   return text;
 }
 
-// text in lines of at most width columns, each after indent blanks, broken between words.
-std::string wrapped(std::string_view text, std::size_t indent, std::size_t width) {
-  std::string lines;
-  std::size_t line_length = 0;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find(' '), text.size());
-    const std::string_view word = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (line_length > 0 && line_length + 1 + word.size() > width) {
-      lines += '\n';
-      line_length = 0;
-    }
-    if (line_length == 0) {
-      lines.append(indent, ' ');
-      line_length = indent;
-    } else {
-      lines += ' ';
-      ++line_length;
-    }
-    lines += word;
-    line_length += word.size();
-  }
-  return lines + '\n';
-}
-
 }  // namespace
 
 std::string host_help(std::size_t indent, std::size_t width) {
@@ -93,7 +68,7 @@ std::string host_help(std::size_t indent, std::size_t width) {
   const std::string without_levels =
       names_of_hosts([](const survey::Host& host) { return !host.has_levels; });
   if (!without_levels.empty()) text += " (" + without_levels + " has none)";
-  return wrapped(text, indent, width);
+  return platform::wrapped_words(text, indent, width);
 }
 
 ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) {

@@ -88,7 +88,7 @@ TEST_P(HostDemoFile, EveryCountedUserAndFigureReachesTheExport) {
   ASSERT_GT(expected.calls, 32767 * 4);
 
   ScratchDirectory dir;
-  std::vector<std::string> make = {"--host",     std::string(tools::host_name(c.host)),
+  std::vector<std::string> make = {"--host",     std::string(survey::host_of(c.host).name),
                                    "--users",    "4000",
                                    "--towns",    "200",
                                    "--seed",     "11",
@@ -99,8 +99,8 @@ TEST_P(HostDemoFile, EveryCountedUserAndFigureReachesTheExport) {
   ASSERT_EQ(made.exit_status, 0) << made.err;
   write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "20"));
   const RunResult run = run_program(
-      marvol_program(), {"--host", std::string(tools::host_name(c.host)), "--export", "towns.csv"},
-      dir.path());
+      marvol_program(),
+      {"--host", std::string(survey::host_of(c.host).name), "--export", "towns.csv"}, dir.path());
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(csv_sums(read_file(dir / "towns.csv")), expected);
   EXPECT_NE(run.out.find(" " + std::to_string(expected.users) + " counted"), std::string::npos)
