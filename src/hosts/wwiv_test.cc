@@ -4,25 +4,26 @@
 
 #include <string>
 
-#include "hosts/testing/host_files.h"
-
 namespace marvol::survey {
 namespace {
 
-// Fields left out of a designated initializer keep their defaults here.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+std::string record_of(const HostUser& user) {
+  std::string record(kWwivRecordLength, 'x');
+  encode_wwiv_record(user, record.data());
+  return record;
+}
 
 std::string caller_record() {
-  return testing::wwiv_record({.telephone = "919-555-0100",
-                               .city = "Raleigh",
-                               .state = "NC",
-                               .country = "USA",
-                               .level = 255,
-                               .posts = 65535,
-                               .uploads = 2,
-                               .downloads = 300,
-                               .logons = 40000,
-                               .last_logoff = 0xF0000000u});  // past 2^31: unsigned
+  return record_of({.city = "Raleigh",
+                    .state = "NC",
+                    .country = "USA",
+                    .telephone = "919-555-0100",
+                    .level = 255,
+                    .calls = 40000,
+                    .messages = 65535,
+                    .uploads = 2,
+                    .downloads = 300,
+                    .last_call = 0xF0000000LL});  // past 2^31: unsigned
 }
 
 TEST(WwivUser, TakesTheFieldsAtTheirOffsets) {
@@ -54,7 +55,7 @@ TEST(WwivUser, DeletedAndInactiveUsersAreNoCallers) {
   std::string other_bits = caller_record();
   other_bits[wwiv::kInactOffset] = static_cast<char>(0xFC);
   EXPECT_TRUE(read_wwiv_record(other_bits.data()).caller);
-  const std::string never = testing::wwiv_record({.city = "Raleigh"});
+  const std::string never = record_of({.city = "Raleigh"});
   EXPECT_EQ(read_wwiv_record(never.data()).last_call, kNeverCalled);
 }
 

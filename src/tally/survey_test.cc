@@ -293,12 +293,13 @@ TEST_F(Survey, ARecordThatCannotBeReadStopsItAfterTheUsersBeforeIt) {
   constexpr std::uint64_t kBroken = 5000;
   std::uint64_t before = 0;
   for (std::uint64_t n = 1; n <= 9000; ++n) {
-    testing::WwivFields fields;
-    fields.city = "Town " + std::to_string(n % 70);
-    fields.state = "NC";
-    if (n == kBroken) fields.city = std::string(31, 'x');  // no NUL: it cannot be read
+    std::string record(kWwivRecordLength, '\0');
+    encode_wwiv_record({.city = "Town " + std::to_string(n % 70), .state = "NC", .level = 10},
+                       record.data());
+    // No NUL: it cannot be read.
+    if (n == kBroken) record.replace(wwiv::kCityOffset, wwiv::kCityLength, wwiv::kCityLength, 'x');
     if (n < kBroken) ++before;
-    records += testing::wwiv_record(fields);
+    records += record;
   }
   write_bytes("bbs/user.lst", records);
   std::string reference;

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +61,6 @@ std::string location_of(const User& user) {
 }
 
 std::string compact_time(std::int64_t unix_time) {
-  if (unix_time == kNever) return "";
   const auto day = std::chrono::sys_days(std::chrono::days(unix_time / kDay));
   const std::chrono::year_month_day date(day);
   const std::int64_t second = unix_time % kDay;
@@ -79,81 +78,59 @@ std::string iso_time(std::int64_t unix_time) {
          utc.substr(9, 2) + ":" + utc.substr(11, 2) + ":" + utc.substr(13, 2) + ".123-06:00";
 }
 
-std::string synchronet_tab(const std::vector<User>& users) {
-  using namespace survey::synchronet_tab;
-  std::string file;
-  for (std::size_t i = 0; i < users.size(); ++i) {
-    const User& user = users[i];
-    file += host_files::synchronet_tab_line(
-        {{kNumber, std::to_string(i + 1)},
-         {kAlias, "user" + std::to_string(i + 1)},
-         {kLocation, location_of(user)},
-         {kTelephone, user.telephone},
-         {kMisc, user.kind == User::Kind::kDeleted    ? "1"
-                 : user.kind == User::Kind::kInactive ? "40"
-                                                      : "0"},
-         {kLastOn, compact_time(user.last_call)},
-         {kLogons, std::to_string(user.logons)},
-         {kPosts, std::to_string(user.posts)},
-         {kUploadedFiles, std::to_string(user.uploads)},
-         {kDownloadedFiles, std::to_string(user.downloads)},
-         {kLevel, std::to_string(user.level)},
-         {kRestrictions, user.kind == User::Kind::kNetwork ? "Q" : ""}});
-  }
-  return file;
+// The user as the hosts' encoders take him: user number, his location text for the hosts that
+// keep one, his city, state and country fields for WWIV (its first 3 letters of a country).
+survey::HostUser host_user(const User& user, std::size_t number) {
+  using Status = survey::HostUser::Status;
+  const bool canadian = user.state == "ON" || user.state == "QC";
+  return {.number = number,
+          .alias = "user" + std::to_string(number),
+          .location = location_of(user),
+          .city = user.city,
+          .state = user.state,
+          .country = !user.country.empty() ? user.country.substr(0, 3)
+                     : user.state.empty()  ? ""
+                     : canadian            ? "CAN"
+                                           : "USA",
+          .telephone = user.telephone,
+          .status = user.kind == User::Kind::kDeleted    ? Status::kDeleted
+                    : user.kind == User::Kind::kInactive ? Status::kInactive
+                    : user.kind == User::Kind::kNetwork  ? Status::kNetwork
+                                                         : Status::kActive,
+          .level = user.level,
+          .calls = user.logons,
+          .messages = user.posts,
+          .uploads = user.uploads,
+          .downloads = user.downloads,
+          .last_call = user.last_call == kNever ? std::nullopt
+                                                : std::optional<std::int64_t>(user.last_call)};
 }
 
-std::string hexadecimal(std::int64_t value) {
-  std::ostringstream text;
-  text << std::uppercase << std::hex << value;
-  return text.str();
+// The users in a file of the records of file's layout, after its leading records (which hold
+// leading); users a host has no such accounts for (WWIV's network accounts) are left out.
+std::string host_records(const survey::HostFile& file, const std::vector<User>& users,
+                         char leading = '\0', bool network_accounts = true) {
+  std::string bytes(file.leading_records * file.record_length, leading);
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    if (!network_accounts && users[i].kind == User::Kind::kNetwork) continue;
+    std::string record(file.record_length, '\0');
+    file.encode(host_user(users[i], i + 1), record.data());
+    bytes += record;
+  }
+  return bytes;
+}
+
+std::string synchronet_tab(const std::vector<User>& users) {
+  return host_records(survey::kSynchronetHost.files[0], users);
 }
 
 std::string synchronet_dat(const std::vector<User>& users) {
-  using namespace survey::synchronet_dat;
-  std::string file;
-  for (const User& user : users) {
-    file += host_files::synchronet_dat_record(
-        {{kLocationOffset, location_of(user)},
-         {kTelephoneOffset, user.telephone},
-         {kLastOnOffset, hexadecimal(user.last_call == kNever ? 0 : user.last_call)},
-         {kLogonsOffset, std::to_string(user.logons)},
-         {kPostsOffset, std::to_string(user.posts)},
-         {kUploadsOffset, std::to_string(user.uploads)},
-         {kDownloadsOffset, std::to_string(user.downloads)},
-         {kLevelOffset, std::to_string(user.level)},
-         {kRestrictionsOffset, user.kind == User::Kind::kNetwork ? "10000" : "0"},
-         {kMiscOffset, user.kind == User::Kind::kDeleted    ? "1"
-                       : user.kind == User::Kind::kInactive ? "40"
-                                                            : "0"}});
-  }
-  return file;
+  return host_records(survey::kSynchronetHost.files[1], users);
 }
 
 std::string wwiv_lst(const std::vector<User>& users) {
-  std::string file(survey::kWwivRecordLength, '\xEE');  // record 0 holds no user
-  for (const User& user : users) {
-    if (user.kind == User::Kind::kNetwork) continue;  // WWIV has no such accounts
-    const bool canadian = user.state == "ON" || user.state == "QC";
-    file += host_files::wwiv_record(
-        {.telephone = user.telephone,
-         .city = user.city,
-         .state = user.state,
-         .country = !user.country.empty() ? user.country.substr(0, 3)
-                    : user.state.empty()  ? ""
-                    : canadian            ? "CAN"
-                                          : "USA",
-         .inact = static_cast<std::uint8_t>(user.kind == User::Kind::kDeleted    ? 0x01
-                                            : user.kind == User::Kind::kInactive ? 0x02
-                                                                                 : 0),
-         .level = static_cast<std::uint8_t>(user.level),
-         .posts = user.posts,
-         .uploads = user.uploads,
-         .downloads = user.downloads,
-         .logons = user.logons,
-         .last_logoff = static_cast<std::uint32_t>(user.last_call == kNever ? 0 : user.last_call)});
-  }
-  return file;
+  // Record 0 holds no user: bytes of its own here, which the reader must skip.
+  return host_records(survey::kWwivHost.files[0], users, '\xEE', false);
 }
 
 void write_enigma(const fs::path& path, const std::vector<User>& users) {

@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-// Users files of the other hosts, made from their documented layouts, for tests.
+// Users files of the other hosts with fields as a test gives them, broken ones too, for tests
+// of the readers; a well-formed user is written by his host's encoder (HostFile::encode).
 namespace marvol::survey::testing {
 
 // A Synchronet user.tab line: the fields at their positions (synchronet_tab::k...), tabs
@@ -17,22 +18,6 @@ std::string synchronet_tab_line(const std::map<std::size_t, std::string>& fields
 // A Synchronet user.dat record: the texts at their offsets (synchronet_dat::k...), the rest
 // byte 3, with a CR LF every 100 bytes as between the host's groups of fields.
 std::string synchronet_dat_record(const std::map<std::size_t, std::string>& fields);
-
-// The fields of a WWIV user.lst record that marvol reads; every other byte is zero.
-struct WwivFields {
-  std::string telephone;  // up to 12 bytes; 13 make a field without its NUL
-  std::string city;
-  std::string state;
-  std::string country;
-  std::uint8_t inact = 0;
-  std::uint8_t level = 10;
-  std::uint16_t posts = 0;
-  std::uint16_t uploads = 0;
-  std::uint16_t downloads = 0;
-  std::uint16_t logons = 0;
-  std::uint32_t last_logoff = 0;
-};
-std::string wwiv_record(const WwivFields& fields);
 
 // An ENiGMA½ user: his id and properties (prop_name, prop_value).
 struct EnigmaRow {
