@@ -52,7 +52,7 @@
 #include <vector>
 
 #include "bulletin/dialect.h"
-#include "hosts/host_kind.h"
+#include "hosts/host.h"
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/replacing_file.h"
