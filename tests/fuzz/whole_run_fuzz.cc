@@ -258,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dialect = kDialects[form - 1];
   }
   const marvol::bulletin::Dialect form =
-      dialect.value_or(marvol::bulletin::dialect_of_host(host_file.host));
+      dialect.value_or(marvol::run::form_of(marvol::survey::host_of(host_file.host)));
   const std::string extension(marvol::bulletin::DisplayCodes(form).extension());
   const std::uint8_t link_plan = (flags & kPlantLink) ? input.byte() : 0;
   const std::size_t cfg_low = input.byte();
