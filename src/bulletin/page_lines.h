@@ -72,6 +72,9 @@ class PageLines {
   DisplayCodes codes_;
   // The byte that starts every code of a caller's text this form must not pass, or 0.
   char code_start_ = 0;
+  bool place_as_read_ = false;
+  // Whether the town cell is the list line's first 22 bytes as they are (the native form).
+  bool plain_town_cell_ = true;
   std::string left_edge_;
   std::string right_edge_;
   std::string first_page_header_line_;
