@@ -25,7 +25,8 @@ enum class OpenMode {
 // links), which emptying would destroy. On POSIX a work file that an emptying mode opens is made
 // anew rather than emptied: the earlier file at the name is deleted and a new one created, so a
 // run that still has the earlier one open (one whose lock was deleted under it) never writes into
-// this run's (on Windows the lock cannot be deleted). The files a run reads from others (the users
+// this run's (on Windows the lock cannot be deleted). A work file so made is watched by the run
+// lock the process holds (see run_lock.h). The files a run reads from others (the users
 // file, MARVOL.CFG) are opened with kFollowOwn: a link is followed only where every link on the way
 // belongs to the process's own user or to root (see follow_own_links()), and a link put in the
 // place of the file found meanwhile is refused. On Windows kFollowOwn is kFollow (see there).

@@ -10,6 +10,7 @@
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/run_lock.h"
 
 namespace marvol::platform {
 namespace {
@@ -134,6 +135,7 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
     ::close(std::exchange(fd_, -1));
     fd_ = made_anew(path, opened_path, [&] { return open_at_name(O_EXCL); });
   }
+  if (empty_after_check) watch_in_run_lock(opened_path, fd_);
 }
 
 namespace {

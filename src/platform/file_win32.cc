@@ -9,6 +9,7 @@
 #include "platform/file.h"
 #include "platform/owned_handle.h"
 #include "platform/process.h"
+#include "platform/run_lock.h"
 #include "platform/win32_support.h"
 
 namespace marvol::platform {
@@ -116,6 +117,7 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   fd_ = _open_osfhandle(owned.get(), mode == OpenMode::kRead ? _O_RDONLY : 0);
   if (fd_ < 0) throw Failure(system_error_reason(path, "cannot open", errno));
   owned.release();
+  if (refuse_links && how.empty) watch_in_run_lock(path, fd_);
 }
 
 OpenCall regular_file_open_call() { return nullptr; }

@@ -19,7 +19,7 @@ constexpr int kRecordTries = 20;
 constexpr auto kRecordWait = std::chrono::milliseconds(5);
 
 // The lock this process took last and still holds, which confirm_run_lock() confirms.
-std::atomic<const RunLock*> held_here{nullptr};
+std::atomic<RunLock*> held_here{nullptr};
 
 }  // namespace
 
@@ -60,7 +60,7 @@ RunLock::RunLock(const std::string& directory)
 
 RunLock::~RunLock() {
   if (!file_.valid()) return;
-  const RunLock* self = this;
+  RunLock* self = this;
   held_here.compare_exchange_strong(self, nullptr);
   let_go();
 }
@@ -84,20 +84,24 @@ void RunLock::confirm() const {
   for (const auto& [name, identity] : watched_) {
     const std::optional<Identity> now = identity_at(name);
     if (now != identity) {
-      throw Failure(lost_name_reason(joined(directory_shown_, name), "this run worked in it",
-                                     now.has_value()));
+      throw Failure(lost_name_reason(name, "this run worked in it", now.has_value()));
     }
   }
 }
 
-void RunLock::watch(const std::string& name) {
-  const std::optional<Identity> identity = identity_at(name);
+void RunLock::watch(const std::string& name, int descriptor) {
+  const std::optional<Identity> identity = identity_of_descriptor(descriptor);
+  if (!identity || identity_at(name) != identity) return;
   std::erase_if(watched_, [&name](const auto& watched) { return watched.first == name; });
-  if (identity) watched_.emplace_back(name, *identity);
+  watched_.emplace_back(name, *identity);
 }
 
 void confirm_run_lock() {
   if (const RunLock* lock = held_here.load()) lock->confirm();
+}
+
+void watch_in_run_lock(const std::string& path, int descriptor) {
+  if (RunLock* lock = held_here.load()) lock->watch(path, descriptor);
 }
 
 }  // namespace marvol::platform

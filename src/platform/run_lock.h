@@ -25,8 +25,9 @@ namespace marvol::platform {
 // A lock on a file is only as good as its name: a run that finds no file at the name (a clean-up
 // job deleted it, a sysop took it for a stale lock) makes a new one and takes that, while the
 // first run goes on. So the holder checks, with confirm(), that the name is still its file and
-// that the work files it has made are still the ones it made, between its steps and before any
-// output is put in place (ReplacingFile::commit() asks confirm_run_lock()): a run whose lock was
+// that the work files it has made (File tells it of each as it makes it) are still the ones it
+// made, between its steps and before any output is put in place (ReplacingFile::commit() asks
+// confirm_run_lock()): a run whose lock was
 // taken from it stops through the error exit instead of reporting a tally that another run may
 // have touched. On Windows the holder keeps others from deleting or renaming the file at all.
 //
@@ -44,9 +45,10 @@ class RunLock {
   // Throws the reason when the lock file's name no longer leads to the file locked, or a watched
   // work file's name no longer to the file it was.
   void confirm() const;
-  // name, a file in the work directory that this run has just made, stays that file while the
-  // run uses it: confirm() checks it. A name that is not there is not watched.
-  void watch(const std::string& name);
+  // A work file this run has just made, open as descriptor, stays the file at name (relative to
+  // the work directory) while the run uses it: confirm() checks it. A name that does not lead
+  // there from the work directory is not watched.
+  void watch(const std::string& name, int descriptor);
 
  private:
   // A file as the system tells one from another: its volume and its number there.
@@ -83,6 +85,7 @@ class RunLock {
   // What the open file is, or nothing once it is deleted (or being deleted); and how many names
   // it has.
   static std::optional<Identity> identity_of(const OwnedHandle& file);
+  static std::optional<Identity> identity_of_descriptor(int descriptor);
   static std::uint64_t names_of(const OwnedHandle& file);
   // What a name in the work directory leads to, never through a link: nothing when it leads
   // nowhere.
@@ -107,5 +110,10 @@ class RunLock {
 // (RunLock::confirm()); does nothing while it holds none. Called before an output is put in
 // place.
 void confirm_run_lock();
+
+// A work file just made at path, open as descriptor (File, on the thread that holds the lock):
+// a run lock this process holds watches it from now on (RunLock::watch()), so that a run finds
+// out when a second run has made its own in its place.
+void watch_in_run_lock(const std::string& path, int descriptor);
 
 }  // namespace marvol::platform

@@ -119,8 +119,12 @@ bool RunLock::process_exists(std::uint64_t process_id) {
 }
 
 std::optional<RunLock::Identity> RunLock::identity_of(const OwnedHandle& file) {
+  return identity_of_descriptor(file.descriptor());
+}
+
+std::optional<RunLock::Identity> RunLock::identity_of_descriptor(int descriptor) {
   struct stat status {};
-  if (::fstat(file.descriptor(), &status) != 0 || status.st_nlink == 0) return std::nullopt;
+  if (::fstat(descriptor, &status) != 0 || status.st_nlink == 0) return std::nullopt;
   return Identity{static_cast<std::uint64_t>(status.st_dev),
                   static_cast<std::uint64_t>(status.st_ino)};
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/failure.h"
+#include "platform/file.h"
 #include "platform/testing/run_lock_failure.h"
 #include "platform/testing/scratch.h"
 
@@ -38,45 +39,37 @@ TEST(RunLock, MissingDirectoryFailsNamingIt) {
       << reason;
 }
 
-// What happens to a name of the run's while it holds its lock, and the reason confirm() gives
-// then ("" when it finds nothing wrong). On Windows the held lock file cannot be deleted or
-// replaced at all, so the lock stays confirmed; a work file can, and is found out.
+// What a clean-up job does to a name of the run's while it holds its lock, and the reason
+// confirm() then gives ("" when it finds nothing wrong). Windows keeps the held lock file from
+// being deleted or replaced, and a work file the run has open from being replaced: what the
+// system refuses leaves nothing to find.
 struct NameMishap {
   const char* name;
   void (*act)(const testing::ScratchDirectory& dir);
-  const char* posix_reason;    // the start of what follows the directory and separator
-  const char* windows_reason;  // the same on Windows
+  const char* reason;  // the start of what follows the directory and its separator
 };
-
-// Does what the clean-up job does; a system that refuses it is no failure here.
-void try_to(void (*act)(const std::filesystem::path&, const std::filesystem::path&),
-            const std::filesystem::path& a, const std::filesystem::path& b) {
-  try {
-    act(a, b);
-  } catch (const std::filesystem::filesystem_error&) {
-  }
-}
 
 void replace_with_new_file(const std::filesystem::path& path, const std::filesystem::path& spare) {
   testing::write_bytes(spare.string(), "another file\n");
   std::filesystem::rename(spare, path);
 }
 
-void remove_file(const std::filesystem::path& path, const std::filesystem::path&) {
-  std::filesystem::remove(path);
-}
-
 class RunLockConfirmed : public ::testing::TestWithParam<NameMishap> {};
 
-TEST_P(RunLockConfirmed, WhileTheLockFileAndTheWatchedFilesKeepTheirNames) {
+TEST_P(RunLockConfirmed, WhileTheLockFileAndTheWorkFilesMadeKeepTheirNames) {
   testing::ScratchDirectory dir;
-  testing::write_bytes(dir / "CITY.DAT", "the tally");
-  testing::write_bytes(dir / "CITY1.DAT", "the list");
-  RunLock lock(dir.path().string());
-  lock.watch("CITY.DAT");
-  lock.watch("CITY1.DAT");
-  lock.watch("NOT-THERE.DAT");
-  GetParam().act(dir);
+  const RunLock lock(dir.path().string());
+  // Made as the run makes its work files, which the lock then watches.
+  File tally(dir / "CITY.DAT", OpenMode::kReadWriteEmpty, Links::kRefuse);
+  File list(dir / "CITY1.DAT", OpenMode::kWriteEmpty, Links::kRefuse);
+  tally.write_at(0, "the tally", 9);
+  list.close();
+  bool done = true;
+  try {
+    GetParam().act(dir);
+  } catch (const std::filesystem::filesystem_error&) {
+    done = false;
+  }
 
   std::string reason;
   try {
@@ -85,11 +78,7 @@ TEST_P(RunLockConfirmed, WhileTheLockFileAndTheWatchedFilesKeepTheirNames) {
   } catch (const Failure& failure) {
     reason = failure.what();
   }
-#ifdef _WIN32
-  const std::string expected = GetParam().windows_reason;
-#else
-  const std::string expected = GetParam().posix_reason;
-#endif
+  const std::string expected = done ? GetParam().reason : "";
   if (expected.empty()) {
     EXPECT_EQ(reason, "");
   } else {
@@ -98,39 +87,42 @@ TEST_P(RunLockConfirmed, WhileTheLockFileAndTheWatchedFilesKeepTheirNames) {
         << reason;
     EXPECT_NE(reason.find(", so a second run may have started"), std::string::npos) << reason;
   }
+#ifdef _WIN32
+  EXPECT_EQ(done, !std::string(GetParam().name).starts_with("LockFile")) << "the held lock file";
+#else
+  EXPECT_TRUE(done);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Mishaps, RunLockConfirmed,
-    ::testing::Values(
-        NameMishap{"NothingHappens", [](const testing::ScratchDirectory&) {}, "", ""},
-        NameMishap{"WatchedFileWrittenInPlace",
-                   [](const testing::ScratchDirectory& dir) {
-                     testing::write_bytes(dir / "CITY.DAT", "written again");
-                   },
-                   "", ""},
-        NameMishap{"LockFileDeleted",
-                   [](const testing::ScratchDirectory& dir) {
-                     try_to(remove_file, dir / "MARVOL.LCK", "");
-                   },
-                   "MARVOL.LCK: was deleted while this run held it as its lock", ""},
-        NameMishap{"LockFileReplaced",
-                   [](const testing::ScratchDirectory& dir) {
-                     try_to(replace_with_new_file, dir / "MARVOL.LCK", dir / "spare");
-                   },
-                   "MARVOL.LCK: was replaced by another file while this run held it", ""},
-        NameMishap{"WatchedFileDeleted",
-                   [](const testing::ScratchDirectory& dir) {
-                     std::filesystem::remove(dir / "CITY1.DAT");
-                   },
-                   "CITY1.DAT: was deleted while this run worked in it",
-                   "CITY1.DAT: was deleted while this run worked in it"},
-        NameMishap{"WatchedFileReplaced",
-                   [](const testing::ScratchDirectory& dir) {
-                     replace_with_new_file(dir / "CITY.DAT", dir / "spare");
-                   },
-                   "CITY.DAT: was replaced by another file while this run worked in it",
-                   "CITY.DAT: was replaced by another file while this run worked in it"}),
+    ::testing::Values(NameMishap{"NothingHappens", [](const testing::ScratchDirectory&) {}, ""},
+                      NameMishap{"WorkFileWrittenInPlace",
+                                 [](const testing::ScratchDirectory& dir) {
+                                   testing::write_bytes(dir / "CITY1.DAT", "written again");
+                                 },
+                                 ""},
+                      NameMishap{"LockFileDeleted",
+                                 [](const testing::ScratchDirectory& dir) {
+                                   std::filesystem::remove(dir / "MARVOL.LCK");
+                                 },
+                                 "MARVOL.LCK: was deleted while this run held it as its lock"},
+                      NameMishap{"LockFileReplaced",
+                                 [](const testing::ScratchDirectory& dir) {
+                                   replace_with_new_file(dir / "MARVOL.LCK", dir / "spare");
+                                 },
+                                 "MARVOL.LCK: was replaced by another file while this run held it"},
+                      NameMishap{"WorkFileDeleted",
+                                 [](const testing::ScratchDirectory& dir) {
+                                   std::filesystem::remove(dir / "CITY1.DAT");
+                                 },
+                                 "CITY1.DAT: was deleted while this run worked in it"},
+                      NameMishap{
+                          "ClosedWorkFileReplaced",
+                          [](const testing::ScratchDirectory& dir) {
+                            replace_with_new_file(dir / "CITY1.DAT", dir / "spare");
+                          },
+                          "CITY1.DAT: was replaced by another file while this run worked in it"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Deleted under the run, the lock file is not deleted again at the end: the name may be another

@@ -55,7 +55,9 @@ std::string RunLock::shown_name(const std::string& directory) {
 }
 
 std::string RunLock::joined(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
+  const bool absolute =
+      (name.size() > 1 && name[1] == ':') || name.starts_with('\\') || name.starts_with('/');
+  if (directory.empty() || absolute) return name;
   const char last = directory.back();
   if (last == '\\' || last == '/' || last == ':') return directory + name;
   return directory + "\\" + name;
@@ -152,6 +154,16 @@ std::optional<RunLock::Identity> RunLock::identity_of(const OwnedHandle& file) {
       !GetFileInformationByHandleEx(handle_in(file), FileStandardInfo, &standard,
                                     sizeof standard) ||
       standard.DeletePending) {
+    return std::nullopt;
+  }
+  return Identity{information.dwVolumeSerialNumber,
+                  (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+std::optional<RunLock::Identity> RunLock::identity_of_descriptor(int descriptor) {
+  const HANDLE handle = handle_of(descriptor);
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information)) {
     return std::nullopt;
   }
   return Identity{information.dwVolumeSerialNumber,

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -60,16 +59,8 @@ void show_closing_message(platform::Console& console) {
   console.set_colour(kBrightWhite, kBlack);
 }
 
-// After each step, and before any file is made or output put in place: the run still holds its
-// lock, and the work files it made are still there under their names (see run_lock.h); made
-// names the work files the step made, which the run watches from then on.
-void step_ends(platform::RunLock& lock, std::initializer_list<const char*> made = {}) {
+void delete_work_files(const platform::RunLock& lock) {
   lock.confirm();
-  for (const char* name : made) lock.watch(name);
-}
-
-void delete_work_files(platform::RunLock& lock) {
-  step_ends(lock);
   platform::delete_file(bulletin::kSecondListFileName);
   platform::delete_file(bulletin::kFirstListFileName);
   platform::delete_file(survey::kTallyFileName);
@@ -284,7 +275,7 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   refuse_if_others_may_change(".", "the work directory " + current_directory(), "directory");
   // Before any file is touched: a second run started meanwhile (an overlapping scheduled job)
   // would empty this run's work files under it.
-  platform::RunLock one_run_at_a_time("");
+  const platform::RunLock one_run_at_a_time("");
   const Configuration configuration =
       read_configuration(configuration_path, [&configuration_path](const platform::File& opened) {
         refuse_a_configuration_others_may_change(configuration_path, opened);
@@ -310,7 +301,9 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   const survey::AreaCodeTable area_codes = options.area_codes.value_or(host.area_codes);
   const ExcludedValue excluded = excluded_value(configuration);
   platform::step_done("configuration read, files checked");
-  step_ends(one_run_at_a_time);
+  // After each step, and before the next makes or reads a work file: the run still holds its
+  // lock, and its work files are the ones it made (see run_lock.h).
+  one_run_at_a_time.confirm();
   const survey::SurveySummary survey = survey::run_survey(survey::SurveyInputs{
       .host = &host,
       .users_directory = configuration.users_directory,
@@ -324,11 +317,11 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
       .oldest_call = oldest_call(run_time, options.since_days)});
   for (const std::string& warning : survey_warnings(survey, host)) warn(warning);
   platform::step_done("survey's memory given back");
-  step_ends(one_run_at_a_time, {survey::kTallyFileName});
+  one_run_at_a_time.confirm();
   in_step("ordering the towns",
           [dialect] { bulletin::build_ranked_list(bulletin::DisplayCodes(dialect).at_signs()); });
   platform::step_done("ranked list written (CITY1.DAT, CITY2.DAT)");
-  step_ends(one_run_at_a_time, {bulletin::kFirstListFileName, bulletin::kSecondListFileName});
+  one_run_at_a_time.confirm();
   // Each output again just before it is written: the work files are there now, so a link to one
   // of them that led nowhere at the start is found by the file.
   bulletin::BulletinSummary bulletin;

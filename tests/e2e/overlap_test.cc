@@ -294,8 +294,8 @@ INSTANTIATE_TEST_SUITE_P(Mishaps, LockFileTakenAway,
 // The same without stopping either run, round after round, as a clean-up job would strike: the
 // lock file deleted as soon as a run has taken it, and a second run started at once. Whatever
 // the interleaving, a run that exits 0 printed what a single run prints (not the figures of a
-// tally the other emptied or filled under it), one that fails names the lost lock, and the
-// bulletin left is a single run's.
+// tally the other emptied or filled under it), one that fails names the lost lock or work file,
+// and the bulletin left is a single run's.
 TEST(OverlappingRuns, LockFileDeletedWhileRunsOverlapNeverGivesSuccessOnOtherFigures) {
   ScratchDirectory dir;
   set_up(dir);
@@ -325,7 +325,8 @@ TEST(OverlappingRuns, LockFileDeletedWhileRunsOverlapNeverGivesSuccessOnOtherFig
       }
       ++stopped;
       EXPECT_EQ(run.exit_status, 1) << run.err;
-      EXPECT_NE(run.err.find(" while this run held it as its lock, so a second run may have "),
+      // The first run's lock, or a work file of either run that the other made anew under it.
+      EXPECT_NE(run.err.find(", so a second run may have started and changed the work files"),
                 std::string::npos)
           << run.err;
     }
