@@ -183,4 +183,16 @@ left=$(cd "$scratch/windows" && ls | grep -v -x -e MARVOL.CFG -e USERS.DAT -e TO
   -e 'CITY[12]\?.DAT' -e status -e console -e reason || true)
 [[ -z $left ]] || fail "files left beside the bulletin: $left"
 
+echo "-- a lock file another program holds open: status 1 saying so, the bulletin as it was"
+: >"$scratch/windows/MARVOL.LCK"
+hold open "$(dos_name "$scratch/windows/MARVOL.LCK")"
+run_windows_marvol "$scratch/windows"
+release
+rm "$scratch/windows/MARVOL.LCK"
+[[ $(<"$scratch/windows/status") == 1 ]] || fail "status $(<"$scratch/windows/status"), not 1"
+grep -q 'MARVOL.LCK: is held open by another program' "$scratch/windows/reason" ||
+  fail "reason: $(<"$scratch/windows/reason")"
+echo "   $(<"$scratch/windows/reason")"
+cmp "$scratch/earlier.BBS" "$scratch/windows/TOWNS.BBS" || fail "the bulletin changed"
+
 echo "-- wine e2e passed"
