@@ -219,7 +219,9 @@ struct EnigmaDatabase::Connection {
     const struct {
       const char* suffix;
       const char* what;
-    } besides[] = {{"-wal", "write-ahead log"}, {"-shm", "shared-memory index"}};
+    } besides[] = {{"-wal", "write-ahead log"},
+                   {"-shm", "shared-memory index"},
+                   {"-journal", "rollback journal"}};
     for (const auto& beside : besides) {
       const std::string reason = platform::not_regular_file_reason(path + beside.suffix);
       if (!reason.empty()) return reason + " (the database's " + beside.what + ")";
@@ -313,8 +315,8 @@ EnigmaDatabase::EnigmaDatabase(const std::string& path) : connection_(new Connec
   Connection& c = *connection_;
   c.path = path;
   // A regular file, reached through links only where each is the running user's or root's, as
-  // every users file; and so are the -wal and -shm beside it, if there: SQLite never follows a
-  // link there, and a FIFO would hold its open for ever.
+  // every users file; and so are the -wal, -shm and -journal beside it, if there: SQLite never
+  // follows a link there, and a FIFO would hold its open for ever.
   {
     platform::File file(path, platform::OpenMode::kRead, platform::Links::kFollowOwn);
     if (const std::string beside = c.not_regular_beside(); !beside.empty()) throw Failure(beside);

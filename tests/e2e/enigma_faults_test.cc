@@ -83,8 +83,8 @@ void expect_refused(const EnigmaBoard& board, const RunResult& run, const std::s
 }
 
 // A FIFO in the place of the database would hold SQLite's open for ever, deaf to SIGTERM, with
-// the run lock kept; one in the place of its write-ahead log or shared-memory index too, and a
-// link there is not SQLite's to follow.
+// the run lock kept; one in the place of its write-ahead log, shared-memory index or rollback
+// journal too, and a link there is not SQLite's to follow.
 TEST(EnigmaDatabase, AnythingButARegularFileInItsPlaceIsRefused) {
   if (!survey::enigma_readable()) GTEST_SKIP() << "built without SQLite";
   const struct {
@@ -96,6 +96,8 @@ TEST(EnigmaDatabase, AnythingButARegularFileInItsPlaceIsRefused) {
       {"bbs/user.sqlite3-wal", false,
        "bbs/user.sqlite3-wal: is a FIFO, not a regular file (the database's write-ahead log)"},
       {"bbs/user.sqlite3-shm", false, "bbs/user.sqlite3-shm: is a FIFO, not a regular file"},
+      {"bbs/user.sqlite3-journal", false,
+       "bbs/user.sqlite3-journal: is a FIFO, not a regular file (the database's rollback journal)"},
       {"bbs/user.sqlite3-wal", true,
        "bbs/user.sqlite3-wal: is a symbolic link, not a regular file"},
   };
