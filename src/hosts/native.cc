@@ -21,8 +21,7 @@ std::size_t NativeSource::read(std::uint64_t first, std::size_t count, const Rea
     SourceUser& user = users[i];
     user.status = reading.counted ? SourceUser::Status::kCounted : SourceUser::Status::kScreened;
     user.region_known = false;
-    user.telephone_failure = reading.telephone_failure;
-    user.city_without_end = reading.city_without_end;
+    note_warnings(reading, user.warnings);
     user.town = reading.town;
     user.area_code = reading.area_code;
     user.calls = reading.calls;

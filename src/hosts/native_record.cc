@@ -48,16 +48,18 @@ UserReading read_user_record(const char* bytes, double excluded_value) {
   return user;
 }
 
-std::string telephone_warning(const char* telephone_failure, std::string_view file_name,
-                              std::uint64_t record_number) {
-  return record_reason(file_name, record_number) + "telephone field: " + telephone_failure +
-         "; area code 0 taken, so no region";
-}
-
-std::string city_warning(std::string_view file_name, std::uint64_t record_number) {
-  return record_reason(file_name, record_number) + "city field has no end (" +
-         std::to_string(kCityLength) + " bytes without a NUL); its first " +
-         std::to_string(kLongestTown) + " taken as the town";
+void note_warnings(const UserReading& reading,
+                   FieldWarning (&warnings)[SourceUser::kMostWarnings]) {
+  static const std::string city = "city field has no end (" + std::to_string(kCityLength) +
+                                  " bytes without a NUL); its first " +
+                                  std::to_string(kLongestTown) + " taken as the town";
+  std::size_t n = 0;
+  warnings[0] = warnings[1] = FieldWarning{};
+  if (reading.telephone_failure != nullptr) {
+    warnings[n++] = {"telephone field: %s; area code 0 taken, so no region",
+                     reading.telephone_failure};
+  }
+  if (reading.city_without_end) warnings[n] = {city.c_str()};
 }
 
 }  // namespace marvol::survey

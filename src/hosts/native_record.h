@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "hosts/native_record_layout.h"
+#include "hosts/user_source.h"
 
 namespace marvol::survey {
 
@@ -33,10 +34,9 @@ struct UserReading {
 // kLongestTown bytes; each is noted in the result for a warning.
 UserReading read_user_record(const char* record, double excluded_value);
 
-// The warnings for those notes, naming file_name and record_number.
-std::string telephone_warning(const char* telephone_failure, std::string_view file_name,
-                              std::uint64_t record_number);
-std::string city_warning(std::string_view file_name, std::uint64_t record_number);
+// The warnings for those notes, in the order of the fields: the telephone field's, then the
+// city field's.
+void note_warnings(const UserReading& reading, FieldWarning (&warnings)[SourceUser::kMostWarnings]);
 
 // The nearest single-precision number to value, rounding to nearest even as the hardware does,
 // and defined for every double (a value beyond the single-precision range gives infinity).

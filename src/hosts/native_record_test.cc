@@ -79,9 +79,11 @@ TEST(UserRecord, CityFieldWithoutANulGivesItsFirst30BytesAndANote) {
   EXPECT_EQ(user.telephone_failure, nullptr);
   EXPECT_EQ(user.town, std::string(30, 'x'));
   EXPECT_EQ(user.calls, 4);
-  EXPECT_EQ(city_warning("USERS.DAT", 17),
-            "USERS.DAT record 17: city field has no end (31 bytes without a NUL); its first 30 "
-            "taken as the town");
+  FieldWarning warnings[SourceUser::kMostWarnings];
+  note_warnings(user, warnings);
+  EXPECT_EQ(warnings[0].shown(),
+            "city field has no end (31 bytes without a NUL); its first 30 taken as the town");
+  EXPECT_EQ(warnings[1].text, nullptr);
 }
 
 // A telephone field the leading-number rule cannot take gives area code 0, which no region
@@ -109,10 +111,21 @@ TEST(UserRecord, UnreadableTelephoneGivesAreaCode0AndANote) {
     EXPECT_FALSE(user.city_without_end);
     EXPECT_EQ(user.town, "Oakdale");
     EXPECT_EQ(user.downloads, 9);
-    EXPECT_EQ(telephone_warning(user.telephone_failure, "USERS.DAT", 3),
-              std::string("USERS.DAT record 3: telephone field: ") + one.reason +
-                  "; area code 0 taken, so no region");
+    FieldWarning warnings[SourceUser::kMostWarnings];
+    note_warnings(user, warnings);
+    EXPECT_EQ(warnings[0].shown(),
+              std::string("telephone field: ") + one.reason + "; area code 0 taken, so no region");
+    EXPECT_EQ(warnings[1].text, nullptr);
   }
+}
+
+// Both fields of one record broken: two warnings, in the order of the fields.
+TEST(UserRecord, BrokenTelephoneAndCityGiveTwoWarningsInFieldOrder) {
+  const auto record = record_of({.city = std::string(31, 'x'), .telephone = "1e309"});
+  FieldWarning warnings[SourceUser::kMostWarnings];
+  note_warnings(read_user_record(record.data(), 0), warnings);
+  EXPECT_EQ(std::string(warnings[0].shown()).substr(0, 16), "telephone field:");
+  EXPECT_EQ(std::string(warnings[1].shown()).substr(0, 10), "city field");
 }
 
 TEST(UserRecord, ScreeningComparesExactly) {

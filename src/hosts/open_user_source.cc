@@ -24,6 +24,13 @@ const HostFile& present_file(const Host& host, const std::string& users_director
 
 }  // namespace
 
+std::string FieldWarning::shown() const {
+  const std::string_view whole = text;
+  const std::size_t at = whole.find("%s");
+  if (at == std::string_view::npos || detail == nullptr) return std::string(whole);
+  return std::string(whole.substr(0, at)) + detail + std::string(whole.substr(at + 2));
+}
+
 std::string find_listed_file(const Host& host, const std::string& users_directory,
                              const std::vector<MissingUsersFileHint>& more_hints) {
   const std::string path = users_directory + present_file(host, users_directory).name;

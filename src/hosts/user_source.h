@@ -13,8 +13,19 @@
 
 namespace marvol::survey {
 
+// A field of a counted user that could not be taken as it stands, for a warning: text, with
+// detail in place of its "%s" where it has one, follows "FILE record N: ". Both live as long as
+// the program.
+struct FieldWarning {
+  const char* text = nullptr;  // nullptr: no warning
+  const char* detail = nullptr;
+
+  std::string shown() const;
+};
+
 // One user as a users file hands him to the survey, whichever host wrote it.
 struct SourceUser {
+  static constexpr std::size_t kMostWarnings = 2;
   enum class Status : std::uint8_t {
     kCounted,
     kScreened,   // his screening field or level equals the excluded value of line 4
@@ -24,10 +35,9 @@ struct SourceUser {
   };
   Status status = Status::kScreened;
   const char* failure = nullptr;
-  // A native user's fields that could not be taken as they stand, each a warning: the
-  // leading-number rule's reason for his telephone field, and a city field without its NUL.
-  const char* telephone_failure = nullptr;
-  bool city_without_end = false;
+  // A counted user's fields that could not be taken as they stand, each a warning, in the
+  // order of the fields (the first ones, the rest with no text).
+  FieldWarning warnings[kMostWarnings] = {};
   // For a counted user: his town, and either his region text (region_known) or the area code
   // whose row of the active table gives it. The texts stay valid until the next read into the
   // same space.

@@ -13,7 +13,6 @@
 #include <tuple>
 #include <vector>
 
-#include "hosts/native_record.h"
 #include "hosts/user_source.h"
 #include "places/region_table.h"
 #include "platform/failure.h"
@@ -89,14 +88,15 @@ constexpr std::size_t kMostUserUnits = units_of(sizeof(PlacedUser) + kLongestTow
 // Where a chunk's users are, in units: a chunk of the longest towns still fits 16 bits.
 static_assert(kChunkUsers * kMostUserUnits <= 65536);
 
-// A field of a counted user that could not be taken as it stands, for a warning. Within a
-// record the telephone field's warning comes first, then the city field's, then the one for a
-// user left out of the tally.
-enum class WarningKind : std::uint8_t { kTelephone, kCity, kLeftOut };
+// Where a warning stands among those of its record: the reader's warnings about his fields
+// first, in the order the reader gave them, then the one for a user left out of the tally.
+using WarningKind = std::uint8_t;
+constexpr WarningKind kLeftOut = SourceUser::kMostWarnings;
+// A field of a counted user that could not be taken as it stands, for a warning.
 struct FieldNote {
   std::uint32_t offset;  // of the user in his chunk
-  WarningKind kind;
-  const char* telephone_failure;  // the leading-number rule's reason
+  WarningKind kind;      // the warning's place among the reader's
+  FieldWarning warning;
 };
 
 // A field of the PlacedUser at user, read on its own: copying the whole of one aside and reading
@@ -368,9 +368,10 @@ class SharedSurvey {
     }
   }
 
-  void note(Chunk& chunk, std::uint32_t offset, WarningKind kind, const char* failure) const {
+  void note(Chunk& chunk, std::uint32_t offset, WarningKind kind,
+            const FieldWarning& warning) const {
     if (chunk.note_count < chunk.notes.size())
-      chunk.notes[chunk.note_count] = {offset, kind, failure};
+      chunk.notes[chunk.note_count] = {offset, kind, warning};
     ++chunk.note_count;
   }
 
@@ -403,11 +404,10 @@ class SharedSurvey {
             if (user.status == SourceUser::Status::kNotRecent) ++chunk.not_recent;
             continue;
           }
-          if (user.telephone_failure != nullptr) [[unlikely]] {
-            note(chunk, offset, WarningKind::kTelephone, user.telephone_failure);
-          }
-          if (user.city_without_end) [[unlikely]] {
-            note(chunk, offset, WarningKind::kCity, nullptr);
+          if (user.warnings[0].text != nullptr) [[unlikely]] {
+            for (WarningKind k = 0; k < SourceUser::kMostWarnings; ++k) {
+              if (user.warnings[k].text != nullptr) note(chunk, offset, k, user.warnings[k]);
+            }
           }
           const std::string_view region =
               user.region_known ? user.region : region_of(regions_, user.area_code);
@@ -513,7 +513,7 @@ class SharedSurvey {
           continue;
         }
         ++outcome.left_out;
-        outcome.left_out_warnings.add(record, WarningKind::kLeftOut, [&] {
+        outcome.left_out_warnings.add(record, kLeftOut, [&] {
           return users_.reason_for(record) +
                  "left out of the tally: " + tallies.left_out_reason(workspace.places[i], figures);
         });
@@ -526,11 +526,8 @@ class SharedSurvey {
     for (std::size_t k = 0; k < kept; ++k) {
       const FieldNote& field = chunk.notes[k];
       const std::uint64_t record = chunk.first + field.offset;
-      note_warnings_.add(record, field.kind, [&] {
-        return field.kind == WarningKind::kTelephone
-                   ? telephone_warning(field.telephone_failure, users_.path(), record)
-                   : city_warning(users_.path(), record);
-      });
+      note_warnings_.add(record, field.kind,
+                         [&] { return users_.reason_for(record) + field.warning.shown(); });
     }
     note_warnings_.total += chunk.note_count - kept;
     if (chunk.error) chunk_error_ = chunk.error;
