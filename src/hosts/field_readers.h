@@ -7,10 +7,18 @@
 #include <string_view>
 
 #include "platform/byte_words.h"
+#include "platform/little_endian.h"
 
-// Small readers for the fields of other hosts' users files: numbers and flag words written as
-// text, texts ended by a terminator or led by their length, dates.
+// The readers for the fields of the hosts' users files, one for each kind of field: numbers
+// and flag words written as text, little-endian integers (platform/little_endian.h), texts
+// ended by a terminator (NUL, ETX) or led by their length, dates and times.
 namespace marvol::survey {
+
+using platform::read_int16_le;
+using platform::read_int32_le;
+using platform::read_int64_le;
+using platform::read_uint16_le;
+using platform::read_uint32_le;
 
 // Decimal digits only; an empty text is 0. Nothing for any other byte or a value past 2^63 - 1.
 std::optional<std::int64_t> decimal_field(std::string_view text);
@@ -52,6 +60,9 @@ std::optional<std::uint64_t> hexadecimal_field(std::string_view text);
 
 // The bytes of a field before the first of its terminator bytes (or all of them).
 std::string_view text_before(std::string_view field, char terminator);
+// The same, or nothing when the field holds no terminator (a text that does not end within its
+// field, which a host that ends every text never writes).
+std::optional<std::string_view> ended_text(std::string_view field, char terminator);
 
 // A little-endian integer of size bytes (1 to 8), its top bit a sign where is_signed.
 inline std::int64_t integer_le(const char* bytes, std::size_t size, bool is_signed) {

@@ -58,6 +58,21 @@ struct TimeCase {
   std::optional<std::int64_t> unix_time;
 };
 
+TEST(HostFields, EndedTextsAndLittleEndianNumbers) {
+  using namespace std::string_view_literals;
+  EXPECT_EQ(ended_text("Raleigh\0xx"sv, '\0'), "Raleigh");
+  EXPECT_EQ(ended_text("\0"sv, '\0'), "");
+  EXPECT_EQ(ended_text("Austin\x03\x03"sv, '\x03'), "Austin");
+  EXPECT_EQ(ended_text("no end here"sv, '\0'), std::nullopt);  // a text that fills its field
+  EXPECT_EQ(text_before("no end here", '\0'), "no end here");
+  // Unsigned where the host's field is: past 2^15 and 2^31 the values stay positive.
+  const char bytes[] = {'\xFF', '\xFF', '\x00', '\xF0'};
+  EXPECT_EQ(read_uint16_le(bytes), 65535u);
+  EXPECT_EQ(read_int16_le(bytes), -1);
+  EXPECT_EQ(read_uint32_le(bytes), 0xF000FFFFu);
+  EXPECT_EQ(read_int32_le(bytes), static_cast<std::int32_t>(0xF000FFFFu));
+}
+
 TEST(HostFields, CompactUtcTimes) {
   const TimeCase cases[] = {
       {"19700101T0000Z", 0},

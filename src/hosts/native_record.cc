@@ -4,14 +4,11 @@
 #include <cstring>
 #include <limits>
 
+#include "hosts/field_readers.h"
 #include "places/leading_number.h"
 #include "platform/failure.h"
-#include "platform/little_endian.h"
 
 namespace marvol::survey {
-
-using platform::read_int16_le;
-using platform::read_int32_le;
 
 float round_to_single(double value) {
   constexpr double kLargest = std::numeric_limits<float>::max();

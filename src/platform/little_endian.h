@@ -24,6 +24,13 @@ inline std::int64_t read_int64_le(const char* bytes) {
   return static_cast<std::int64_t>(bits);
 }
 
+inline std::uint16_t read_uint16_le(const char* bytes) {
+  return static_cast<std::uint16_t>(read_int16_le(bytes));
+}
+inline std::uint32_t read_uint32_le(const char* bytes) {
+  return static_cast<std::uint32_t>(read_int32_le(bytes));
+}
+
 inline void write_int16_le(char* bytes, std::int16_t value) {
   const auto bits = static_cast<std::uint16_t>(value);
   bytes[0] = static_cast<char>(bits & 0xFF);
