@@ -23,8 +23,6 @@ struct UserReading {
   std::int32_t downloads = 0;
   std::int32_t uploads = 0;
   std::int32_t messages = 0;
-
-  bool has_notes() const { return telephone_failure != nullptr || city_without_end; }
 };
 
 // The reading of one record of kUserRecordLength bytes. The screening field comes first: a user

@@ -41,7 +41,8 @@ std::string record_of(const Fields& fields) {
 // A reading with nothing to warn of.
 UserReading read(const std::string& record, double excluded) {
   const UserReading user = read_user_record(record.data(), excluded);
-  EXPECT_FALSE(user.has_notes());
+  EXPECT_EQ(user.telephone_failure, nullptr);
+  EXPECT_FALSE(user.city_without_end);
   return user;
 }
 
@@ -143,7 +144,8 @@ TEST(UserRecord, ScreenedUserIsSkippedBeforeAnyOtherField) {
       record_of({.city = std::string(31, 'x'), .telephone = "99999%", .screening = 10}).data(),
       10.0);
   EXPECT_FALSE(user.counted);
-  EXPECT_FALSE(user.has_notes());
+  EXPECT_EQ(user.telephone_failure, nullptr);
+  EXPECT_FALSE(user.city_without_end);
 }
 
 TEST(UserRecord, AreaCodeIsRoundedToSinglePrecision) {

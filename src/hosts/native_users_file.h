@@ -35,8 +35,6 @@ class UsersFile {
 
   // The file read, under the name found for it.
   const std::string& path() const { return path_; }
-  // Always true: a users file that is not there is a failure.
-  bool found() const { return file_.has_value(); }
   std::uint64_t user_count() const { return user_count_; }
 
   // Reads records first to first + count - 1 (within 1..user_count) into buffer, which holds

@@ -67,7 +67,6 @@ class UserSource {
 
   // The file read, under the name it was found by.
   const std::string& path() const { return path_; }
-  bool found() const { return true; }  // a users file that is not there is a failure
   std::uint64_t user_count() const { return user_count_; }
   // False for a host without security levels: configuration line 4 then screens no one.
   virtual bool has_levels() const { return true; }

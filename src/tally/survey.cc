@@ -601,20 +601,17 @@ SurveySummary run_survey(const SurveyInputs& inputs) {
   const UserSource& users = *source;
   // The host's file is only ever read: one that is a work file, reached through a link, would be
   // emptied.
-  if (users.found()) {
-    std::vector<std::string> work_files{kTallyFileName};
-    work_files.insert(work_files.end(), inputs.other_work_files.begin(),
-                      inputs.other_work_files.end());
-    for (const std::string& work_file : work_files) {
-      if (platform::same_file(users.path(), work_file)) {
-        throw Failure(users.path() + ": is the work file " + work_file +
-                      " (through a link); the users file is only read, and the run would empty it");
-      }
+  std::vector<std::string> work_files{kTallyFileName};
+  work_files.insert(work_files.end(), inputs.other_work_files.begin(),
+                    inputs.other_work_files.end());
+  for (const std::string& work_file : work_files) {
+    if (platform::same_file(users.path(), work_file)) {
+      throw Failure(users.path() + ": is the work file " + work_file +
+                    " (through a link); the users file is only read, and the run would empty it");
     }
   }
   SurveySummary summary;
   summary.users_path = users.path();
-  summary.users_file_found = users.found();
   summary.users_read = users.user_count();
   try {
     TallyFile tally(kTallyFileName, inputs.count_width);

@@ -59,8 +59,7 @@ class RecordWarnings {
 
 // What a survey did, for the run's summary.
 struct SurveySummary {
-  std::string users_path;  // the users file, under the name it was found by
-  bool users_file_found = false;
+  std::string users_path;        // the users file, under the name it was found by
   std::uint64_t users_read = 0;  // users of the users file
   // Of those who are callers with a screening field or level other than the excluded value: the
   // users tallied, those left out because their figures would take a count of their town out of
