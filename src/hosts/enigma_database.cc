@@ -282,7 +282,8 @@ struct EnigmaDatabase::Connection {
   // user that a batch is read through (the primary key id, UNIQUE(user_id, prop_name)).
   void check_tables() const {
     const Statement tables = prepare(kTablesQuery);
-    int found = 0;
+    bool has_users = false;
+    bool has_properties = false;
     while (step(tables.get(), "cannot be read")) {
       const std::string name(text_of(tables.get(), 0));
       const std::string_view type = text_of(tables.get(), 1);
@@ -290,9 +291,14 @@ struct EnigmaDatabase::Connection {
       if (sqlite3_column_int(tables.get(), 2) != 0) {
         throw not_enigma(name + " is a virtual table, not a table");
       }
-      ++found;
+      (name == "user" ? has_users : has_properties) = true;
     }
-    if (found < 2) throw not_enigma("it has no tables user and user_property");
+    if (!has_users || !has_properties) {
+      const char* missing = has_users        ? "user_property"
+                            : has_properties ? "user"
+                                             : "user or user_property";
+      throw not_enigma(std::string("it has no table ") + missing);
+    }
     if (!searched_in_order(kUsersQuery)) {
       throw not_enigma("its table user has no index by id (ENiGMA\u00bd's INTEGER PRIMARY KEY)");
     }

@@ -341,7 +341,8 @@ TEST_F(EnigmaUsers, AFileThatCannotBeReadAsTheBoardsUsersIsAFailureSayingWhy) {
   } cases[] = {
       {"", ": cannot be read: file is not a database (SQLite code 26)"},
       {"CREATE TABLE message (id INTEGER PRIMARY KEY);",
-       ": is not an ENiGMA\u00bd user database: it has no tables user and user_property"},
+       ": is not an ENiGMA\u00bd user database: it has no table user or user_property"},
+      {user_table, ": is not an ENiGMA\u00bd user database: it has no table user_property"},
       {"CREATE VIEW user AS WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM n) "
        "SELECT id, 'x' AS user_name FROM n; CREATE TABLE user_property (" +
            columns + ");",

@@ -103,9 +103,10 @@ std::string not_regular_file_reason(const std::string& path);
 
 // The system's open(2) as a library that opens files by name itself may be given it in place of
 // its own (SQLite's xSetSystemCall("open")): it never waits on a FIFO or a device, and whatever
-// it opened that is neither a regular file nor a directory is closed again and fails with ENXIO,
-// so that such a file put in the place of one the library uses, even after it was looked at,
-// fails the open instead of hanging the run. Descriptors 0 to 2 are always open in a run (see
+// it opened that is neither a regular file nor a directory (nor /dev/urandom, the one device
+// SQLite opens by name for its random bytes) is closed again and fails with ENXIO, so that such a
+// file put in the place of one the library uses, even after it was looked at, fails the open
+// instead of hanging the run. Descriptors 0 to 2 are always open in a run (see
 // prepare_process()), so the library never needs the null device, which this refuses too. Null
 // where the system has no such call (Windows).
 using OpenCall = int (*)(const char* path, int flags, int mode);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <utility>
 
 #include "platform/failure.h"
@@ -140,11 +141,17 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
 
 namespace {
 
+// The one device the library may open by name: its own source of random bytes (SQLite seeds its
+// generator from it, and from the time of day where it cannot).
+constexpr std::string_view kRandomness = "/dev/urandom";
+
 int open_regular_file(const char* path, int flags, int mode) {
   const int descriptor = ::open(path, flags | O_NONBLOCK, static_cast<mode_t>(mode));
   if (descriptor < 0) return descriptor;
   struct stat opened {};
-  if (::fstat(descriptor, &opened) != 0 || !(S_ISREG(opened.st_mode) || S_ISDIR(opened.st_mode))) {
+  if (::fstat(descriptor, &opened) != 0 ||
+      !(S_ISREG(opened.st_mode) || S_ISDIR(opened.st_mode) ||
+        (S_ISCHR(opened.st_mode) && std::string_view(path) == kRandomness))) {
     ::close(descriptor);
     errno = ENXIO;
     return -1;

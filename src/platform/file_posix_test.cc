@@ -43,15 +43,17 @@ TEST(NotRegularFileReason, SaysWhatStandsThereInsteadOfARegularFile) {
   }
 }
 
-// The open a library is given opens regular files and directories as the system's does, and
-// refuses a FIFO, which the system's would wait on with no writer, and a device, at once.
+// The open a library is given opens regular files and directories (and SQLite's source of random
+// bytes) as the system's does, and refuses a FIFO, which the system's would wait on with no
+// writer, and any other device, at once.
 TEST(RegularFileOpenCall, NeverWaitsOnAFifoAndOpensOnlyFilesAndDirectories) {
   const OpenCall open_call = regular_file_open_call();
   ASSERT_NE(open_call, nullptr);
   ScratchDirectory dir;
   testing::write_bytes(dir / "file", "x");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  for (const std::string& opened : {dir / "file", dir.path().string()}) {
+  for (const std::string& opened :
+       {dir / "file", dir.path().string(), std::string("/dev/urandom")}) {
     const int descriptor = open_call(opened.c_str(), O_RDONLY, 0);
     ASSERT_GE(descriptor, 0) << opened;
     EXPECT_EQ(::fcntl(descriptor, F_GETFL) & O_NONBLOCK, 0) << opened;
