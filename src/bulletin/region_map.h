@@ -33,12 +33,13 @@ MapFigures map_figures(const UsersPerRegion& users);
 
 // The lines of the map bulletin in the given form, without their CR LF: the page header line,
 // the title bar, the map with its legend, the line of the users not on it and the credit bar; 23
-// lines, none wider than 77 columns.
+// lines (22 in WWIV's forms, whose clear starts the title bar's line), none wider than 77
+// columns.
 std::vector<std::string> map_lines(const MapFigures& figures, Dialect dialect = Dialect::kNative);
 
-// Where a tile's first cell stands on the caller's screen, row and column counted from 0 (the
-// page header line is row 0): the label is the two cells after it, and the tile is four cells
-// wide with a row of half blocks under it.
+// Where a tile's first cell stands on the caller's screen in the native form, row and column
+// counted from 0 (the page header line is row 0): the label is the two cells after it, and the
+// tile is four cells wide with a row of half blocks under it.
 struct ScreenCell {
   int row;
   int column;
