@@ -65,6 +65,11 @@ struct Host {
   // are exact (wide) rather than the native tally's 16 bits.
   AreaCodeTable area_codes = AreaCodeTable::kCurrent;
   bool exact_sums = true;
+  // One row for every town whatever its spelling, and a region for a town typed without one
+  // from the board's other callers, unless asked otherwise; the native host's bulletin stays
+  // as it always was unless asked. Its reader marks a caller who named a place outside the
+  // table's regions (kNamedNoRegion), which the step after the tally takes off again.
+  bool merges_towns = true;
   bool keeps_last_call = true;  // --since can be asked for
   bool has_levels = true;       // false: configuration line 4 screens no one
   // True where every record is a caller, screened only by its screening field (no deleted,

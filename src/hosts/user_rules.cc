@@ -76,6 +76,7 @@ void take_host_user(const HostRecord& record, const ReadingRules& rules,
       region_named = true;  // a country of its own: no region of the table
     }
   }
+  if (region_named && region.empty()) region = kNamedNoRegion;
   // A tally record keeps a town up to its first NUL and its length.
   town = town.substr(0, std::min(town.find('\0'), kLongestTown));
   const bool region_known = region_named || record.telephone.empty();

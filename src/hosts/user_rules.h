@@ -18,8 +18,9 @@ namespace marvol::survey {
 // - the town and region: a free location text by read_location() (its field location_width
 //   bytes wide), or a city field and a state field with the country USA, CAN or none; when that
 //   gives no region and the caller is not from outside North America, the telephone's area code
-//   by the leading-number rule gives the region through the active table. A town longer than a
-//   tally record holds is cut there.
+//   by the leading-number rule gives the region through the active table; a place named that
+//   gives no region of the table (abroad, or a region without a row) gives kNamedNoRegion. A
+//   town longer than a tally record holds is cut there.
 // user.town points into the record's texts.
 void take_host_user(const HostRecord& record, const ReadingRules& rules,
                     const PostalRegions& regions, std::size_t location_width, SourceUser& user);

@@ -48,7 +48,7 @@ TEST(HostUser, TownAndRegionFromAFreeLocationText) {
       // The text's region wins over the telephone; a foreign caller gets none from it.
       {caller({.location = "Austin, TX", .telephone = "919-555-0100"}), {"Austin", "TX"}},
       {caller({.location = "London, England", .telephone = "416-555-0100"}),
-       {"London, England", ""}},
+       {"London, England", std::string(kNamedNoRegion)}},
       // A town longer than a tally record holds is cut there.
       {caller({.location = "Saint-Jean-sur-Richelieu-Est-Ouest"}),
        {"Saint-Jean-sur-Richelieu-Est-O", ""}},
@@ -58,11 +58,11 @@ TEST(HostUser, TownAndRegionFromAFreeLocationText) {
     EXPECT_EQ(place.town, c.place.town) << c.record.location;
     EXPECT_EQ(place.region, c.place.region) << c.record.location;
   }
-  // A region the active table has no row for is the empty region, not the telephone's.
+  // A region the active table has no row for is no region, not the telephone's.
   EXPECT_EQ(place_of(caller({.location = "Washington, DC", .telephone = "919-555-0100"}),
                      AreaCodeTable::k1996)
                 .region,
-            "");
+            kNamedNoRegion);
 }
 
 TEST(HostUser, TownAndRegionFromCityAndStateFields) {
@@ -79,7 +79,7 @@ TEST(HostUser, TownAndRegionFromCityAndStateFields) {
       {caller({.city = "Austin, TX", .state = "NC"}), {"Austin, TX", "NC"}},
       // Another country: no region, whatever its state field or telephone.
       {caller({.city = "Perth", .state = "WA", .country = "AUS", .telephone = "919-555-0100"}),
-       {"Perth", ""}},
+       {"Perth", std::string(kNamedNoRegion)}},
   };
   for (const auto& c : cases) {
     const Place place = place_of(c.record);

@@ -160,6 +160,18 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
         return wrong("'--since' needs a whole number of days from 1 to 36500, not " +
                      quoted(*text));
       }
+    } else if (name == "--merge-spellings" || name == "--keep-spellings" ||
+               name == "--region-from-board" || name == "--no-region-from-board") {
+      if (value) return wrong(quoted(name) + " takes no value");
+      const bool spellings = name.ends_with("spellings");
+      std::optional<bool>& choice = spellings ? options.merge_spellings : options.region_from_board;
+      const bool on = name == "--merge-spellings" || name == "--region-from-board";
+      if (choice && *choice != on) {
+        return wrong(spellings ? "'--merge-spellings' and '--keep-spellings' are both given"
+                               : "'--region-from-board' and '--no-region-from-board' are both "
+                                 "given");
+      }
+      choice = on;
     } else {
       return wrong("unexpected argument " + quoted(argument));
     }

@@ -43,6 +43,11 @@ struct Options {
   std::optional<survey::HostKind> host;
   // Only users whose last call lies within this many days before the run count.
   std::optional<std::uint32_t> since_days;
+  // One row for every spelling of a town (--merge-spellings, --keep-spellings), and a region
+  // for a town typed without one from the board's other callers (--region-from-board,
+  // --no-region-from-board); unset, the host decides: on for all but the native host.
+  std::optional<bool> merge_spellings;
+  std::optional<bool> region_from_board;
 };
 
 inline constexpr std::uint32_t kMaxSinceDays = 36'500;

@@ -198,6 +198,26 @@ TEST(HostTable, HelpNamesEveryHostWithItsFilesWithinItsWidth) {
   EXPECT_NE(words.find("(enigma has none)"), std::string::npos) << help;
 }
 
+TEST(CommandLine, SpellingsAndBoardRegionsLeftUnsetForTheHostToDecide) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::optional<bool> merge_spellings;
+    std::optional<bool> region_from_board;
+  } cases[] = {
+      {{}, std::nullopt, std::nullopt},
+      {{"--merge-spellings"}, true, std::nullopt},
+      {{"--keep-spellings", "--keep-spellings"}, false, std::nullopt},
+      {{"--region-from-board"}, std::nullopt, true},
+      {{"--no-region-from-board", "--merge-spellings"}, true, false},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = parse_command_line(c.args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->merge_spellings, c.merge_spellings);
+    EXPECT_EQ(parsed.options->region_from_board, c.region_from_board);
+  }
+}
+
 TEST(CommandLine, BadLinesSayWhy) {
   const struct {
     std::vector<std::string_view> args;
@@ -267,6 +287,11 @@ TEST(CommandLine, BadLinesSayWhy) {
       {{"--host", "wwiv", "--since=-3"},
        "'--since' needs a whole number of days from 1 to 36500, not '-3'"},
       {{"--host", "wwiv", "--since", "3", "--since", "3"}, "'--since' is given twice"},
+      {{"--merge-spellings", "--keep-spellings"},
+       "'--merge-spellings' and '--keep-spellings' are both given"},
+      {{"--no-region-from-board", "--region-from-board"},
+       "'--region-from-board' and '--no-region-from-board' are both given"},
+      {{"--keep-spellings=yes"}, "'--keep-spellings' takes no value"},
       // The native users file keeps no last call.
       {{"--since", "30"},
        "'--since' needs --host synchronet, wwiv or enigma: the native USERS.DAT keeps no last "

@@ -25,6 +25,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: marvol [--quiet] [--top N] [--area-codes TABLE] [--wide-counts]\n"
     "              [--host KIND] [--since DAYS] [--map FILE] [--dialect NAME]\n"
+    "              [--merge-spellings|--keep-spellings]\n"
+    "              [--region-from-board|--no-region-from-board]\n"
     "              [--export FILE.csv|FILE.json]... [--csv-bom] [--log FILE]\n"
     "       marvol --help | --version\n";
 
@@ -67,6 +69,14 @@ constexpr const char* kHelp =
 constexpr const char* kHelpAfterHosts =
     "  --since DAYS count only users whose last call lies within DAYS days before\n"
     "               the run (not for native, whose USERS.DAT keeps no last call)\n"
+    "  --merge-spellings, --keep-spellings\n"
+    "               one row for each town of a region however its callers spelt\n"
+    "               it (case, accents, blanks, punctuation), or a row for every\n"
+    "               text; merged by default for all but native\n"
+    "  --region-from-board, --no-region-from-board\n"
+    "               a town typed without a region takes the one every other\n"
+    "               caller of the board who typed it with a region gave, if at\n"
+    "               least two did; by default for all but native\n"
     "  --map FILE   also write a map of the users per state and province, a\n"
     "               second bulletin, to FILE (the bulletin's extension appended)\n"
     "  --dialect NAME\n"

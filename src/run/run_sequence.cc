@@ -29,6 +29,7 @@
 #include "run/kept_apart.h"
 #include "tally/survey.h"
 #include "tally/tally_file.h"
+#include "tally/town_merge.h"
 
 namespace marvol::run {
 namespace {
@@ -71,10 +72,14 @@ std::size_t survey_threads() { return platform::usable_cores(); }
 
 // The one line that says what a normal run did, e.g. "2000 users read, 1987 counted, 150 towns;
 // 150 rows in 10 pages written to TOWNS.BBS"; the path is made safe to print. With --since DAYS
-// it says how many users that left out ("..., 1987 counted, 12 left out by --since 30, ...").
+// it says how many users that left out ("..., 1987 counted, 12 left out by --since 30, ..."); with
+// the board's regions asked for, how many users took one ("..., 150 towns, 12 users given a
+// region by the board's callers; ...").
 std::string summary_line(const survey::SurveySummary& survey,
+                         const std::optional<survey::TownMergeSummary>& merge,
                          const bulletin::BulletinSummary& bulletin,
-                         const std::string& bulletin_names, std::optional<std::uint32_t> since) {
+                         const std::string& bulletin_names, std::optional<std::uint32_t> since,
+                         bool region_from_board) {
   std::string left_out =
       survey.users_left_out > 0 ? std::to_string(survey.users_left_out) + " left out, " : "";
   if (since) {
@@ -83,8 +88,12 @@ std::string summary_line(const survey::SurveySummary& survey,
   }
   return platform::counted(survey.users_read, "user") + " read, " +
          std::to_string(survey.users_counted) + " counted, " + left_out +
-         platform::counted(survey.towns, "town") + "; " + platform::counted(bulletin.rows, "row") +
-         " in " + platform::counted(bulletin.pages, "page") + " written to " + bulletin_names;
+         platform::counted(merge ? merge->towns : survey.towns, "town") +
+         (merge && region_from_board ? ", " + platform::counted(merge->users_given_region, "user") +
+                                           " given a region by the board's callers"
+                                     : "") +
+         "; " + platform::counted(bulletin.rows, "row") + " in " +
+         platform::counted(bulletin.pages, "page") + " written to " + bulletin_names;
 }
 
 // Runs one step of the run: memory that runs out in it is a failure naming the step ("out of
@@ -300,6 +309,9 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   // bulletin to keep, and their sums are exact.
   const survey::AreaCodeTable area_codes = options.area_codes.value_or(host.area_codes);
   const ExcludedValue excluded = excluded_value(configuration);
+  const survey::CountWidth count_width = options.wide_counts || host.exact_sums
+                                             ? survey::CountWidth::kWide
+                                             : survey::CountWidth::kSixteenBits;
   platform::step_done("configuration read, files checked");
   // After each step, and before the next makes or reads a work file: the run still holds its
   // lock, and its work files are the ones it made (see run_lock.h).
@@ -311,13 +323,24 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
       .excluded_value_failure = excluded.failure,
       .threads = survey_threads(),
       .area_codes = area_codes,
-      .count_width = options.wide_counts || host.exact_sums ? survey::CountWidth::kWide
-                                                            : survey::CountWidth::kSixteenBits,
+      .count_width = count_width,
       .other_work_files = {bulletin::kFirstListFileName, bulletin::kSecondListFileName},
       .oldest_call = oldest_call(run_time, options.since_days)});
   for (const std::string& warning : survey_warnings(survey, host)) warn(warning);
   platform::step_done("survey's memory given back");
   one_run_at_a_time.confirm();
+  const survey::TownMergeRules merge_rules{
+      .merge_spellings = options.merge_spellings.value_or(host.merges_towns),
+      .region_from_board = options.region_from_board.value_or(host.merges_towns),
+      .area_codes = area_codes,
+      .count_width = count_width};
+  std::optional<survey::TownMergeSummary> merged;
+  if (merge_rules.merge_spellings || merge_rules.region_from_board || host.merges_towns) {
+    merged = in_step("merging the spellings of towns",
+                     [&] { return survey::merge_towns(survey::kTallyFileName, merge_rules); });
+    for (const std::string& warning : merged->warnings) warn(warning);
+    platform::step_done("towns merged");
+  }
   in_step("ordering the towns",
           [dialect] { bulletin::build_ranked_list(bulletin::DisplayCodes(dialect).at_signs()); });
   platform::step_done("ranked list written (CITY1.DAT, CITY2.DAT)");
@@ -349,8 +372,8 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   delete_work_files(one_run_at_a_time);
   platform::step_done("work files deleted");
   show_closing_message(console);
-  std::string summary =
-      summary_line(survey, bulletin, file_names(paths.bulletin), options.since_days);
+  std::string summary = summary_line(survey, merged, bulletin, file_names(paths.bulletin),
+                                     options.since_days, merge_rules.region_from_board);
   if (!paths.map.empty()) summary += "; map written to " + file_names(paths.map);
   for (std::size_t i = 0; i < options.exports.size(); ++i) {
     summary +=

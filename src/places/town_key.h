@@ -1,0 +1,18 @@
+#pragma once
+
+// The key by which the spellings of one town are found: the same town typed in another letter
+// case, with or without its accents, with other blanks or punctuation around its words
+// ("Gulfport, MS" and "GULFPORT MS"; "Montr\x82al" and "Montreal"; "St. John's" and "St Johns").
+
+#include <string>
+#include <string_view>
+
+namespace marvol::survey {
+
+// The words of town (code page 437) folded as the location rule folds them (lower case, no
+// accents), joined by one blank. A word is a run of letters and digits; an apostrophe inside one
+// is dropped ("John's" is "johns"), and every other byte parts words. Empty for a text with no
+// letter or digit.
+std::string town_key(std::string_view town);
+
+}  // namespace marvol::survey
