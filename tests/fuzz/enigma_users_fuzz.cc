@@ -1,11 +1,13 @@
-// Fuzzes the reading of an ENiGMA½ user.sqlite3, whatever its bytes: the database file (the
-// input after the reading rules) is written to a scratch directory and read through the reader
-// as a run reads it. A file that is no such database must be a failure with its reason, never
-// anything else. One that opens gives at most the users a batch asks for, each then taken as the
-// survey takes him (host_user_checks.h); and where SQLite finds the file intact, the same users
+// Fuzzes the reading of an ENiGMA½ user.sqlite3, whatever its bytes or its schema: the database
+// file (the input after the reading rules) is written to a scratch directory, or, with bit 2 of
+// the first byte, made there by the SQL text the input holds instead (tables, views, indexes,
+// triggers and rows of any shape; nothing that reaches another file), and read through the
+// reader as a run reads it. A file that is no such database must be a failure with its reason,
+// never anything else. One that opens gives at most the users a batch asks for, each then taken as
+// the survey takes him (host_user_checks.h); and where SQLite finds the file intact, the same users
 // read in batches of any size, all at once and by id, in the order of their ids. (SQLite reads a
 // damaged file as far as it can: rows of one id twice, a table that gives other rows to a scan
-// than to a search.) Bits 2 to 7 of the first byte give the batch size less one.
+// than to a search.) Bits 3 to 7 of the first byte give the batch size less one.
 //
 // The target changes no directory; its scratch directory is removed at exit.
 #include <stdlib.h>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sqlite3.h>
@@ -70,6 +73,52 @@ bool intact(const fs::path& path) {
   return ok;
 }
 
+// What the SQL of an input may do: make and fill tables, views, indexes and triggers, gather
+// statistics, and read;
+// never reach another file (ATTACH, VACUUM INTO) or change how SQLite works (a PRAGMA).
+int only_this_database(void*, int action, const char*, const char*, const char*, const char*) {
+  switch (action) {
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+    case SQLITE_TRANSACTION:
+    case SQLITE_REINDEX:  // part of making an index
+    case SQLITE_ANALYZE:  // statistics that steer SQLite's plans
+      return SQLITE_OK;
+    default:
+      return SQLITE_DENY;
+  }
+}
+
+// Makes the database at path with sql, as far as its statements go; SQL that would run on for
+// ever is stopped.
+void make_database(const fs::path& path, std::string_view sql) {
+  sqlite3* database = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) == SQLITE_OK) {
+    // No sync and the rollback journal in memory: the file is made for one read.
+    sqlite3_exec(database, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY", nullptr, nullptr,
+                 nullptr);
+    sqlite3_limit(database, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_set_authorizer(database, only_this_database, nullptr);
+    int steps = 0;
+    sqlite3_progress_handler(
+        database, 1000, [](void* count) { return ++*static_cast<int*>(count) > 1000 ? 1 : 0; },
+        &steps);
+    const std::string text(sql);  // ends in a NUL
+    sqlite3_exec(database, text.c_str(), nullptr, nullptr, nullptr);
+  }
+  sqlite3_close_v2(database);
+}
+
 bool same_user(const EnigmaUser& a, const EnigmaUser& b) {
   return a.id == b.id && a.location == b.location && a.logins == b.logins && a.posts == b.posts &&
          a.uploads == b.uploads && a.downloads == b.downloads && a.last_login == b.last_login &&
@@ -86,13 +135,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove(directory / leftover, error);
   }
   const fs::path path = directory / marvol::survey::kEnigmaUsersName;
-  {
+  const bool from_sql = (input.choice & 1) != 0;
+  if (from_sql) {
+    fs::remove(path, error);
+    make_database(path, input.bytes);
+  } else {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(input.bytes.data(), static_cast<std::streamsize>(input.bytes.size()));
     if (!out) std::abort();
   }
   const bool checked = intact(path);
-  const std::size_t batch_size = 1 + input.choice;
+  const std::size_t batch_size = 1 + (input.choice >> 1);
   std::vector<EnigmaUser> in_batches;
   std::vector<EnigmaUser> at_once;
   std::uint64_t count = 0;

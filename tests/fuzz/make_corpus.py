@@ -215,12 +215,42 @@ wwiv_users = {
 for name, data in wwiv_users.items():
     write("wwiv_user_fuzz", name, data)
 
-# The ENiGMA½ target's choice is the batch size less one.
+# The ENiGMA½ target's choice: the database made by SQL instead of given as a file, then the
+# batch size less one.
+FROM_SQL = 1
+
+
+def batches_of(size):
+    return (size - 1) << 1
+
+
+ENIGMA_TABLES = ("CREATE TABLE user (id INTEGER PRIMARY KEY, user_name VARCHAR NOT NULL UNIQUE);\n"
+                 "CREATE TABLE user_property (user_id INTEGER NOT NULL, prop_name VARCHAR NOT NULL,"
+                 " prop_value VARCHAR, UNIQUE(user_id, prop_name) ON CONFLICT REPLACE);\n")
+ENIGMA_ROWS = ("INSERT INTO user VALUES (1, 'a'), (2, 'b'), (4, 'c');\n"
+               "INSERT INTO user_property VALUES (1, 'location', 'Austin, TX'),"
+               " (1, 'login_count', '3'), (1, 'last_login_timestamp', '2026-12-01T20:15:00Z'),"
+               " (2, 'location', 'Regina SK'), (2, 'account_status', '1'),"
+               " (4, 'location', 'Halifax, Nova Scotia'), (4, 'post_count', '2.5');\n")
 enigma_files = {
-    "five_users": host_input(1, enigma_database(ENIGMA_USERS)),
+    "five_users": host_input(batches_of(2), enigma_database(ENIGMA_USERS)),
     "five_users_wal": host_input(0, enigma_database(ENIGMA_USERS, wal=True), since=1790000000),
     "no_users": host_input(0, enigma_database([])),
-    "odd_texts": host_input(63, enigma_database([
+    "sql_three_users": host_input(FROM_SQL, (ENIGMA_TABLES + ENIGMA_ROWS).encode()),
+    "sql_many_users_in_batches": host_input(FROM_SQL | batches_of(7), (
+        ENIGMA_TABLES + "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 3 FROM n WHERE i < 300)"
+        " INSERT INTO user SELECT i, 'u' || i FROM n;\n"
+        "INSERT INTO user_property SELECT id, 'location', 'Town ' || (id % 7) || ', OK' FROM user;\n"
+    ).encode()),
+    "sql_property_index_apart": host_input(FROM_SQL, (
+        "CREATE TABLE user (id INTEGER PRIMARY KEY, user_name VARCHAR);\n"
+        "CREATE TABLE user_property (user_id INTEGER NOT NULL, prop_name VARCHAR NOT NULL,"
+        " prop_value VARCHAR);\n"
+        "CREATE INDEX by_user ON user_property (user_id, prop_name);\n" + ENIGMA_ROWS).encode()),
+    "sql_statistics_that_favour_a_scan": host_input(FROM_SQL, (
+        ENIGMA_TABLES + ENIGMA_ROWS + "ANALYZE;\n"
+        "UPDATE sqlite_stat1 SET stat = '1000000 1000000 1000000';\n").encode()),
+    "odd_texts": host_input(batches_of(32), enigma_database([
         (3, enigma_user("x" * 40, logins="50.0", posts="-7", last_login="2026-12-01 20:15:00Z")),
         (4, enigma_user("", logins="9999999999999", last_login="yesterday")),
         (8, {"location": "Kelowna, British Columbia"})])),
