@@ -25,7 +25,7 @@ std::optional<std::int64_t> decimal_field(std::string_view text);
 
 // decimal_field() of a text followed by readable bytes up to 8 from its start, into value;
 // false for a text that is not a number. A number of up to 8 digits is read as one word, with
-// no step for each digit. (BM_SynchronetLine: 71 ns a line with decimal_field(), 66 ns so.)
+// no step for each digit. (Its figure: docs/performance.md, "Fast paths and their figures".)
 inline bool decimal_in_word(std::string_view text, std::int64_t& value) {
   if (std::endian::native != std::endian::little || text.size() > 8) {
     const auto number = decimal_field(text);

@@ -37,8 +37,7 @@ struct HostFile {
   const char* unit = "record";        // "line" or "record", for reasons
   // Sets the whole of record for the user numbered from 1 whose bytes are given, with one
   // assignment: a record cleared first, or returned and copied, is cleared and copied with
-  // string instructions that cost a third of a user.tab line's time (BM_SynchronetLine 94 ns
-  // a line so, 63 ns with the record and the fields' places written once).
+  // string instructions that cost a third of a user.tab line's time (docs/performance.md).
   void (*decode)(const char* bytes, std::uint64_t number, HostRecord& record) = nullptr;
   // Writes user as one line or record of record_length bytes (make-users, the tests).
   void (*encode)(const HostUser& user, char* record) = nullptr;

@@ -72,8 +72,7 @@ constexpr std::size_t kText = kSynchronetLineLength - 1;
 // a time as masks (platform/byte_masks.h), and the places of the tabs taken off the mask a
 // byte at a time through a table, up to the block that holds the tab ending the last field
 // read; what follows that block is not looked at. False when a line feed stands among the
-// bytes looked at (below). (BM_SynchronetLine: 179 ns a line splitting eight bytes at a time
-// with a test per tab, 135 ns taking the tabs off the mask bit by bit, 116 ns so.)
+// bytes looked at (below). (Its figures: docs/performance.md, "Fast paths and their figures".)
 bool split_fields(const char* line, Fields& fields) {
   constexpr std::size_t kTabsRead = synchronet_tab::kFieldsRead;  // tab t ends field t
   constexpr std::size_t kBlock = platform::kMaskBlock;

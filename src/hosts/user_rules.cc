@@ -19,8 +19,7 @@ bool north_american_country(std::string_view country) {
 void take_host_user(const HostRecord& record, const ReadingRules& rules,
                     const PostalRegions& regions, std::size_t location_width, SourceUser& user) {
   // Each way out sets the whole of user with one assignment: clearing it first, then setting
-  // what is known, cleared a copy of it and moved that in (BM_WwivRecordTaken: 28.5 ns a record
-  // so, 23.3 ns this way; BM_SynchronetLineTaken 118 and 111 ns).
+  // what is known, cleared a copy of it and moved that in (figures: docs/performance.md).
   using Status = SourceUser::Status;
   if (record.failure != nullptr) {
     user = SourceUser{.status = Status::kFailed, .failure = record.failure};
