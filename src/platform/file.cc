@@ -5,6 +5,9 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/failure.h"
+#include "platform/process.h"
+
 namespace marvol::platform {
 
 File::~File() {
@@ -21,6 +24,44 @@ File& File::operator=(File&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
   }
   return *this;
+}
+
+std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t size) const {
+  stop_if_asked();
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const std::optional<std::size_t> got = read_some(offset + done, bytes + done, size - done);
+    if (!got) {
+      stop_if_asked();  // a signal that asks nothing: go on
+      continue;
+    }
+    if (*got == 0) break;
+    done += *got;
+  }
+  return done;
+}
+
+void File::write_at(std::uint64_t offset, const void* buffer, std::size_t size) {
+  write_all(offset, buffer, size);
+}
+
+void File::append(const void* buffer, std::size_t size) { write_all(kAtEnd, buffer, size); }
+
+void File::write_all(std::uint64_t offset, const void* buffer, std::size_t size) {
+  stop_if_asked();
+  const auto* bytes = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const std::uint64_t at = offset == kAtEnd ? kAtEnd : offset + done;
+    const std::optional<std::size_t> put = write_some(at, bytes + done, size - done);
+    if (!put) {
+      stop_if_asked();
+      continue;
+    }
+    if (*put == 0) throw Failure(path_ + ": cannot write: nothing was written");
+    done += *put;
+  }
 }
 
 std::string not_regular_file_reason(const std::string& path) {

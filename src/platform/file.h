@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -78,6 +79,16 @@ class File {
   int descriptor() const { return fd_; }
 
  private:
+  // Where write_some() puts its bytes for append(): at the file's end, wherever that is.
+  static constexpr std::uint64_t kAtEnd = ~std::uint64_t{0};
+
+  // One system call of read_at(), write_at() and append(), the part each system writes: how many
+  // bytes it moved (read_some() gives 0 only at the end of the file), or nothing when a signal
+  // came before any moved. A failure throws.
+  std::optional<std::size_t> read_some(std::uint64_t offset, char* bytes, std::size_t size) const;
+  std::optional<std::size_t> write_some(std::uint64_t offset, const char* bytes, std::size_t size);
+  // Writes all size bytes at offset (kAtEnd: at the end), piece by piece.
+  void write_all(std::uint64_t offset, const void* buffer, std::size_t size);
   // Gives the descriptor back to the system, ignoring any failure (the destructor's close).
   static void close_quietly(int descriptor) noexcept;
 

@@ -198,61 +198,21 @@ File::Stamp File::stamp() const {
           nanoseconds(status.st_ctim)};
 }
 
-std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t size) const {
-  stop_if_asked();
-  auto* bytes = static_cast<char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) {
-        stop_if_asked();
-        continue;
-      }
-      throw Failure(system_error_reason(path_, "cannot read", errno));
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
+std::optional<std::size_t> File::read_some(std::uint64_t offset, char* bytes,
+                                           std::size_t size) const {
+  const ssize_t got = ::pread(fd_, bytes, size, static_cast<off_t>(offset));
+  if (got >= 0) return static_cast<std::size_t>(got);
+  if (errno == EINTR) return std::nullopt;
+  throw Failure(system_error_reason(path_, "cannot read", errno));
 }
 
-namespace {
-
-// Writes all size bytes with write(pointer, count, done so far), going on after a signal that
-// asks nothing.
-template <typename Write>
-void write_all(const std::string& path, const void* buffer, std::size_t size, Write write) {
-  const auto* bytes = static_cast<const char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t put = write(bytes + done, size - done, done);
-    if (put < 0) {
-      if (errno == EINTR) {
-        stop_if_asked();
-        continue;
-      }
-      throw Failure(system_error_reason(path, "cannot write", errno));
-    }
-    if (put == 0) throw Failure(path + ": cannot write: nothing was written");
-    done += static_cast<std::size_t>(put);
-  }
-}
-
-}  // namespace
-
-void File::write_at(std::uint64_t offset, const void* buffer, std::size_t size) {
-  stop_if_asked();
-  write_all(path_, buffer, size, [&](const char* bytes, std::size_t count, std::size_t done) {
-    return ::pwrite(fd_, bytes, count, static_cast<off_t>(offset + done));
-  });
-}
-
-void File::append(const void* buffer, std::size_t size) {
-  stop_if_asked();
-  write_all(path_, buffer, size, [&](const char* bytes, std::size_t count, std::size_t) {
-    return ::write(fd_, bytes, count);
-  });
+std::optional<std::size_t> File::write_some(std::uint64_t offset, const char* bytes,
+                                            std::size_t size) {
+  const ssize_t put = offset == kAtEnd ? ::write(fd_, bytes, size)
+                                       : ::pwrite(fd_, bytes, size, static_cast<off_t>(offset));
+  if (put >= 0) return static_cast<std::size_t>(put);
+  if (errno == EINTR) return std::nullopt;
+  throw Failure(system_error_reason(path_, "cannot write", errno));
 }
 
 void File::start_writeback(std::uint64_t offset, std::uint64_t size) {

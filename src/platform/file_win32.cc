@@ -157,59 +157,30 @@ File::Stamp File::stamp() const {
   return {length(), steps, steps};
 }
 
-std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t size) const {
-  stop_if_asked();
-  auto* bytes = static_cast<char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    OVERLAPPED at = at_offset(offset + done);
-    const auto wanted = static_cast<DWORD>(std::min(size - done, kMostAtOnce));
-    DWORD got = 0;
-    if (!ReadFile(handle_of(fd_), bytes + done, wanted, &got, &at)) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_HANDLE_EOF) break;
-      throw Failure(windows_error_reason(path_, "cannot read", error));
-    }
-    if (got == 0) break;
-    done += got;
+// Windows has no signal that breaks into a call: each gives bytes or a failure.
+std::optional<std::size_t> File::read_some(std::uint64_t offset, char* bytes,
+                                           std::size_t size) const {
+  OVERLAPPED at = at_offset(offset);
+  DWORD got = 0;
+  if (!ReadFile(handle_of(fd_), bytes, static_cast<DWORD>(std::min(size, kMostAtOnce)), &got,
+                &at)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    throw Failure(windows_error_reason(path_, "cannot read", error));
   }
-  return done;
+  return got;
 }
 
-namespace {
-
-// Writes all size bytes, each piece at the offset at(done so far) gives.
-template <typename Offset>
-void write_all(int fd, const std::string& path, const void* buffer, std::size_t size, Offset at) {
-  const auto* bytes = static_cast<const char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    OVERLAPPED where = at(done);
-    const auto wanted = static_cast<DWORD>(std::min(size - done, kMostAtOnce));
-    DWORD put = 0;
-    if (!WriteFile(handle_of(fd), bytes + done, wanted, &put, &where)) {
-      throw Failure(windows_error_reason(path, "cannot write", GetLastError()));
-    }
-    if (put == 0) throw Failure(path + ": cannot write: nothing was written");
-    done += put;
+std::optional<std::size_t> File::write_some(std::uint64_t offset, const char* bytes,
+                                            std::size_t size) {
+  // Both halves of the offset all ones (kAtEnd) write at the end of the file.
+  OVERLAPPED at = at_offset(offset);
+  DWORD put = 0;
+  if (!WriteFile(handle_of(fd_), bytes, static_cast<DWORD>(std::min(size, kMostAtOnce)), &put,
+                 &at)) {
+    throw Failure(windows_error_reason(path_, "cannot write", GetLastError()));
   }
-}
-
-}  // namespace
-
-void File::write_at(std::uint64_t offset, const void* buffer, std::size_t size) {
-  stop_if_asked();
-  write_all(fd_, path_, buffer, size, [&](std::size_t done) { return at_offset(offset + done); });
-}
-
-void File::append(const void* buffer, std::size_t size) {
-  stop_if_asked();
-  write_all(fd_, path_, buffer, size, [](std::size_t) {
-    OVERLAPPED at{};
-    at.Offset = 0xFFFFFFFF;  // both halves all ones: at the end of the file
-    at.OffsetHigh = 0xFFFFFFFF;
-    return at;
-  });
+  return put;
 }
 
 // Files written through (the replacing file is) are on the disk when each write returns, and
