@@ -17,16 +17,16 @@ bool is_missing(DWORD error) {
 
 // The attributes of what a link at name points to.
 DWORD attributes_through_link(const std::wstring& name, const std::string& path) {
-  const OwnedHandle handle(reinterpret_cast<std::intptr_t>(
+  const OwnedHandle handle(
       CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!handle.valid()) {
     const DWORD error = GetLastError();
     if (is_missing(error)) return INVALID_FILE_ATTRIBUTES;
     throw Failure(windows_error_reason(path, "cannot examine", error));
   }
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle.get()), &information)) {
+  if (!GetFileInformationByHandle(handle.get(), &information)) {
     throw Failure(windows_error_reason(path, "cannot examine", GetLastError()));
   }
   return information.dwFileAttributes;
@@ -51,11 +51,11 @@ std::optional<FileIdentity> identity_of(HANDLE handle) {
 }
 
 std::optional<FileIdentity> identity(const std::string& path) {
-  const OwnedHandle handle(reinterpret_cast<std::intptr_t>(CreateFileW(
+  const OwnedHandle handle(CreateFileW(
       wide_name(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!handle.valid()) return std::nullopt;
-  return identity_of(reinterpret_cast<HANDLE>(handle.get()));
+  return identity_of(handle.get());
 }
 
 std::wstring full_name(const std::string& path) {

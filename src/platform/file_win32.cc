@@ -84,15 +84,15 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   // Others may go on reading and writing the file, as the host does with its users file. A work
   // file's link (a reparse point put in place after the look) is opened itself, not followed.
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | (refuse_links ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  OwnedHandle owned(reinterpret_cast<std::intptr_t>(
-      CreateFileW(name.c_str(), how.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, how.creation, flags, nullptr)));
+  OwnedHandle owned(CreateFileW(name.c_str(), how.access,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                how.creation, flags, nullptr));
   if (!owned.valid()) {
     const bool writing = mode != OpenMode::kRead;
     throw Failure(windows_error_reason(path, writing ? "cannot open for writing" : "cannot open",
                                        GetLastError()));
   }
-  const HANDLE handle = reinterpret_cast<HANDLE>(owned.get());
+  const HANDLE handle = owned.get();
   std::string refusal;
   const DWORD type = GetFileType(handle);
   BY_HANDLE_FILE_INFORMATION information{};
@@ -114,9 +114,8 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
     set_length(handle, 0, path);
   }
   // The handle is kept as a C runtime descriptor, which closing gives back to the system.
-  fd_ = _open_osfhandle(owned.get(), mode == OpenMode::kRead ? _O_RDONLY : 0);
+  fd_ = descriptor_taking(owned, mode == OpenMode::kRead ? _O_RDONLY : 0);
   if (fd_ < 0) throw Failure(system_error_reason(path, "cannot open", errno));
-  owned.release();
   if (refuse_links && how.empty) watch_in_run_lock(path, fd_);
 }
 

@@ -1,19 +1,29 @@
 #pragma once
 
-#include <cstdint>
 #include <utility>
+
+// For the platform layer's files only: the layers above never hold a system handle themselves.
+// (replacing_file.h and run_lock.h keep one among their private members.)
 
 namespace marvol::platform {
 
-// A system handle that this object alone closes, on every path out of its scope: a descriptor on
-// POSIX, a HANDLE on Windows, held as an integer so that a header above the OS layer can keep one.
-// -1 is no handle on both (a failed open gives -1 on POSIX, INVALID_HANDLE_VALUE on Windows).
+// What the system calls an open file: a descriptor on POSIX, a HANDLE on Windows (where HANDLE is
+// void*, so this header needs no system header; owned_handle_win32.cc checks that it is so).
+#ifdef _WIN32
+using NativeHandle = void*;
+#else
+using NativeHandle = int;
+#endif
+
+// The value no open file has: -1 on POSIX, INVALID_HANDLE_VALUE (all bits set) on Windows, what
+// a failed open gives on each.
+NativeHandle no_native_handle() noexcept;
+
+// A system handle that this object alone closes, on every path out of its scope.
 class OwnedHandle {
  public:
-  static constexpr std::intptr_t kNone = -1;
-
   OwnedHandle() = default;
-  explicit OwnedHandle(std::intptr_t value) : value_(value) {}
+  explicit OwnedHandle(NativeHandle value) : value_(value) {}
   ~OwnedHandle() { reset(); }
   OwnedHandle(OwnedHandle&& other) noexcept : value_(other.release()) {}
   OwnedHandle& operator=(OwnedHandle&& other) noexcept {
@@ -23,17 +33,15 @@ class OwnedHandle {
   OwnedHandle(const OwnedHandle&) = delete;
   OwnedHandle& operator=(const OwnedHandle&) = delete;
 
-  bool valid() const { return value_ != kNone; }
-  std::intptr_t get() const { return value_; }
-  // The POSIX descriptor held.
-  int descriptor() const { return static_cast<int>(value_); }
+  bool valid() const { return value_ != no_native_handle(); }
+  NativeHandle get() const { return value_; }
   // Gives up ownership: the caller closes what is returned.
-  std::intptr_t release() { return std::exchange(value_, kNone); }
+  NativeHandle release() { return std::exchange(value_, no_native_handle()); }
   // Closes what is held (ignoring the system's answer) and holds value instead.
-  void reset(std::intptr_t value = kNone) noexcept;
+  void reset(NativeHandle value = no_native_handle()) noexcept;
 
  private:
-  std::intptr_t value_ = kNone;
+  NativeHandle value_ = no_native_handle();
 };
 
 }  // namespace marvol::platform

@@ -4,8 +4,10 @@
 
 namespace marvol::platform {
 
-void OwnedHandle::reset(std::intptr_t value) noexcept {
-  if (value_ != kNone) ::close(static_cast<int>(value_));
+NativeHandle no_native_handle() noexcept { return -1; }
+
+void OwnedHandle::reset(NativeHandle value) noexcept {
+  if (value_ != no_native_handle()) ::close(value_);
   value_ = value;
 }
 

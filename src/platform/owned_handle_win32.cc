@@ -1,10 +1,16 @@
+#include <type_traits>
+
 #include "platform/owned_handle.h"
 #include "platform/win32_support.h"
 
 namespace marvol::platform {
 
-void OwnedHandle::reset(std::intptr_t value) noexcept {
-  if (value_ != kNone) CloseHandle(reinterpret_cast<HANDLE>(value_));
+static_assert(std::is_same_v<NativeHandle, HANDLE>, "owned_handle.h: HANDLE is no longer void*");
+
+NativeHandle no_native_handle() noexcept { return INVALID_HANDLE_VALUE; }
+
+void OwnedHandle::reset(NativeHandle value) noexcept {
+  if (value_ != no_native_handle()) CloseHandle(value_);
   value_ = value;
 }
 

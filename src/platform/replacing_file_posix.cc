@@ -38,7 +38,7 @@ void remove_left_temporaries(int directory) {
   {
     OwnedHandle listing_handle(::dup(directory));
     if (!listing_handle.valid()) return;
-    listing = ::fdopendir(listing_handle.descriptor());
+    listing = ::fdopendir(listing_handle.get());
     if (listing == nullptr) return;
     listing_handle.release();  // closedir closes it
   }
@@ -51,9 +51,8 @@ void remove_left_temporaries(int directory) {
         ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!handle.valid()) continue;
     struct stat status {};
-    if (::fstat(handle.descriptor(), &status) == 0 && S_ISREG(status.st_mode) &&
-        ::flock(handle.descriptor(), LOCK_EX | LOCK_NB) == 0 &&
-        name_is(directory, name, handle.descriptor())) {
+    if (::fstat(handle.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+        ::flock(handle.get(), LOCK_EX | LOCK_NB) == 0 && name_is(directory, name, handle.get())) {
       ::unlinkat(directory, name.c_str(), 0);
     }
   }
@@ -124,7 +123,7 @@ std::string ReplacingFile::resolve_target(const std::string& target) {
 
 void remove_left_temporaries_beside(const std::string& path) {
   const OwnedHandle directory = open_directory_of(directory_of(path));
-  if (directory.valid()) remove_left_temporaries(directory.descriptor());
+  if (directory.valid()) remove_left_temporaries(directory.get());
 }
 
 OwnedHandle ReplacingFile::open_directory(const std::string& target) const {
@@ -134,12 +133,12 @@ OwnedHandle ReplacingFile::open_directory(const std::string& target) const {
 }
 
 void ReplacingFile::remove_left_temporaries_here() const {
-  remove_left_temporaries(directory_handle_.descriptor());
+  remove_left_temporaries(directory_handle_.get());
 }
 
 int ReplacingFile::create_temporary(const std::string& name, const std::string&,
                                     const std::string& target) const {
-  OwnedHandle handle(::openat(directory_handle_.descriptor(), name.c_str(),
+  OwnedHandle handle(::openat(directory_handle_.get(), name.c_str(),
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!handle.valid()) {
     if (errno == EEXIST || errno == EINTR) return -1;
@@ -153,17 +152,17 @@ int ReplacingFile::create_temporary(const std::string& name, const std::string&,
   }
   // Locked at once and checked to be still there: a run cleaning the directory meanwhile may
   // have taken it for a killed run's file. Then it is left to that run, and another name taken.
-  if (::flock(handle.descriptor(), LOCK_EX | LOCK_NB) != 0 ||
-      !name_is(directory_handle_.descriptor(), name, handle.descriptor())) {
+  if (::flock(handle.get(), LOCK_EX | LOCK_NB) != 0 ||
+      !name_is(directory_handle_.get(), name, handle.get())) {
     return -1;
   }
-  return static_cast<int>(handle.release());
+  return handle.release();
 }
 
 void ReplacingFile::remove_temporary() noexcept {
   if (file_.descriptor() >= 0 &&
-      name_is(directory_handle_.descriptor(), temporary_name_, file_.descriptor())) {
-    ::unlinkat(directory_handle_.descriptor(), temporary_name_.c_str(), 0);
+      name_is(directory_handle_.get(), temporary_name_, file_.descriptor())) {
+    ::unlinkat(directory_handle_.get(), temporary_name_.c_str(), 0);
   }
 }
 
@@ -171,8 +170,8 @@ void ReplacingFile::take_over_target_attributes() {
   const int handle = file_.descriptor();
   const std::string target_name = file_name_of(target_);
   struct stat old {};
-  const bool replaces = ::fstatat(directory_handle_.descriptor(), target_name.c_str(), &old,
-                                  AT_SYMLINK_NOFOLLOW) == 0;
+  const bool replaces =
+      ::fstatat(directory_handle_.get(), target_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (replaces && !S_ISREG(old.st_mode)) throw Failure(target_ + ": is not a regular file");
   mode_t mode = 0;
   if (replaces) {
@@ -195,7 +194,7 @@ void ReplacingFile::take_over_target_attributes() {
 }
 
 void ReplacingFile::put_in_place() {
-  const int directory = directory_handle_.descriptor();
+  const int directory = directory_handle_.get();
   if (!name_is(directory, temporary_name_, file_.descriptor())) {
     throw Failure(temporary_path_ + ": replaced by another program while it was written; " +
                   target_ + " is left as it was");

@@ -49,11 +49,11 @@ void remove_left_temporaries(const std::string& directory) {
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
       continue;
     }
-    const OwnedHandle handle(reinterpret_cast<std::intptr_t>(
-        CreateFileW(wide_name(directory + name).c_str(), GENERIC_READ | DELETE, kShareAll, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
+    const OwnedHandle handle(CreateFileW(wide_name(directory + name).c_str(), GENERIC_READ | DELETE,
+                                         kShareAll, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.valid()) continue;
-    const HANDLE file = reinterpret_cast<HANDLE>(handle.get());
+    const HANDLE file = handle.get();
     if (GetFileType(file) == FILE_TYPE_DISK && lock_marker(file)) delete_through(file);
   } while (FindNextFileW(listing, &found));
 }
@@ -67,14 +67,14 @@ std::string ReplacingFile::resolve_target(const std::string& target) {
   std::string resolved = target;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     // The sysop's link stays a link: the file it points to is the one replaced.
-    const OwnedHandle handle(reinterpret_cast<std::intptr_t>(CreateFileW(
-        name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+    const OwnedHandle handle(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.valid()) {
       throw Failure(target + ": cannot open for writing: it is a symbolic link to nothing");
     }
     std::wstring real(4096, L'\0');
-    const DWORD length = GetFinalPathNameByHandleW(reinterpret_cast<HANDLE>(handle.get()),
-                                                   real.data(), static_cast<DWORD>(real.size()), 0);
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle.get(), real.data(), static_cast<DWORD>(real.size()), 0);
     if (length == 0 || length >= real.size()) {
       throw Failure(windows_error_reason(target, "cannot follow the link", GetLastError()));
     }
@@ -112,27 +112,26 @@ void ReplacingFile::remove_left_temporaries_here() const { remove_left_temporari
 // The new file has the security its directory gives new files.
 int ReplacingFile::create_temporary(const std::string&, const std::string& path,
                                     const std::string& target) const {
-  OwnedHandle handle(reinterpret_cast<std::intptr_t>(
-      CreateFileW(wide_name(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr)));
+  OwnedHandle handle(CreateFileW(wide_name(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                 FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
   if (!handle.valid()) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return -1;
     throw Failure(windows_error_reason(target, "cannot create", error));
   }
-  const HANDLE file = reinterpret_cast<HANDLE>(handle.get());
+  const HANDLE file = handle.get();
   if (!lock_marker(file)) {
     const DWORD error = GetLastError();
     delete_through(file);
     throw Failure(windows_error_reason(target, "cannot create", error));
   }
-  const int descriptor = _open_osfhandle(handle.get(), 0);
+  // The descriptor owns the handle from here.
+  const int descriptor = descriptor_taking(handle, 0);
   if (descriptor < 0) {
     delete_through(file);
     throw Failure(target + ": cannot create: no descriptor for the temporary file");
   }
-  // The descriptor owns the handle from here.
-  handle.release();
   return descriptor;
 }
 

@@ -54,7 +54,7 @@ std::string RunLock::joined(const std::string& directory, const std::string& nam
 // The current directory is one already: the process holds it, and a rename leaves it the same.
 // Another is held open, at the cost of a descriptor the run does not spend.
 int RunLock::directory_descriptor() const {
-  return directory_handle_.valid() ? directory_handle_.descriptor() : AT_FDCWD;
+  return directory_handle_.valid() ? directory_handle_.get() : AT_FDCWD;
 }
 
 void RunLock::open_directory(const std::string& directory) {
@@ -74,7 +74,7 @@ RunLock::Opened RunLock::open_lock_file() const {
                             0600));
   if (!file.valid()) refuse_unopened(directory, lock_file_, errno);
   struct stat opened {};
-  if (::fstat(file.descriptor(), &opened) != 0) {
+  if (::fstat(file.get(), &opened) != 0) {
     throw Failure(system_error_reason(lock_file_, "cannot examine the run lock", errno));
   }
   if (!S_ISREG(opened.st_mode)) throw Failure(lock_file_not_regular_reason(lock_file_));
@@ -88,7 +88,7 @@ RunLock::Opened RunLock::open_lock_file() const {
 bool RunLock::try_lock(const OwnedHandle& file) const {
   int result = 0;
   do {
-    result = ::flock(file.descriptor(), LOCK_EX | LOCK_NB);
+    result = ::flock(file.get(), LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   if (result == 0) return true;
   if (errno == EWOULDBLOCK) return false;
@@ -97,19 +97,19 @@ bool RunLock::try_lock(const OwnedHandle& file) const {
 
 std::string RunLock::read_record(const OwnedHandle& file) {
   char text[64];
-  const ssize_t got = ::pread(file.descriptor(), text, sizeof text, 0);
+  const ssize_t got = ::pread(file.get(), text, sizeof text, 0);
   return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : "";
 }
 
 void RunLock::write_record(const OwnedHandle& file, const std::string& record) {
   // Readable by the owner alone, also a file a run of an earlier version left.
   struct stat status {};
-  if (::fstat(file.descriptor(), &status) == 0 && (status.st_mode & 07777) != 0600) {
-    (void)::fchmod(file.descriptor(), 0600);
+  if (::fstat(file.get(), &status) == 0 && (status.st_mode & 07777) != 0600) {
+    (void)::fchmod(file.get(), 0600);
   }
-  if (::pwrite(file.descriptor(), record.data(), record.size(), 0) ==
+  if (::pwrite(file.get(), record.data(), record.size(), 0) ==
       static_cast<ssize_t>(record.size())) {
-    if (::ftruncate(file.descriptor(), static_cast<off_t>(record.size())) != 0) return;
+    if (::ftruncate(file.get(), static_cast<off_t>(record.size())) != 0) return;
   }
 }
 
@@ -119,7 +119,7 @@ bool RunLock::process_exists(std::uint64_t process_id) {
 }
 
 std::optional<RunLock::Identity> RunLock::identity_of(const OwnedHandle& file) {
-  return identity_of_descriptor(file.descriptor());
+  return identity_of_descriptor(file.get());
 }
 
 std::optional<RunLock::Identity> RunLock::identity_of_descriptor(int descriptor) {
@@ -131,7 +131,7 @@ std::optional<RunLock::Identity> RunLock::identity_of_descriptor(int descriptor)
 
 std::uint64_t RunLock::names_of(const OwnedHandle& file) {
   struct stat status {};
-  return ::fstat(file.descriptor(), &status) == 0 ? static_cast<std::uint64_t>(status.st_nlink) : 0;
+  return ::fstat(file.get(), &status) == 0 ? static_cast<std::uint64_t>(status.st_nlink) : 0;
 }
 
 std::optional<RunLock::Identity> RunLock::identity_at(const std::string& name) const {

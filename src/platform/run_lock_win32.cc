@@ -39,10 +39,6 @@ void refuse_unless_plain_file(HANDLE handle, const std::string& lock_file) {
   throw Failure(lock_file_not_regular_reason(lock_file));
 }
 
-HANDLE handle_in(const OwnedHandle& owned) { return reinterpret_cast<HANDLE>(owned.get()); }
-
-OwnedHandle opened(HANDLE handle) { return OwnedHandle(reinterpret_cast<std::intptr_t>(handle)); }
-
 }  // namespace
 
 std::string RunLock::shown_name(const std::string& directory) {
@@ -72,25 +68,25 @@ RunLock::Opened RunLock::open_lock_file() const {
   constexpr DWORD kAsItself = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
   DWORD error = 0;
   for (int attempt = 0; attempt < kOpenTries; ++attempt) {
-    OwnedHandle file = opened(CreateFileW(name.c_str(), kHolderAccess, kHolderShare, nullptr,
-                                          OPEN_EXISTING, kAsItself, nullptr));
+    OwnedHandle file(CreateFileW(name.c_str(), kHolderAccess, kHolderShare, nullptr, OPEN_EXISTING,
+                                 kAsItself, nullptr));
     error = GetLastError();
     if (!file.valid() && error == ERROR_FILE_NOT_FOUND) {
-      file = opened(CreateFileW(name.c_str(), kHolderAccess, kHolderShare, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+      file = OwnedHandle(CreateFileW(name.c_str(), kHolderAccess, kHolderShare, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
       error = GetLastError();
       if (!file.valid() && error == ERROR_FILE_EXISTS) continue;
     }
     bool may_hold = true;
     if (!file.valid() && error == ERROR_SHARING_VIOLATION) {
       // Open elsewhere: a holder, or a run reading a holder's record just now.
-      file = opened(CreateFileW(name.c_str(), GENERIC_READ, kEveryShare, nullptr, OPEN_EXISTING,
-                                kAsItself, nullptr));
+      file = OwnedHandle(CreateFileW(name.c_str(), GENERIC_READ, kEveryShare, nullptr,
+                                     OPEN_EXISTING, kAsItself, nullptr));
       error = GetLastError();
       may_hold = false;
     }
     if (file.valid()) {
-      refuse_unless_plain_file(handle_in(file), lock_file_);
+      refuse_unless_plain_file(file.get(), lock_file_);
       return Opened{std::move(file), may_hold};
     }
     if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) break;
@@ -106,7 +102,7 @@ RunLock::Opened RunLock::open_lock_file() const {
 bool RunLock::try_lock(const OwnedHandle& file) const {
   OVERLAPPED locked_byte{};
   locked_byte.Offset = kLockedByte;
-  if (LockFileEx(handle_in(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+  if (LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                  &locked_byte)) {
     return true;
   }
@@ -119,21 +115,20 @@ std::string RunLock::read_record(const OwnedHandle& file) {
   char text[64];
   OVERLAPPED start{};
   DWORD got = 0;
-  if (!ReadFile(handle_in(file), text, sizeof text, &got, &start)) return "";
+  if (!ReadFile(file.get(), text, sizeof text, &got, &start)) return "";
   return std::string(text, got);
 }
 
 void RunLock::write_record(const OwnedHandle& file, const std::string& record) {
   OVERLAPPED start{};
   DWORD written = 0;
-  if (!WriteFile(handle_in(file), record.data(), static_cast<DWORD>(record.size()), &written,
-                 &start) ||
+  if (!WriteFile(file.get(), record.data(), static_cast<DWORD>(record.size()), &written, &start) ||
       written != record.size()) {
     return;
   }
   LARGE_INTEGER end{};
   end.QuadPart = static_cast<LONGLONG>(record.size());
-  if (SetFilePointerEx(handle_in(file), end, nullptr, FILE_BEGIN)) SetEndOfFile(handle_in(file));
+  if (SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN)) SetEndOfFile(file.get());
 }
 
 bool RunLock::process_exists(std::uint64_t process_id) {
@@ -150,9 +145,8 @@ bool RunLock::process_exists(std::uint64_t process_id) {
 std::optional<RunLock::Identity> RunLock::identity_of(const OwnedHandle& file) {
   BY_HANDLE_FILE_INFORMATION information{};
   FILE_STANDARD_INFO standard{};
-  if (!GetFileInformationByHandle(handle_in(file), &information) ||
-      !GetFileInformationByHandleEx(handle_in(file), FileStandardInfo, &standard,
-                                    sizeof standard) ||
+  if (!GetFileInformationByHandle(file.get(), &information) ||
+      !GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard, sizeof standard) ||
       standard.DeletePending) {
     return std::nullopt;
   }
@@ -172,12 +166,12 @@ std::optional<RunLock::Identity> RunLock::identity_of_descriptor(int descriptor)
 
 std::uint64_t RunLock::names_of(const OwnedHandle& file) {
   BY_HANDLE_FILE_INFORMATION information{};
-  return GetFileInformationByHandle(handle_in(file), &information) ? information.nNumberOfLinks : 0;
+  return GetFileInformationByHandle(file.get(), &information) ? information.nNumberOfLinks : 0;
 }
 
 // Opened for its attributes alone, which no other opening's share mode keeps from it.
 std::optional<RunLock::Identity> RunLock::identity_at(const std::string& name) const {
-  const OwnedHandle file = opened(CreateFileW(
+  const OwnedHandle file(CreateFileW(
       wide_name(joined(directory_, name)).c_str(), FILE_READ_ATTRIBUTES, kEveryShare, nullptr,
       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) return std::nullopt;
@@ -189,8 +183,7 @@ std::optional<RunLock::Identity> RunLock::identity_at(const std::string& name) c
 void RunLock::let_go() noexcept {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
-  SetFileInformationByHandle(handle_in(file_), FileDispositionInfo, &disposition,
-                             sizeof disposition);
+  SetFileInformationByHandle(file_.get(), FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 }  // namespace marvol::platform

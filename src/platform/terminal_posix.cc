@@ -49,14 +49,14 @@ std::unique_ptr<KeyReader> KeyReader::open_terminal() {
   OwnedHandle fd(::open("/dev/tty", O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return nullptr;
   auto saved = std::make_unique<Saved>();
-  if (tcgetattr(fd.descriptor(), &saved->settings) != 0) return nullptr;
+  if (tcgetattr(fd.get(), &saved->settings) != 0) return nullptr;
   termios raw = saved->settings;
   // Signals off as well: Ctrl-C arrives as a key, so the settings are always put back.
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   // Made before the terminal is changed, so that nothing can fail after it.
-  std::unique_ptr<KeyReader> reader(new KeyReader(fd.descriptor(), std::move(saved)));
+  std::unique_ptr<KeyReader> reader(new KeyReader(fd.get(), std::move(saved)));
   fd.release();  // the reader closes it
   // Failing, the reader puts back the settings, which are still the same, and closes the terminal.
   if (tcsetattr(reader->fd_, TCSANOW, &raw) != 0) return nullptr;

@@ -84,21 +84,21 @@ bool write_standard_output(std::string_view bytes, OnStop on_stop) {
 }
 
 std::unique_ptr<KeyReader> KeyReader::open_terminal() {
-  OwnedHandle owned(reinterpret_cast<std::intptr_t>(
-      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, 0, nullptr)));
+  OwnedHandle owned(CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
   if (!owned.valid()) return nullptr;
-  const HANDLE input = reinterpret_cast<HANDLE>(owned.get());
+  const HANDLE input = owned.get();
   auto saved = std::make_unique<Saved>();
   if (!GetConsoleMode(input, &saved->mode)) return nullptr;
   // Each key at once, not echoed; Ctrl-C arrives as a key, so the mode is always put back.
   const DWORD raw = saved->mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                                       ENABLE_PROCESSED_INPUT);
-  const int fd = _open_osfhandle(owned.get(), _O_RDONLY);
+  // The reader closes the console through its descriptor.
+  const int fd = descriptor_taking(owned, _O_RDONLY);
   if (fd < 0) return nullptr;
   // Made before the console is changed, so that nothing can fail after it.
   std::unique_ptr<KeyReader> reader(new KeyReader(fd, std::move(saved)));
-  owned.release();  // the reader closes it through its descriptor
   // Failing, the reader puts back the mode, which is still the same, and closes the console.
   if (!SetConsoleMode(input, raw)) return nullptr;
   return reader;

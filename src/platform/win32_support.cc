@@ -51,4 +51,10 @@ std::string windows_error_reason(const std::string& path, const std::string& wha
 
 HANDLE handle_of(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
 
+int descriptor_taking(OwnedHandle& handle, int flags) {
+  const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle.get()), flags);
+  if (descriptor >= 0) handle.release();
+  return descriptor;
+}
+
 }  // namespace marvol::platform

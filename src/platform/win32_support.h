@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/owned_handle.h"
+
 namespace marvol::platform {
 
 // A name as the program holds it (bytes in the console's OEM code page, code page 437 on a US
@@ -20,5 +22,9 @@ std::string windows_error_reason(const std::string& path, const std::string& wha
 
 // The system handle behind a C runtime file descriptor.
 HANDLE handle_of(int descriptor);
+
+// A C runtime descriptor that takes the handle over (flags as _open_osfhandle takes them), so that
+// closing the descriptor closes it; -1, the handle still owned, when the runtime gives none.
+int descriptor_taking(OwnedHandle& handle, int flags);
 
 }  // namespace marvol::platform
