@@ -35,14 +35,16 @@ NATIVE, SYNCHRONET_TAB, SYNCHRONET_DAT, WWIV, ENIGMA = range(5)
 OWN_FORM, NATIVE_FORM, SYNCHRONET_FORM, ANSI_FORM, WWIV_FORM = (i << 3 for i in range(5))
 WIDE_COUNTS = 64
 CSV_BOM = 128
-# The --since byte: 30 days for each, 63 for the longest.
+# The --since byte: 30 days for each, 63 for the longest; then --log in bits 6 and 7.
 LONGEST_SINCE = 63
+LOG_NEW, LOG_EARLIER, LOG_AT_THE_USERS_FILE = (i << 6 for i in range(1, 4))
 
 # The link planted: at an output name (low nibble) to a file (high nibble), as the target lists
 # them: outputs MAP.BBS, towns.csv, towns.json, the bulletin; targets MARVOL.CFG, CITY.DAT,
 # CITY1.DAT, /dev/null, the users file, then the outputs.
-AT_CSV, AT_JSON, AT_BULLETIN = 1, 2, 3
-TO_CONFIGURATION, TO_CITY, TO_DEV_NULL, TO_USERS, TO_MAP = 0, 1, 3, 4, 5
+# The log's name run.log is the last output.
+AT_CSV, AT_JSON, AT_BULLETIN, AT_LOG = 1, 2, 3, 4
+TO_CONFIGURATION, TO_CITY, TO_CITY1, TO_DEV_NULL, TO_USERS, TO_MAP = 0, 1, 2, 3, 4, 5
 
 
 def write(target, name, data):
@@ -406,6 +408,23 @@ runs.update({
                                       enigma_database(ENIGMA_USERS, wal=True),
                                       options=HOST_OPTIONS | CSV_EXPORT,
                                       host=ENIGMA | WWIV_FORM | CSV_BOM),
+    "log_new": run_input(HOST | COMPACT_USERS, cfg(b"", b"TOWNS", b"0"), b"".join(oakdale),
+                         options=HOST_OPTIONS, host=NATIVE, since=LOG_NEW),
+    "log_earlier_enigma_since": run_input(HOST, cfg(b"", b"TOWNS", b"0"),
+                                          enigma_database(ENIGMA_USERS), options=HOST_OPTIONS,
+                                          host=ENIGMA, since=LOG_EARLIER | 40),
+    "log_at_the_users_file": run_input(HOST, cfg(b"", b"TOWNS", b"0"), tab_users,
+                                       options=HOST_OPTIONS, host=SYNCHRONET_TAB,
+                                       since=LOG_AT_THE_USERS_FILE),
+    "log_of_a_failed_run": run_input(HOST | NO_USERS_FILE, cfg(b"", b"TOWNS", b"0"),
+                                     options=HOST_OPTIONS, host=WWIV, since=LOG_EARLIER),
+    "log_linked_to_the_configuration": run_input(HOST | COMPACT_USERS | PLANT_LINK,
+                                                 cfg(b"", b"TOWNS", b"0"), b"".join(oakdale),
+                                                 options=HOST_OPTIONS, since=LOG_NEW,
+                                                 link=AT_LOG | TO_CONFIGURATION << 4),
+    "log_linked_to_nothing": run_input(HOST | COMPACT_USERS | PLANT_LINK, cfg(b"", b"TOWNS", b"0"),
+                                       b"".join(oakdale), options=HOST_OPTIONS, since=LOG_NEW,
+                                       link=AT_LOG | TO_CITY1 << 4),
     "native_synchronet_form_wide": run_input(HOST | COMPACT_USERS, cfg(b"", b"TOWNS", b"0"),
                                              b"".join(oakdale), options=HOST_OPTIONS,
                                              host=NATIVE | SYNCHRONET_FORM | WIDE_COUNTS),

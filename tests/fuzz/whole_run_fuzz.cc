@@ -9,7 +9,8 @@
 //   [2 bytes]    with kHostOptions among the options: the host, its file and the form; --since
 //                (below)
 //   [1 byte]     with kPlantLink: a symbolic link planted before the run, low nibble the output
-//                name it stands at, high nibble the file it leads to (inputs, outputs, a device)
+//                name it stands at (the log's among them), high nibble the file it leads to
+//                (inputs, work files, outputs, a device)
 //   bytes 1, 2   length of MARVOL.CFG, little-endian, taken modulo what is left plus one
 //   ...          MARVOL.CFG
 //   [1 byte]     with kLeftoverTally: length of a CITY.DAT left behind, modulo what is left plus 1
@@ -22,15 +23,16 @@
 // the form --dialect names (0: none, the host's own; then kDialects, modulo one more than its
 // size), bit 6 --wide-counts, bit 7 --csv-bom where a CSV export is asked for, as the command
 // line allows it only then; bits 0 to 5 of one more byte --since (0: none, 63: the longest, else
-// 30 days for each).
+// 30 days for each); its bits 6 and 7 --log (kLogs).
 //
 // Checked after every run, whatever its outcome: the users file and MARVOL.CFG are unchanged (or
-// still missing), a planted link still leads where it led, no file descriptor is left open, and
-// no temporary bulletin file is left. After a normal run no two outputs are one file and no
-// output is an input. After a failure an
-// earlier bulletin is byte-for-byte intact, and without one no bulletin exists. After a normal
-// run the work files are gone and the bulletin has the length of a whole number of pages.
-// Anything thrown other than marvol::Failure escapes and counts as a crash.
+// still missing), a planted link still leads where it led, no file descriptor is left open, no
+// temporary bulletin file is left, no file was made but the run's own at the names it gives them
+// (none through a link), and a log of its own name only grew, by whole lines. After a normal run no
+// two outputs are one file and no output is an input. After a failure an earlier bulletin is
+// byte-for-byte intact, and without one no bulletin exists. After a normal run the work files are
+// gone and the bulletin has the length of a whole number of pages. Anything thrown other than
+// marvol::Failure escapes and counts as a crash.
 //
 // The target changes the current directory on its first input: give libFuzzer absolute paths
 // for corpus directories and -artifact_prefix.
@@ -38,6 +40,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +48,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -101,6 +105,12 @@ constexpr marvol::bulletin::Dialect kDialects[] = {
 constexpr std::uint8_t kWideCounts = 64;
 constexpr std::uint8_t kCsvBom = 128;
 constexpr std::uint8_t kLongestSince = 63;
+
+// What --log names: no log, a new file, one that holds the lines of earlier runs, or the users
+// file, which the run must refuse to append to.
+enum class Log { kNone, kNew, kEarlier, kUsersFile };
+constexpr const char* kLogName = "run.log";
+constexpr const char* kEarlierLogText = "an earlier run's line\n";
 
 const std::string kMapBaseName = "MAP";
 constexpr const char* kCsvName = "towns.csv";
@@ -205,6 +215,17 @@ bool is_whole_pages_length(std::uintmax_t length) {
   return false;
 }
 
+// Every name under directory, each file and directory by its path from there.
+std::set<std::string> names_inside(const fs::path& directory) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    names.insert(it->path().lexically_relative(directory).lexically_normal().string());
+  }
+  return names;
+}
+
 bool temporary_bulletin_left(const fs::path& bulletin) {
   std::error_code error;
   const fs::path directory =
@@ -260,6 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const marvol::bulletin::Dialect form =
       dialect.value_or(marvol::run::form_of(marvol::survey::host_of(host_file.host)));
   const std::string extension(marvol::bulletin::DisplayCodes(form).extension());
+  const auto log = static_cast<Log>(since_bits >> 6);
   const std::uint8_t link_plan = (flags & kPlantLink) ? input.byte() : 0;
   const std::size_t cfg_low = input.byte();
   const std::size_t cfg_length = cfg_low | (std::size_t{input.byte()} << 8);
@@ -315,6 +337,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const unsigned since = since_bits & kLongestSince; since != 0) {
     options.since_days = since == kLongestSince ? marvol::run::kMaxSinceDays : since * 30u;
   }
+  if (log != Log::kNone) {
+    options.log_path = log == Log::kUsersFile && users_path ? users_path->string() : kLogName;
+  }
+  if (log == Log::kEarlier) write_bytes(kLogName, kEarlierLogText);
 
   // A link at one of the output names, to an input, an output or a device. Absolute targets:
   // the link may stand in a subdirectory.
@@ -324,6 +350,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<fs::path> outputs = {here / (kMapBaseName + extension), here / kCsvName,
                                      here / kJsonName};
     if (bulletin_path) outputs.push_back(here / *bulletin_path);
+    outputs.push_back(here / kLogName);
     std::vector<fs::path> targets = {here / "MARVOL.CFG", here / "CITY.DAT", here / "CITY1.DAT",
                                      "/dev/null"};
     if (users_path) targets.push_back(here / *users_path);
@@ -341,19 +368,64 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (users_path) users_before = contents(*users_path);
   if (bulletin_path) bulletin_before = contents(*bulletin_path);
   const std::optional<std::string> configuration_before = contents("MARVOL.CFG");
+  // A log the run may append to: one at its own name, no link.
+  const bool log_of_its_own = log == Log::kNew || log == Log::kEarlier;
+  std::error_code link_error;
+  const bool log_linked = fs::is_symlink(kLogName, link_error);
+  const std::optional<std::string> log_before = contents(kLogName);
+  const std::set<std::string> names_before = names_inside(".");
 
   const int descriptors_before = open_descriptors();
   bool failed = false;
   {
     marvol::platform::Console console(devnull, (flags & kAnsiConsole) != 0);
+    // As marvol's main() keeps the log: a line that cannot be written there drops the log.
+    marvol::run::RunFiles files;
+    const auto log_line = [&files](const std::string& text) {
+      try {
+        files.log.append(text);
+      } catch (const marvol::Failure&) {
+        files.log = marvol::run::RunLog();
+      }
+    };
     try {
-      marvol::run::run_all(console, options);
-    } catch (const marvol::Failure&) {
+      log_line(marvol::run::run_all(
+          console, options, [&](const std::string& warning) { log_line("warning: " + warning); },
+          std::chrono::system_clock::now(), &files));
+    } catch (const marvol::Failure& failure) {
       marvol::run::show_error_exit(console);
+      files.log.open_after_failure(files.kept_apart);
+      log_line(std::string("error: ") + failure.what());
       failed = true;
     }
   }
   if (open_descriptors() != descriptors_before) fail("a file descriptor was left open");
+
+  // Nothing is made but the run's own files, where the run names them: no file through a link.
+  std::set<std::string> made = {"CITY.DAT", "CITY1.DAT", "CITY2.DAT", "MARVOL.LCK"};
+  if (bulletin_path) made.insert(bulletin_path->lexically_normal().string());
+  if (options.map_base_name)
+    made.insert(fs::path(*options.map_base_name + extension).lexically_normal().string());
+  for (const auto& target : options.exports) made.insert(target.path);
+  if (log_of_its_own && !log_linked) made.insert(kLogName);
+  // SQLite's reader of a database in write-ahead-log mode makes its log and shared-memory index
+  // where the board has left none (for the database's owner, also when run as root).
+  if (users_path && host_file.host == marvol::survey::HostKind::kEnigma) {
+    for (const char* beside : {"-wal", "-shm"}) {
+      made.insert(users_path->lexically_normal().string() + beside);
+    }
+  }
+  for (const std::string& name : names_inside(".")) {
+    if (!names_before.contains(name) && !made.contains(name)) fail("the run made " + name);
+  }
+  if (log_of_its_own && !log_linked) {
+    const std::optional<std::string> log_after = contents(kLogName);
+    const std::string before = log_before.value_or("");
+    if (log_after && !log_after->starts_with(before)) fail("the log's earlier lines were changed");
+    const std::string added = log_after ? log_after->substr(before.size()) : "";
+    if (!added.empty() && added.back() != '\n') fail("a log line without its end");
+    if (!failed && added.empty()) fail("a normal run put nothing in its log");
+  }
 
   if (users_path && contents(*users_path) != users_before) fail("the users file was changed");
   if (contents("MARVOL.CFG") != configuration_before) fail("MARVOL.CFG was changed");
