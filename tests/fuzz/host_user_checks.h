@@ -160,7 +160,9 @@ inline void check_host_user(const char* target, const survey::HostRecord& record
   if (!user.region_known && !user.region.empty()) {
     host_check_failed(target, "a region beside an area code", bytes);
   }
-  if (!user.region.empty() && regions.postal_code(user.region).empty()) {
+  // A place named without a region of the table carries the mark the tally takes off again.
+  if (!user.region.empty() && user.region != survey::kNamedNoRegion &&
+      regions.postal_code(user.region).empty()) {
     host_check_failed(target, "a region that is no row of the table", bytes);
   }
   if (user.calls != record.calls || user.messages != record.messages ||
