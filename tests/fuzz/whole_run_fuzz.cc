@@ -280,7 +280,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const marvol::bulletin::Dialect form =
       dialect.value_or(marvol::run::form_of(marvol::survey::host_of(host_file.host)));
-  const std::string extension(marvol::bulletin::DisplayCodes(form).extension());
+  // The files of an output in that form: one, or WWIV's two.
+  const auto files_of = [form](const std::string& base_name) {
+    std::vector<fs::path> files;
+    for (const marvol::bulletin::Dialect file_form : marvol::bulletin::files_of_form(form)) {
+      files.emplace_back(base_name +
+                         std::string(marvol::bulletin::DisplayCodes(file_form).extension()));
+    }
+    return files;
+  };
   const auto log = static_cast<Log>(since_bits >> 6);
   const std::uint8_t link_plan = (flags & kPlantLink) ? input.byte() : 0;
   const std::size_t cfg_low = input.byte();
@@ -295,7 +303,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The names the run will build, read by the run's own configuration reader. A configuration
   // it cannot read fails before any name is used.
   std::optional<fs::path> users_path;
-  std::optional<fs::path> bulletin_path;
+  std::optional<std::string> bulletin_base_name;
+  std::vector<fs::path> bulletin_paths;
   try {
     const marvol::run::Configuration configuration = marvol::run::read_configuration();
     if (!stays_inside(configuration.users_directory) ||
@@ -303,7 +312,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return -1;
     }
     users_path = configuration.users_directory + host_file.name;
-    bulletin_path = configuration.bulletin_base_name + extension;
+    bulletin_base_name = configuration.bulletin_base_name;
+    bulletin_paths = files_of(configuration.bulletin_base_name);
   } catch (const marvol::Failure&) {
   }
 
@@ -313,20 +323,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A name the system refuses gets no file; the run then meets the same refusal.
     if (!fs::exists(*users_path, error)) try_write_bytes(*users_path, users);
   }
-  std::optional<std::string> bulletin_before;
-  if (bulletin_path && (flags & kEarlierBulletin) && parent_is_directory(*bulletin_path)) {
+  for (const fs::path& bulletin : bulletin_paths) {
     std::error_code error;
-    if (!fs::exists(*bulletin_path, error)) try_write_bytes(*bulletin_path, kEarlierText);
+    if ((flags & kEarlierBulletin) && parent_is_directory(bulletin) &&
+        !fs::exists(bulletin, error)) {
+      try_write_bytes(bulletin, kEarlierText);
+    }
   }
 
   marvol::run::Options options;
   if (option_bits & kTop) options.top = top;
   if (option_bits & kCurrentAreaCodes) options.area_codes = marvol::survey::AreaCodeTable::kCurrent;
   if (option_bits & kMap) {
-    options.map_base_name =
-        (option_bits & kMapOnTheBulletin) && bulletin_path
-            ? bulletin_path->string().substr(0, bulletin_path->string().size() - extension.size())
-            : kMapBaseName;
+    options.map_base_name = (option_bits & kMapOnTheBulletin) && bulletin_base_name
+                                ? *bulletin_base_name
+                                : kMapBaseName;
   }
   if (option_bits & kCsvExport) options.exports.push_back({kCsvName, ExportFormat::kCsv});
   if (option_bits & kJsonExport) options.exports.push_back({kJsonName, ExportFormat::kJson});
@@ -347,9 +358,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<std::pair<fs::path, fs::path>> planted;
   if (flags & kPlantLink) {
     const fs::path here = fs::current_path();
-    std::vector<fs::path> outputs = {here / (kMapBaseName + extension), here / kCsvName,
+    std::vector<fs::path> outputs = {here / files_of(kMapBaseName).front(), here / kCsvName,
                                      here / kJsonName};
-    if (bulletin_path) outputs.push_back(here / *bulletin_path);
+    if (!bulletin_paths.empty()) outputs.push_back(here / bulletin_paths.front());
     outputs.push_back(here / kLogName);
     std::vector<fs::path> targets = {here / "MARVOL.CFG", here / "CITY.DAT", here / "CITY1.DAT",
                                      "/dev/null"};
@@ -366,7 +377,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Taken after the link is planted: an input may now be reached through it.
   if (users_path) users_before = contents(*users_path);
-  if (bulletin_path) bulletin_before = contents(*bulletin_path);
+  std::vector<std::optional<std::string>> bulletins_before;
+  for (const fs::path& bulletin : bulletin_paths) bulletins_before.push_back(contents(bulletin));
   const std::optional<std::string> configuration_before = contents("MARVOL.CFG");
   // A log the run may append to: one at its own name, no link.
   const bool log_of_its_own = log == Log::kNew || log == Log::kEarlier;
@@ -403,10 +415,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Nothing is made but the run's own files, where the run names them: no file through a link.
   std::set<std::string> made = {"CITY.DAT", "CITY1.DAT", "CITY2.DAT", "MARVOL.LCK"};
-  if (bulletin_path) made.insert(bulletin_path->lexically_normal().string());
-  if (options.map_base_name)
-    made.insert(fs::path(*options.map_base_name + extension).lexically_normal().string());
-  for (const auto& target : options.exports) made.insert(target.path);
+  std::vector<fs::path> written = bulletin_paths;
+  if (options.map_base_name) {
+    for (const fs::path& map : files_of(*options.map_base_name)) written.push_back(map);
+  }
+  for (const auto& target : options.exports) written.push_back(target.path);
+  for (const fs::path& output : written) made.insert(output.lexically_normal().string());
   if (log_of_its_own && !log_linked) made.insert(kLogName);
   // SQLite's reader of a database in write-ahead-log mode makes its log and shared-memory index
   // where the board has left none (for the database's owner, also when run as root).
@@ -437,10 +451,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (!failed) {
-    std::vector<fs::path> written;
-    if (bulletin_path) written.push_back(*bulletin_path);
-    if (options.map_base_name) written.push_back(*options.map_base_name + extension);
-    for (const auto& target : options.exports) written.push_back(target.path);
     std::vector<fs::path> read = {"MARVOL.CFG"};
     if (users_path) read.push_back(*users_path);
     for (std::size_t i = 0; i < written.size(); ++i) {
@@ -457,15 +467,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  if (!bulletin_path) {
+  if (bulletin_paths.empty()) {
     if (!failed) fail("a run without a readable configuration succeeded");
     return 0;
   }
-  if (temporary_bulletin_left(*bulletin_path)) fail("a temporary bulletin file was left");
-  const std::optional<std::string> bulletin_after = contents(*bulletin_path);
-  if (failed) {
-    if (bulletin_after != bulletin_before) fail("a failed run changed the bulletin");
-  } else {
+  if (temporary_bulletin_left(bulletin_paths.front())) fail("a temporary bulletin file was left");
+  for (std::size_t i = 0; i < bulletin_paths.size(); ++i) {
+    const std::optional<std::string> bulletin_after = contents(bulletin_paths[i]);
+    if (failed) {
+      if (bulletin_after != bulletins_before[i]) fail("a failed run changed the bulletin");
+      continue;
+    }
     if (!bulletin_after) fail("a normal run left no bulletin");
     // Only the native host's bulletin in its own form has the length the rows give; another
     // host's says so when nobody was counted.
@@ -473,6 +485,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !is_whole_pages_length(bulletin_after->size())) {
       fail("a bulletin of " + std::to_string(bulletin_after->size()) + " bytes is not whole pages");
     }
+  }
+  if (!failed) {
     for (const char* work : {"CITY.DAT", "CITY1.DAT", "CITY2.DAT"}) {
       std::error_code error;
       if (fs::exists(work, error)) fail(std::string("a normal run left ") + work);
