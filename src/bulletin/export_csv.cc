@@ -39,6 +39,44 @@ std::string csv_field(std::string_view utf8) {
   return field;
 }
 
+namespace {
+
+void append_counts(std::string& line, const survey::TallyCounts& counts) {
+  for (const std::int64_t count :
+       {counts.users, counts.calls, counts.messages, counts.uploads, counts.downloads}) {
+    line += ',';
+    line += std::to_string(count);
+  }
+}
+
+}  // namespace
+
+void write_regions_csv_export(const std::string& path, const RegionFigures& figures,
+                              const RunFacts& run, ByteOrderMark mark) {
+  require_directory_of(path);
+  platform::ReplacingTextWriter csv(path);
+  if (mark == ByteOrderMark::kWith) csv.write("\xEF\xBB\xBF");
+  csv.write_line("list,rank,name,region_code,users,calls,messages,uploads,downloads,run_time");
+  const std::string run_time = platform::utc_time_text(run.time);
+  const struct {
+    const char* list;
+    const std::vector<RegionRow>& rows;
+  } lists[] = {{"region", figures.regions}, {"country", figures.countries}};
+  for (const auto& [list, rows] : lists) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      std::string line = std::string(list) + "," + std::to_string(i + 1) + "," +
+                         csv_field(platform::utf8_from_cp437(rows[i].name)) + "," +
+                         std::string(region_code(run, rows[i].name));
+      append_counts(line, rows[i].counts);
+      csv.write_line(line + "," + run_time);
+    }
+  }
+  std::string line = "none,,,";
+  append_counts(line, figures.without_region);
+  csv.write_line(line + "," + run_time);
+  csv.commit();
+}
+
 void write_csv_export(const std::string& path, const RankedTowns& towns, const RunFacts& run,
                       ByteOrderMark mark) {
   require_directory_of(path);

@@ -5,6 +5,7 @@
 
 #include "bulletin/export_facts.h"
 #include "bulletin/ranked_towns.h"
+#include "bulletin/region_figures.h"
 
 namespace marvol::bulletin {
 
@@ -20,6 +21,13 @@ enum class ByteOrderMark { kWithout, kWith };
 // CR LF. An earlier file is replaced only once the new one is complete.
 void write_csv_export(const std::string& path, const RankedTowns& towns, const RunFacts& run,
                       ByteOrderMark mark = ByteOrderMark::kWithout);
+
+// Writes the figures per region to path as comma-separated values like the towns': a header
+// line, then a line for each region ("region"), each country ("country") in their ranks, and one
+// for the users without a region ("none", no rank nor name), each with its list, rank, name,
+// region code, users, calls, messages, uploads, downloads and the run's time.
+void write_regions_csv_export(const std::string& path, const RegionFigures& figures,
+                              const RunFacts& run, ByteOrderMark mark = ByteOrderMark::kWithout);
 
 // One text field. A text that a spreadsheet would take for a formula (one beginning with "=",
 // "+", "-", "@", a tab or a CR) gets an apostrophe in front, which a spreadsheet shows as text

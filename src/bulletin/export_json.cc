@@ -37,6 +37,26 @@ std::string town_object(std::uint64_t rank, const survey::TallyRecord& town, con
          member("downloads", counts.downloads) + "}";
 }
 
+std::string counts_members(const survey::TallyCounts& counts) {
+  return member("users", counts.users) + ", " + member("calls", counts.calls) + ", " +
+         member("messages", counts.messages) + ", " + member("uploads", counts.uploads) + ", " +
+         member("downloads", counts.downloads);
+}
+
+// The rows of one list of the figures per region, each named by name_member.
+std::string rows_array(const std::vector<RegionRow>& rows, std::string_view name_member,
+                       const RunFacts* run) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    text += i == 0 ? "\n  {" : ",\n  {";
+    text += member("rank", static_cast<std::int64_t>(i + 1)) + ", " +
+            member(name_member, platform::utf8_from_cp437(rows[i].name)) + ", ";
+    if (run != nullptr) text += member("region_code", region_code(*run, rows[i].name)) + ", ";
+    text += counts_members(rows[i].counts) + "}";
+  }
+  return text + (rows.empty() ? "]" : "\n ]");
+}
+
 }  // namespace
 
 std::string json_string(std::string_view utf8) {
@@ -57,7 +77,8 @@ std::string json_string(std::string_view utf8) {
   return text;
 }
 
-void write_json_export(const std::string& path, const RankedTowns& towns, const RunFacts& run) {
+void write_json_export(const std::string& path, const RankedTowns& towns, const RunFacts& run,
+                       const RegionFigures* regions) {
   require_directory_of(path);
   platform::ReplacingTextWriter json(path);
   json.write("{" + member("run_time", platform::utc_time_text(run.time)) + ",\n " +
@@ -68,7 +89,15 @@ void write_json_export(const std::string& path, const RankedTowns& towns, const 
     json.write(rank == 1 ? "\n  " : ",\n  ");
     json.write(town_object(rank, towns.town(rank), run));
   }
-  json.write(towns.size() == 0 ? "]}\n" : "\n ]}\n");
+  json.write(towns.size() == 0 ? "]" : "\n ]");
+  if (regions != nullptr) {
+    json.write(",\n " + json_string("regions") + ": " +
+               rows_array(regions->regions, "region", &run) + ",\n " + json_string("countries") +
+               ": " + rows_array(regions->countries, "country", nullptr) + ",\n " +
+               json_string("without_region") + ": {" + counts_members(regions->without_region) +
+               "}");
+  }
+  json.write("}\n");
   json.commit();
 }
 

@@ -94,13 +94,7 @@ PageLines::PageLines(Dialect dialect) : codes_(dialect) {
       std::string(codes_.file_start()) + colour(0x0F) + std::string(codes_.page_start(true));
   page_header_line_ = colour(0x0F) + std::string(codes_.page_start(false));
   title_bar_ = title_bar_of("Marvollenroster");
-  column_heading_line_ =
-      left_edge_ + colour(0x10) + kTopLeft + run(kHorizontal, 2) + colour(0x1F) + " # Town " +
-      colour(0x10) + run(kHorizontal, 18) + colour(0x19) + kTopRight + colour(0x10) + kTopLeft +
-      colour(0x1F) + " Users " + colour(0x10) + kHorizontal + colour(0x1F) + " Calls " +
-      colour(0x10) + run(kHorizontal, 2) + colour(0x1F) + " Msgs " + colour(0x10) +
-      run(kHorizontal, 3) + colour(0x1F) + " ULs " + colour(0x10) + run(kHorizontal, 3) +
-      colour(0x1F) + " DLs " + colour(0x19) + kTopRight + right_edge_;
+  column_heading_line_ = column_heading_line_of("Town");
   bottom_border_ = left_edge_ + colour(0x10) + kBottomLeft + colour(0x19) + run(kHorizontal, 28) +
                    kBottomRight + colour(0x10) + kBottomLeft + colour(0x19) + run(kHorizontal, 39) +
                    kBottomRight + right_edge_;
@@ -123,6 +117,17 @@ PageLines::PageLines(Dialect dialect) : codes_(dialect) {
     whole_row_end_ += run(' ', kCountWidth);
   }
   whole_row_end_ += row_end_;
+}
+
+std::string PageLines::column_heading_line_of(std::string_view first_column) const {
+  // " # Town " and the line after it fill 26 columns.
+  const std::string label = " # " + std::string(first_column.substr(0, 20)) + " ";
+  return left_edge_ + colour(0x10) + kTopLeft + run(kHorizontal, 2) + colour(0x1F) + label +
+         colour(0x10) + run(kHorizontal, 26 - label.size()) + colour(0x19) + kTopRight +
+         colour(0x10) + kTopLeft + colour(0x1F) + " Users " + colour(0x10) + kHorizontal +
+         colour(0x1F) + " Calls " + colour(0x10) + run(kHorizontal, 2) + colour(0x1F) + " Msgs " +
+         colour(0x10) + run(kHorizontal, 3) + colour(0x1F) + " ULs " + colour(0x10) +
+         run(kHorizontal, 3) + colour(0x1F) + " DLs " + colour(0x19) + kTopRight + right_edge_;
 }
 
 std::string PageLines::title_bar_of(std::string_view title) const {

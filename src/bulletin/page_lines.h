@@ -44,6 +44,8 @@ class PageLines {
   const std::string& left_edge() const { return left_edge_; }
   const std::string& right_edge() const { return right_edge_; }
   const std::string& column_heading_line() const { return column_heading_line_; }
+  // The same headings with another name over the first column ("Region").
+  std::string column_heading_line_of(std::string_view first_column) const;
   const std::string& bottom_border() const { return bottom_border_; }
   const std::string& credit_bar() const { return credit_bar_; }
   // The two lines between one page and the next; the second holds the pause.

@@ -18,11 +18,59 @@
 namespace marvol::bulletin {
 namespace {
 
+// The rows of the towns' bulletin: the lines of the second list file, each taken where it was
+// read when it is a list line as the ranked list writes it.
+class ListFileRows {
+ public:
+  ListFileRows(platform::LineReader& list, std::uint64_t line_count)
+      : list_(list), line_count_(line_count) {}
+
+  std::string_view next(std::uint64_t rank) {
+    if (const std::optional<std::string_view> plain = list_.next_plain_line(kListLineLength)) {
+      return *plain;
+    }
+    if (list_.next_line(line_)) return line_;
+    throw Failure(list_.path() + " line " + std::to_string(rank) + ": the file ends before its " +
+                  std::to_string(line_count_) + " lines have been read");
+  }
+
+ private:
+  platform::LineReader& list_;
+  std::uint64_t line_count_;
+  // A list line read the long way; its storage serves every such row.
+  std::string line_;
+};
+
+// Rows made in memory.
+class GivenRows {
+ public:
+  explicit GivenRows(const std::vector<std::string>& lines) : lines_(lines) {}
+  std::string_view next(std::uint64_t rank) { return lines_[rank - 1]; }
+
+ private:
+  const std::vector<std::string>& lines_;
+};
+
+template <class Rows>
 class PageWriter {
  public:
-  PageWriter(platform::ReplacingTextWriter& bulletin, platform::LineReader& list,
-             std::uint64_t line_count, Dialect dialect)
-      : bulletin_(bulletin), list_(list), line_count_(line_count), lines_(dialect) {}
+  PageWriter(platform::ReplacingTextWriter& bulletin, Rows& rows, std::uint64_t line_count,
+             Dialect dialect)
+      : bulletin_(bulletin),
+        rows_(rows),
+        line_count_(line_count),
+        lines_(dialect),
+        title_bar_(lines_.title_bar()),
+        column_heading_line_(lines_.column_heading_line()) {}
+  // A bulletin of another list: its own title and the heading of its first column.
+  PageWriter(platform::ReplacingTextWriter& bulletin, Rows& rows, std::uint64_t line_count,
+             Dialect dialect, std::string_view title, std::string_view first_column)
+      : bulletin_(bulletin),
+        rows_(rows),
+        line_count_(line_count),
+        lines_(dialect),
+        title_bar_(lines_.title_bar_of(title)),
+        column_heading_line_(lines_.column_heading_line_of(first_column)) {}
 
   // Returns the number of pages written.
   std::uint64_t write_all() {
@@ -59,26 +107,16 @@ class PageWriter {
   }
 
   void write_page(std::uint64_t rows, bool first_page) {
-    const std::vector<std::string> top = lines_.page_top(first_page, lines_.title_bar());
+    const std::vector<std::string> top = lines_.page_top(first_page, title_bar_);
     for (std::size_t line = 0; line < top.size(); ++line) {
       // A header line of its own past the first page is only a colour and a clear.
       write_line(top[line],
                  !first_page && line + 1 < top.size() ? Shows::kNothing : Shows::kSomething);
     }
-    write_line(lines_.column_heading_line());
+    write_line(column_heading_line_);
     for (std::uint64_t row = 0; row < rows; ++row) {
       ++rank_;
-      // A list line as the ranked list writes it is taken where it was read.
-      std::string_view line;
-      if (const std::optional<std::string_view> plain = list_.next_plain_line(kListLineLength)) {
-        line = *plain;
-      } else if (list_.next_line(line_)) {
-        line = line_;
-      } else {
-        throw Failure(list_.path() + " line " + std::to_string(rank_) +
-                      ": the file ends before its " + std::to_string(line_count_) +
-                      " lines have been read");
-      }
+      const std::string_view line = rows_.next(rank_);
       keep_clear_of_prompt();
       bulletin_.write_in_place(lines_.row_line_room(), [this, line](char* at) {
         return lines_.write_row_line(at, rank_, line);
@@ -90,13 +128,13 @@ class PageWriter {
   }
 
   platform::ReplacingTextWriter& bulletin_;
-  platform::LineReader& list_;
+  Rows& rows_;
   std::uint64_t line_count_;
   const PageLines lines_;
+  const std::string title_bar_;
+  const std::string column_heading_line_;
   std::uint64_t rank_ = 0;
   std::uint64_t lines_written_ = 0;
-  // A list line read the long way; its storage serves every such row.
-  std::string line_;
 };
 
 }  // namespace
@@ -111,7 +149,8 @@ BulletinSummary write_bulletin_file(const std::string& bulletin_path,
   const std::uint64_t line_count = std::min(list.length() / kListLineBytes, row_limit);
   BulletinSummary summary;
   summary.rows = line_count;
-  summary.pages = PageWriter(bulletin, list, line_count, dialect).write_all();
+  ListFileRows rows(list, line_count);
+  summary.pages = PageWriter<ListFileRows>(bulletin, rows, line_count, dialect).write_all();
   list.close();
   bulletin.commit();
   return summary;
@@ -120,6 +159,20 @@ BulletinSummary write_bulletin_file(const std::string& bulletin_path,
 BulletinSummary write_bulletin(const std::string& bulletin_path, Dialect dialect,
                                std::uint64_t row_limit) {
   return write_bulletin_file(bulletin_path, kSecondListFileName, row_limit, dialect);
+}
+
+BulletinSummary write_bulletin_of_lines(const std::string& path,
+                                        const std::vector<std::string>& lines, Dialect dialect,
+                                        std::string_view title, std::string_view first_column) {
+  require_directory_of(path);
+  platform::ReplacingTextWriter bulletin(path);
+  GivenRows rows(lines);
+  BulletinSummary summary;
+  summary.rows = lines.size();
+  summary.pages =
+      PageWriter<GivenRows>(bulletin, rows, lines.size(), dialect, title, first_column).write_all();
+  bulletin.commit();
+  return summary;
 }
 
 }  // namespace marvol::bulletin

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bulletin/dialect.h"
 
@@ -28,5 +30,11 @@ BulletinSummary write_bulletin_file(const std::string& bulletin_path,
                                     const std::string& second_list_path,
                                     std::uint64_t row_limit = kAllRows,
                                     Dialect dialect = Dialect::kNative);
+
+// A bulletin of other rows in the same pages: lines laid out as list lines (without CR LF), in
+// the order given, under its own title and heading of the first column ("Region").
+BulletinSummary write_bulletin_of_lines(const std::string& path,
+                                        const std::vector<std::string>& lines, Dialect dialect,
+                                        std::string_view title, std::string_view first_column);
 
 }  // namespace marvol::bulletin

@@ -32,6 +32,8 @@ bool same_outcome(const PlaceName& a, const PlaceName& b) {
 struct EndMatch {
   const PlaceName* name = nullptr;
   std::size_t first_word = 0;  // index in the tail of the first word it took
+  // A cut word that begins the names of places abroad in more than one country names none.
+  bool one_country = true;
 };
 
 // The name the words of tail before end end in: the last comma part, else its last one to four
@@ -63,12 +65,14 @@ EndMatch match_end_words(const TailWords& tail, std::size_t end, bool cut_short)
       return counts(*name) ? EndMatch{name, first} : EndMatch{};
     }
     const PlaceName* found = nullptr;
+    bool one_country = true;
     for (const PlaceName& name : place_names()) {
       if (!name.key.starts_with(key.view())) continue;
       if (!counts(name) || (found != nullptr && !same_outcome(*found, name))) return {};
+      one_country = one_country && (found == nullptr || found->country == name.country);
       found = &name;
     }
-    if (found != nullptr) return {found, first};
+    if (found != nullptr) return {found, first, one_country};
   }
   return {};
 }
@@ -108,7 +112,7 @@ std::string_view trim_town(std::string_view text) {
 }  // namespace
 
 LocationReading read_location(std::string_view text, std::size_t field_width) {
-  const LocationReading whole{trim_blanks(text), {}, false};
+  const LocationReading whole{trim_blanks(text), {}, false, {}};
   const TailWords tail = tail_words(text);
   if (tail.count == 0) return whole;
   const bool cut_short =
@@ -124,10 +128,10 @@ LocationReading read_location(std::string_view text, std::size_t field_width) {
     case PlaceKind::kRegion: {
       const char* first = tail.words()[match.first_word].start;
       const auto before = static_cast<std::size_t>(first - text.data());
-      return {trim_town(text.substr(0, before)), match.name->code, false};
+      return {trim_town(text.substr(0, before)), match.name->code, false, {}};
     }
     case PlaceKind::kAbroad:
-      return {whole.town, {}, true};
+      return {whole.town, {}, true, match.one_country ? match.name->country : std::string_view()};
     case PlaceKind::kHomeCountry:
     case PlaceKind::kNeither:
       break;

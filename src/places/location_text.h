@@ -47,6 +47,9 @@ struct LocationReading {
   std::string_view region;
   // The text names a place outside North America; region is then empty.
   bool outside_north_america = false;
+  // The country of that place in English ("United Kingdom" for "London, England"), or empty:
+  // for a continent ("Europe"), or a cut word that begins places of several countries.
+  std::string_view country;
 
   friend bool operator==(const LocationReading&, const LocationReading&) = default;
 };

@@ -30,15 +30,16 @@ struct Spelling {
 };
 
 LocationReading reading_of(const Spelling& spelling) {
-  return {spelling.town, spelling.region, spelling.outside};
+  return {spelling.town, spelling.region, spelling.outside, {}};
 }
 
 // fill_field: each text is as long as the field it was read from.
 void expect_readings(std::initializer_list<Spelling> spellings, bool fill_field = false) {
   for (const Spelling& spelling : spellings) {
-    EXPECT_EQ(read_location(spelling.text, fill_field ? spelling.text.size() : 0),
-              reading_of(spelling))
-        << "text \"" << spelling.text << "\"";
+    // The country is checked on its own (CountryOfAPlaceAbroad).
+    LocationReading reading = read_location(spelling.text, fill_field ? spelling.text.size() : 0);
+    reading.country = {};
+    EXPECT_EQ(reading, reading_of(spelling)) << "text \"" << spelling.text << "\"";
   }
 }
 
@@ -314,6 +315,32 @@ TEST(LocationText, ReadsACutLastWordOnlyWhenItBeginsOnePlace) {
   });
 }
 
+TEST(LocationText, CountryOfAPlaceAbroad) {
+  const struct {
+    std::string_view text;
+    std::size_t field_width;
+    std::string_view country;
+  } cases[] = {
+      {"London, England", 0, "United Kingdom"},
+      {"Glasgow, Scotland, UK", 0, "United Kingdom"},
+      {"Sydney, NSW", 0, "Australia"},
+      {"Perth, WA, Australia", 0, "Australia"},
+      {"Berlin Germany", 0, "Germany"},
+      {"Sao Paulo, Brasil", 0, "Brazil"},
+      // A continent names no country.
+      {"Somewhere in Europe", 0, ""},
+      // A cut word: "Ger" begins Germany alone, "Au" Austria and Australia.
+      {"Frankfurt am Main, Ger", 22, "Germany"},
+      {"Somewhere far away, Au", 22, ""},
+      // No country where the region is North America's.
+      {"Austin, TX", 0, ""},
+      {"Paris, TX", 0, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_location(c.text, c.field_width).country, c.country) << c.text;
+  }
+}
+
 TEST(LocationText, EveryNameReadsAsItsPlace) {
   for (const PlaceName& name : place_names()) {
     const std::string key(name.key);
@@ -327,6 +354,7 @@ TEST(LocationText, EveryNameReadsAsItsPlace) {
       EXPECT_EQ(reading.region, name.code) << "text \"" << text << "\"";
       EXPECT_EQ(reading.outside_north_america, name.kind == PlaceKind::kAbroad)
           << "text \"" << text << "\"";
+      EXPECT_EQ(reading.country, name.country) << "text \"" << text << "\"";
     }
   }
   std::set<std::string_view> codes;

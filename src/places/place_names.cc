@@ -23,16 +23,18 @@ constexpr WordGuard kWord = WordGuard::kWord;
 
 constexpr PlaceName region(std::string_view key, std::string_view code,
                            WordGuard guard = WordGuard::kNone) {
-  return {key, PlaceKind::kRegion, code, guard, false};
+  return {key, PlaceKind::kRegion, code, guard, false, {}};
 }
 constexpr PlaceName home(std::string_view key, WordGuard guard = WordGuard::kNone) {
-  return {key, PlaceKind::kHomeCountry, {}, guard, false};
+  return {key, PlaceKind::kHomeCountry, {}, guard, false, {}};
 }
-constexpr PlaceName abroad(std::string_view key, bool never_alone = false) {
-  return {key, PlaceKind::kAbroad, {}, WordGuard::kNone, never_alone};
+// A place abroad and the country it lies in, in English; a continent names none.
+constexpr PlaceName abroad(std::string_view key, std::string_view country = {},
+                           bool never_alone = false) {
+  return {key, PlaceKind::kAbroad, {}, WordGuard::kNone, never_alone, country};
 }
 constexpr PlaceName neither(std::string_view key) {
-  return {key, PlaceKind::kNeither, {}, WordGuard::kNone, false};
+  return {key, PlaceKind::kNeither, {}, WordGuard::kNone, false, {}};
 }
 
 // Keys are folded as NameKey folds a text: "W.Va." is "w va", "P.E.I." is "pei".
@@ -133,31 +135,46 @@ constexpr PlaceName kNames[] = {
     neither("terra alta"),
     // Abroad: the United Kingdom and its nations, Europe, Australia and its states, elsewhere;
     // English names and the ones callers use at home.
-    abroad("uk"), abroad("united kingdom"), abroad("great britain"), abroad("britain"),
-    abroad("gb"), abroad("england"), abroad("scotland"), abroad("wales"),
-    abroad("northern ireland"), abroad("ireland"), abroad("eire"), abroad("germany"),
-    abroad("deutschland"), abroad("france"), abroad("netherlands"), abroad("the netherlands"),
-    abroad("holland"), abroad("nederland"), abroad("belgium"), abroad("luxembourg"),
-    abroad("switzerland"), abroad("schweiz"), abroad("suisse"), abroad("austria"),
-    abroad("osterreich"), abroad("italy"), abroad("italia"), abroad("spain"), abroad("espana"),
-    abroad("portugal"), abroad("denmark"), abroad("danmark"), abroad("norway"), abroad("norge"),
-    abroad("sweden"), abroad("sverige"), abroad("finland"), abroad("suomi"), abroad("iceland"),
-    abroad("poland"), abroad("polska"), abroad("czech republic"), abroad("czechia"),
-    abroad("slovakia"), abroad("hungary"), abroad("romania"), abroad("bulgaria"),
-    abroad("greece"), abroad("croatia"), abroad("serbia"), abroad("slovenia"),
-    abroad("estonia"), abroad("latvia"), abroad("lithuania"), abroad("ukraine"),
-    abroad("belarus"), abroad("russia"), abroad("turkey"), abroad("cyprus"), abroad("malta"),
-    abroad("europe"), abroad("australia"), abroad("new south wales"), abroad("nsw"),
-    abroad("queensland"), abroad("qld"), abroad("victoria", true), abroad("tasmania"),
-    abroad("south australia"), abroad("western australia"), abroad("northern territory"),
-    abroad("new zealand"), abroad("nz"), abroad("japan"), abroad("china"), abroad("taiwan"),
-    abroad("hong kong"), abroad("korea"), abroad("south korea"), abroad("singapore"),
-    abroad("malaysia"), abroad("indonesia"), abroad("philippines"), abroad("thailand"),
-    abroad("vietnam"), abroad("india"), abroad("pakistan"), abroad("israel"), abroad("egypt"),
-    abroad("south africa"), abroad("nigeria"), abroad("kenya"), abroad("brazil"),
-    abroad("brasil"), abroad("argentina"), abroad("chile"), abroad("colombia"), abroad("peru"),
-    abroad("venezuela"), abroad("uruguay"), abroad("asia"), abroad("africa"),
-    abroad("south america"),
+    abroad("uk", "United Kingdom"), abroad("united kingdom", "United Kingdom"),
+    abroad("great britain", "United Kingdom"), abroad("britain", "United Kingdom"),
+    abroad("gb", "United Kingdom"), abroad("england", "United Kingdom"),
+    abroad("scotland", "United Kingdom"), abroad("wales", "United Kingdom"),
+    abroad("northern ireland", "United Kingdom"), abroad("ireland", "Ireland"),
+    abroad("eire", "Ireland"), abroad("germany", "Germany"), abroad("deutschland", "Germany"),
+    abroad("france", "France"), abroad("netherlands", "Netherlands"),
+    abroad("the netherlands", "Netherlands"), abroad("holland", "Netherlands"),
+    abroad("nederland", "Netherlands"), abroad("belgium", "Belgium"),
+    abroad("luxembourg", "Luxembourg"), abroad("switzerland", "Switzerland"),
+    abroad("schweiz", "Switzerland"), abroad("suisse", "Switzerland"), abroad("austria", "Austria"),
+    abroad("osterreich", "Austria"), abroad("italy", "Italy"), abroad("italia", "Italy"),
+    abroad("spain", "Spain"), abroad("espana", "Spain"), abroad("portugal", "Portugal"),
+    abroad("denmark", "Denmark"), abroad("danmark", "Denmark"), abroad("norway", "Norway"),
+    abroad("norge", "Norway"), abroad("sweden", "Sweden"), abroad("sverige", "Sweden"),
+    abroad("finland", "Finland"), abroad("suomi", "Finland"), abroad("iceland", "Iceland"),
+    abroad("poland", "Poland"), abroad("polska", "Poland"),
+    abroad("czech republic", "Czech Republic"), abroad("czechia", "Czech Republic"),
+    abroad("slovakia", "Slovakia"), abroad("hungary", "Hungary"), abroad("romania", "Romania"),
+    abroad("bulgaria", "Bulgaria"), abroad("greece", "Greece"), abroad("croatia", "Croatia"),
+    abroad("serbia", "Serbia"), abroad("slovenia", "Slovenia"), abroad("estonia", "Estonia"),
+    abroad("latvia", "Latvia"), abroad("lithuania", "Lithuania"), abroad("ukraine", "Ukraine"),
+    abroad("belarus", "Belarus"), abroad("russia", "Russia"), abroad("turkey", "Turkey"),
+    abroad("cyprus", "Cyprus"), abroad("malta", "Malta"), abroad("europe"),
+    abroad("australia", "Australia"), abroad("new south wales", "Australia"),
+    abroad("nsw", "Australia"), abroad("queensland", "Australia"), abroad("qld", "Australia"),
+    abroad("victoria", "Australia", true), abroad("tasmania", "Australia"),
+    abroad("south australia", "Australia"), abroad("western australia", "Australia"),
+    abroad("northern territory", "Australia"), abroad("new zealand", "New Zealand"),
+    abroad("nz", "New Zealand"), abroad("japan", "Japan"), abroad("china", "China"),
+    abroad("taiwan", "Taiwan"), abroad("hong kong", "Hong Kong"), abroad("korea", "South Korea"),
+    abroad("south korea", "South Korea"), abroad("singapore", "Singapore"),
+    abroad("malaysia", "Malaysia"), abroad("indonesia", "Indonesia"),
+    abroad("philippines", "Philippines"), abroad("thailand", "Thailand"),
+    abroad("vietnam", "Vietnam"), abroad("india", "India"), abroad("pakistan", "Pakistan"),
+    abroad("israel", "Israel"), abroad("egypt", "Egypt"), abroad("south africa", "South Africa"),
+    abroad("nigeria", "Nigeria"), abroad("kenya", "Kenya"), abroad("brazil", "Brazil"),
+    abroad("brasil", "Brazil"), abroad("argentina", "Argentina"), abroad("chile", "Chile"),
+    abroad("colombia", "Colombia"), abroad("peru", "Peru"), abroad("venezuela", "Venezuela"),
+    abroad("uruguay", "Uruguay"), abroad("asia"), abroad("africa"), abroad("south america"),
 };
 // clang-format on
 

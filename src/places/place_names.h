@@ -32,6 +32,9 @@ struct PlaceName {
   // A text that is nothing but this name names no place ("Victoria": the state or the town in
   // British Columbia?). A region's name alone never names it.
   bool never_alone = false;
+  // The country a place abroad lies in, in English ("United Kingdom" for "England", "Australia"
+  // for "NSW"); empty for a continent and for every other kind.
+  std::string_view country = {};
 };
 
 std::span<const PlaceName> place_names();

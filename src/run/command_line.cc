@@ -172,6 +172,19 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
                                  "given");
       }
       choice = on;
+    } else if (name == "--regions") {
+      if (options.regions_base_name) return wrong("'--regions' is given twice");
+      const std::optional<std::string_view> base_name = take_value();
+      if (!base_name || base_name->empty()) return wrong("'--regions' needs a file name");
+      options.regions_base_name = std::string(*base_name);
+    } else if (name == "--export-regions") {
+      if (options.regions_export) return wrong("'--export-regions' is given twice");
+      const std::optional<std::string_view> path = take_value();
+      if (!path || path->empty()) return wrong("'--export-regions' needs a file name");
+      if (export_format(*path) != ExportTarget::Format::kCsv) {
+        return wrong("'--export-regions' needs a name ending in .csv, not " + quoted(*path));
+      }
+      options.regions_export = std::string(*path);
     } else {
       return wrong("unexpected argument " + quoted(argument));
     }

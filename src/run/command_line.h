@@ -48,6 +48,10 @@ struct Options {
   // --no-region-from-board); unset, the host decides: on for all but the native host.
   std::optional<bool> merge_spellings;
   std::optional<bool> region_from_board;
+  // The base name of the bulletin of the figures per region (the form's extension is appended),
+  // and a CSV file the same lists are exported to.
+  std::optional<std::string> regions_base_name;
+  std::optional<std::string> regions_export;
 };
 
 inline constexpr std::uint32_t kMaxSinceDays = 36'500;

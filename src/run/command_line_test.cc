@@ -218,6 +218,15 @@ TEST(CommandLine, SpellingsAndBoardRegionsLeftUnsetForTheHostToDecide) {
   }
 }
 
+TEST(CommandLine, RegionsBulletinAndExport) {
+  const ParsedCommandLine parsed =
+      parse_command_line({"--regions=REGIONS", "--export-regions", "regions.CSV"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->regions_base_name, "REGIONS");
+  EXPECT_EQ(parsed.options->regions_export, "regions.CSV");
+  EXPECT_EQ(parse_command_line({}).options->regions_base_name, std::nullopt);
+}
+
 TEST(CommandLine, BadLinesSayWhy) {
   const struct {
     std::vector<std::string_view> args;
@@ -292,6 +301,11 @@ TEST(CommandLine, BadLinesSayWhy) {
       {{"--no-region-from-board", "--region-from-board"},
        "'--region-from-board' and '--no-region-from-board' are both given"},
       {{"--keep-spellings=yes"}, "'--keep-spellings' takes no value"},
+      {{"--regions"}, "'--regions' needs a file name"},
+      {{"--regions", "A", "--regions=B"}, "'--regions' is given twice"},
+      {{"--export-regions", "regions.json"},
+       "'--export-regions' needs a name ending in .csv, not 'regions.json'"},
+      {{"--export-regions="}, "'--export-regions' needs a file name"},
       // The native users file keeps no last call.
       {{"--since", "30"},
        "'--since' needs --host synchronet, wwiv or enigma: the native USERS.DAT keeps no last "

@@ -6,6 +6,7 @@ namespace marvol::run {
 
 void write_exports(const std::vector<ExportTarget>& targets, const bulletin::ListFiles& files,
                    const bulletin::RunFacts& run, bulletin::ByteOrderMark csv_mark,
+                   const bulletin::RegionFigures* regions,
                    const std::function<void(const ExportTarget&)>& before_writing) {
   if (targets.empty()) return;
   const bulletin::RankedTowns towns(files.tally, files.first_list);
@@ -16,7 +17,7 @@ void write_exports(const std::vector<ExportTarget>& targets, const bulletin::Lis
         bulletin::write_csv_export(target.path, towns, run, csv_mark);
         break;
       case ExportTarget::Format::kJson:
-        bulletin::write_json_export(target.path, towns, run);
+        bulletin::write_json_export(target.path, towns, run, regions);
         break;
     }
   }

@@ -27,6 +27,7 @@ constexpr const char* kUsage =
     "              [--host KIND] [--since DAYS] [--map FILE] [--dialect NAME]\n"
     "              [--merge-spellings|--keep-spellings]\n"
     "              [--region-from-board|--no-region-from-board]\n"
+    "              [--regions FILE] [--export-regions FILE.csv]\n"
     "              [--export FILE.csv|FILE.json]... [--csv-bom] [--log FILE]\n"
     "       marvol --help | --version\n";
 
@@ -77,6 +78,12 @@ constexpr const char* kHelpAfterHosts =
     "               a town typed without a region takes the one every other\n"
     "               caller of the board who typed it with a region gave, if at\n"
     "               least two did; by default for all but native\n"
+    "  --regions FILE\n"
+    "               also write the figures per state and province, then per\n"
+    "               country abroad, a second bulletin, to FILE (the bulletin's\n"
+    "               extension appended); JSON exports then hold them too\n"
+    "  --export-regions FILE.csv\n"
+    "               also write those figures as comma-separated values\n"
     "  --map FILE   also write a map of the users per state and province, a\n"
     "               second bulletin, to FILE (the bulletin's extension appended)\n"
     "  --dialect NAME\n"

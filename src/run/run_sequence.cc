@@ -1,5 +1,6 @@
 #include "run/run_sequence.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "bulletin/pages.h"
 #include "bulletin/ranked_list.h"
+#include "bulletin/region_figures.h"
 #include "bulletin/region_map.h"
 #include "hosts/native_users_file.h"
 #include "hosts/user_source.h"
@@ -195,6 +197,7 @@ struct OutputFile {
 struct OutputPaths {
   std::vector<OutputFile> bulletin;
   std::vector<OutputFile> map;
+  std::vector<OutputFile> regions;
 };
 
 std::vector<OutputFile> files_named(const std::string& base_name, bulletin::Dialect dialect) {
@@ -207,8 +210,9 @@ std::vector<OutputFile> files_named(const std::string& base_name, bulletin::Dial
 
 OutputPaths output_paths(const Options& options, const Configuration& configuration,
                          bulletin::Dialect dialect) {
-  OutputPaths paths{files_named(configuration.bulletin_base_name, dialect), {}};
+  OutputPaths paths{files_named(configuration.bulletin_base_name, dialect), {}, {}};
   if (options.map_base_name) paths.map = files_named(*options.map_base_name, dialect);
+  if (options.regions_base_name) paths.regions = files_named(*options.regions_base_name, dialect);
   return paths;
 }
 
@@ -245,9 +249,19 @@ void add_outputs(KeptApart& files, const Options& options, const OutputPaths& pa
     files.add_output({map, "--map " + *options.map_base_name,
                       "the map of --map " + *options.map_base_name + " (" + map + ")"});
   }
+  for (const OutputFile& file : paths.regions) {
+    const std::string& regions = file.path;
+    files.add_output(
+        {regions, "--regions " + *options.regions_base_name,
+         "the regions bulletin of --regions " + *options.regions_base_name + " (" + regions + ")"});
+  }
   for (const ExportTarget& target : options.exports) {
     files.add_output(
         {target.path, "--export " + target.path, "the export --export " + target.path});
+  }
+  if (options.regions_export) {
+    files.add_output({*options.regions_export, "--export-regions " + *options.regions_export,
+                      "the export --export-regions " + *options.regions_export});
   }
 }
 
@@ -362,11 +376,29 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
     in_step("writing the map",
             [&] { bulletin::write_map_bulletin(file.path, survey::kTallyFileName, file.form); });
   }
+  // The figures per region, where asked for: the JSON exports then hold them too.
+  std::optional<bulletin::RegionFigures> regions;
+  if (!paths.regions.empty() || options.regions_export) {
+    regions = in_step("summing the regions",
+                      [] { return bulletin::region_figures(survey::kTallyFileName); });
+  }
+  for (const OutputFile& file : paths.regions) {
+    files.refuse_misplaced(next_output++);
+    in_step("writing the regions bulletin",
+            [&] { bulletin::write_regions_bulletin(file.path, *regions, file.form); });
+  }
+  const bulletin::RunFacts facts{run_time, area_codes};
+  const bulletin::ByteOrderMark csv_mark =
+      options.csv_bom ? bulletin::ByteOrderMark::kWith : bulletin::ByteOrderMark::kWithout;
   in_step("writing the exports", [&] {
-    write_exports(
-        options.exports, bulletin::list_files_in(""), bulletin::RunFacts{run_time, area_codes},
-        options.csv_bom ? bulletin::ByteOrderMark::kWith : bulletin::ByteOrderMark::kWithout,
-        [&files, &next_output](const ExportTarget&) { files.refuse_misplaced(next_output++); });
+    write_exports(options.exports, bulletin::list_files_in(""), facts, csv_mark,
+                  regions ? &*regions : nullptr, [&files, &next_output](const ExportTarget&) {
+                    files.refuse_misplaced(next_output++);
+                  });
+    if (options.regions_export) {
+      files.refuse_misplaced(next_output++);
+      bulletin::write_regions_csv_export(*options.regions_export, *regions, facts, csv_mark);
+    }
   });
   platform::step_done("map and exports written");
   delete_work_files(one_run_at_a_time);
@@ -375,9 +407,13 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   std::string summary = summary_line(survey, merged, bulletin, file_names(paths.bulletin),
                                      options.since_days, merge_rules.region_from_board);
   if (!paths.map.empty()) summary += "; map written to " + file_names(paths.map);
+  if (!paths.regions.empty()) summary += "; regions written to " + file_names(paths.regions);
   for (std::size_t i = 0; i < options.exports.size(); ++i) {
     summary +=
         (i == 0 ? "; towns exported to " : ", ") + platform::printable(options.exports[i].path);
+  }
+  if (options.regions_export) {
+    summary += "; regions exported to " + platform::printable(*options.regions_export);
   }
   console.write_line(platform::local_time_text(run_time) + " " + summary);
   return summary;

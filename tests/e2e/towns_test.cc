@@ -205,5 +205,71 @@ TEST(Towns, KeptSpellingsAndNoBoardRegionGiveARowForEveryText) {
   }
 }
 
+// The figures per region: a row for each region, then the countries abroad, then the users
+// without either; in every form they add up to the towns.
+TEST(Towns, RegionsSumToTheTownsAndNameTheCountriesAbroad) {
+  for (const Host& host : kHosts) {
+    if (!host_available(host)) continue;
+    SCOPED_TRACE(host.name);
+    const Board board(host, kCallers);
+    write_file(board.dir / "REGIONS.BBS", "an earlier regions bulletin\r\n");
+    const RunResult run = board.run({"--regions", "REGIONS", "--export-regions", "regions.csv",
+                                     "--export", "towns.json", "--dialect", "native"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_NE(run.out.find("; regions written to REGIONS.BBS"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("; regions exported to regions.csv"), std::string::npos) << run.out;
+    // list,rank,name,region_code,users,... without the run's time.
+    std::vector<std::string> lines;
+    std::istringstream csv(read_file(board.dir / "regions.csv"));
+    for (std::string line; std::getline(csv, line);) {
+      lines.push_back(line.substr(0, line.rfind(',')));
+    }
+    const bool wwiv = std::string(host.name) == "wwiv";
+    const bool native = std::string(host.name) == "native";
+    // The native host's Gulfport without a telephone stays without a region by default, and WWIV
+    // keeps the caller from England's country in a field of its own, not in his text.
+    const std::string gulfport_users = native ? "4" : "5";
+    const std::string without_region = wwiv || native ? "2" : "1";
+    std::vector<std::string> expected = {
+        "list,rank,name,region_code,users,calls,messages,uploads,downloads",
+        "region,1,MS,MS," + gulfport_users + "," + gulfport_users + ",0,0,0",
+        "region,2,IL,IL,3,3,0,0,0", "region,3,MO,MO,2,2,0,0,0", "region,4,Ontario,ON,2,2,0,0,0"};
+    if (!wwiv) expected.push_back("country,1,United Kingdom,,1,1,0,0,0");
+    expected.push_back("none,,,," + without_region + "," + without_region + ",0,0,0");
+    EXPECT_EQ(lines, expected);
+    // Every user is in one row: the rows add up to the towns.
+    std::int64_t users = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      std::istringstream fields(lines[i]);
+      std::string field;
+      for (int f = 0; f < 5; ++f) std::getline(fields, field, ',');
+      users += std::stoll(field);
+    }
+    EXPECT_EQ(users, static_cast<std::int64_t>(kCallers.size()));
+    const std::string regions = read_file(board.dir / "REGIONS.BBS");
+    EXPECT_NE(regions.find(" Callers by region "), std::string::npos);
+    EXPECT_NE(regions.find("(no region)"), std::string::npos);
+    const std::string json = read_file(board.dir / "towns.json");
+    EXPECT_NE(json.find("\"regions\": [\n  {\"rank\": 1, \"region\": \"MS\""), std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"countries\": ["), std::string::npos);
+  }
+}
+
+// The regions bulletin is an output like the others: never in the place of another, and the
+// run's failure leaves every earlier file as it was.
+TEST(Towns, RegionsBulletinInThePlaceOfAnotherOutputIsRefused) {
+  const Host& host = kHosts[0];
+  const Board board(host, kCallers);
+  write_file(board.dir / "TOWNS.BBS", "an earlier bulletin\r\n");
+  const RunResult run = board.run({"--regions", "TOWNS"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.err.find("--regions TOWNS"), std::string::npos) << run.err;
+  EXPECT_EQ(read_file(board.dir / "TOWNS.BBS"), "an earlier bulletin\r\n");
+  const RunResult export_run = board.run({"--export-regions", "towns.csv"});
+  EXPECT_EQ(export_run.exit_status, 1);
+  EXPECT_NE(export_run.err.find("--export-regions towns.csv"), std::string::npos) << export_run.err;
+}
+
 }  // namespace
 }  // namespace marvol::e2e
