@@ -252,6 +252,15 @@ enigma_files = {
     "sql_statistics_that_favour_a_scan": host_input(FROM_SQL, (
         ENIGMA_TABLES + ENIGMA_ROWS + "ANALYZE;\n"
         "UPDATE sqlite_stat1 SET stat = '1000000 1000000 1000000';\n").encode()),
+    "sql_user_an_endless_view": host_input(FROM_SQL, (
+        ENIGMA_TABLES.replace("TABLE user ", "TABLE users ") +
+        "CREATE VIEW user AS WITH RECURSIVE r(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM r)"
+        " SELECT id FROM r;\n").encode()),
+    "sql_ids_not_a_key": host_input(FROM_SQL, (
+        ENIGMA_TABLES.replace("id INTEGER PRIMARY KEY", "id") +
+        "INSERT INTO user VALUES (NULL, 'a'), (1, 'b'), (1, 'c'), ('x', 'd'), (2.5, 'e');\n"
+        "INSERT INTO user_property VALUES (1, 'location', 'Austin, TX'),"
+        " ('x', 'location', 'Boise, ID');\n").encode()),
     "odd_texts": host_input(batches_of(32), enigma_database([
         (3, enigma_user("x" * 40, logins="50.0", posts="-7", last_login="2026-12-01 20:15:00Z")),
         (4, enigma_user("", logins="9999999999999", last_login="yesterday")),

@@ -422,13 +422,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& target : options.exports) written.push_back(target.path);
   for (const fs::path& output : written) made.insert(output.lexically_normal().string());
   if (log_of_its_own && !log_linked) made.insert(kLogName);
-  // SQLite's reader of a database in write-ahead-log mode makes its log and shared-memory index
-  // where the board has left none (for the database's owner, also when run as root).
-  if (users_path && host_file.host == marvol::survey::HostKind::kEnigma) {
-    for (const char* beside : {"-wal", "-shm"}) {
-      made.insert(users_path->lexically_normal().string() + beside);
-    }
-  }
   for (const std::string& name : names_inside(".")) {
     if (!names_before.contains(name) && !made.contains(name)) fail("the run made " + name);
   }
