@@ -35,17 +35,17 @@ constexpr int kStepsBetweenLooks = 10'000;
 // bytes for each 64 users, 122 KiB for a million.
 constexpr std::uint64_t kSeekUsers = 64;
 
+// The tables read: real tables, not views (a view may never end, as a recursive one) nor virtual
+// tables, the names compared as SQLite compares them.
+constexpr const char* kTablesQuery =
+    "SELECT lower(name), type, sql LIKE 'CREATE VIRTUAL%' FROM sqlite_master "
+    "WHERE lower(name) IN ('user', 'user_property')";
 // The users and their properties from an id on, each in the order of the ids; a batch steps
 // both side by side. The properties are found through the table's index of (user_id,
 // prop_name), and each property row's value is read: asking SQLite to pick the wanted names
 // (prop_name IN (...), or the names' values aggregated per user as before) cost 1.1 s more for
 // the 6.7 million rows of a million users, or 7 s in the aggregated query's plan of one index
 // search per user and name.
-// The tables read: real tables, not views (a view may never end, as a recursive one) nor virtual
-// tables, the names compared as SQLite compares them.
-constexpr const char* kTablesQuery =
-    "SELECT lower(name), type, sql LIKE 'CREATE VIRTUAL%' FROM sqlite_master "
-    "WHERE lower(name) IN ('user', 'user_property')";
 constexpr const char* kIdsQuery = "SELECT id FROM user ORDER BY id";
 constexpr const char* kUsersQuery = "SELECT id FROM user WHERE id >= ?1 ORDER BY id";
 constexpr const char* kPropertiesQuery =
@@ -127,7 +127,7 @@ void take_property(sqlite3_stmt* row, EnigmaUser& user, Seen& seen) {
   }
 }
 
-// SQLite opens the database, its -wal and its -shm by name itself: its open is made the one that
+// SQLite opens the database and the files beside it by name itself: its open is made the one that
 // refuses a FIFO or a device in their place (platform::regular_file_open_call()), which SQLite's
 // own would wait on for ever, deaf to a stop request. Once, before the first database is opened.
 void open_regular_files_only() {
