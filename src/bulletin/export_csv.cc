@@ -23,11 +23,12 @@ bool starts_like_a_formula(std::string_view text) {
 std::string csv_field(std::string_view utf8) {
   std::string text;
   if (starts_like_a_formula(utf8)) text = "'";
-  text += utf8;
+  // A control byte as the bulletin shows it: many programs reading CSV split rows at a line
+  // feed or carriage return even between quotes, and a terminal obeys an escape.
+  for (const char byte : utf8) text += is_control(byte) ? '?' : byte;
   // Blanks at either end are quoted too, so that no program reading the file trims them.
   const bool quoted =
-      std::any_of(text.begin(), text.end(),
-                  [](char byte) { return byte == ',' || byte == '"' || is_control(byte); }) ||
+      std::any_of(text.begin(), text.end(), [](char byte) { return byte == ',' || byte == '"'; }) ||
       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
   if (!quoted) return text;
   std::string field = "\"";

@@ -31,9 +31,10 @@ void write_regions_csv_export(const std::string& path, const RegionFigures& figu
 
 // One text field. A text that a spreadsheet would take for a formula (one beginning with "=",
 // "+", "-", "@", a tab or a CR) gets an apostrophe in front, which a spreadsheet shows as text
-// and does not show. Then: as it is, or between double quotes with each double quote doubled when
-// it holds a comma, a double quote, a line end or another control character, or starts or ends
-// with a blank. (Figures are written as numbers, never through here.)
+// and does not show. A control character (a line feed, an escape, a tab) is written as "?", as the
+// bulletin shows it. Then: as it is, or between double quotes with each double quote doubled when
+// it holds a comma or a double quote, or starts or ends with a blank. (Figures are written as
+// numbers, never through here.)
 std::string csv_field(std::string_view utf8);
 
 }  // namespace marvol::bulletin

@@ -35,17 +35,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TextCase{"Plain", "Tulsa", "Tulsa"}, TextCase{"Empty", "", ""},
                       TextCase{"Comma", "Kelowna, BC", "\"Kelowna, BC\""},
                       TextCase{"Quote", "The \"Hub\"", "\"The \"\"Hub\"\"\""},
-                      TextCase{"LineFeed", "a\nb", "\"a\nb\""},
-                      TextCase{"Escape", "a\x1b[2Jb", "\"a\x1b[2Jb\""},
-                      TextCase{"Delete", "a\x7f", "\"a\x7f\""},
+                      // Control bytes never reach the file.
+                      TextCase{"LineFeed", "a\nb", "a?b"},
+                      TextCase{"CrLfAndComma", "a\r\n, b", "\"a??, b\""},
+                      TextCase{"Escape", "a\x1b[2Jb", "a?[2Jb"}, TextCase{"Delete", "a\x7f", "a?"},
                       TextCase{"LeadingBlank", " Ames", "\" Ames\""},
                       TextCase{"TrailingBlank", "Ames ", "\"Ames \""},
                       TextCase{"InnerBlankAndAccent", "Trois Rivi\u00e8res", "Trois Rivi\u00e8res"},
                       // What a spreadsheet would take for a formula.
                       TextCase{"Equals", "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
                       TextCase{"Plus", "+1", "'+1"}, TextCase{"Minus", "-2+3", "'-2+3"},
-                      TextCase{"At", "@SUM(A1)", "'@SUM(A1)"}, TextCase{"Tab", "\t=1", "\"'\t=1\""},
-                      TextCase{"CarriageReturn", "\r=1", "\"'\r=1\""},
+                      TextCase{"At", "@SUM(A1)", "'@SUM(A1)"}, TextCase{"Tab", "\t=1", "'?=1"},
+                      TextCase{"CarriageReturn", "\r=1", "'?=1"},
                       TextCase{"FormulaWithComma", "=1,2", "\"'=1,2\""},
                       TextCase{"SignsInside", "Saint-Jean = +@", "Saint-Jean = +@"},
                       TextCase{"BlankBeforeEquals", " =1", "\" =1\""},
@@ -119,7 +120,7 @@ TEST(CsvExport, EveryTownInRankOrderWithItsRegionCodeAndTheRunTime) {
             "rank,town,region,region_code,users,calls,messages,uploads,downloads,run_time\r\n"
             "1,Montr\u00e9al,Quebec,QC,2,30,4,2,1,2026-12-31T00:00:00Z\r\n"
             // Ranked as the list lines' texts compare: "   -2" before "    4".
-            "2,\"Ring\x07town\",,,1,-2,0,0,0,2026-12-31T00:00:00Z\r\n"
+            "2,Ring?town,,,1,-2,0,0,0,2026-12-31T00:00:00Z\r\n"
             "3,\"Bell, \"\"The\"\" Cove\",Nova Scotia,NS,1,4,7,6,5,2026-12-31T00:00:00Z\r\n");
 }
 

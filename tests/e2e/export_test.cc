@@ -74,13 +74,16 @@ std::string fixture_users() {
   return users_file(users);
 }
 
-// The rows the fixture ranks to, as the read-back prints them.
+// The rows the fixture ranks to, as the read-back prints them: the JSON's, and the CSV's, where
+// a control byte is "?".
 const std::vector<std::string> kRows = {
     R"([1, "Tulsa", "OK", "OK", 3, 30, 3, 0, 6])",
     R"([2, "Montr\u00e9al", "Quebec", "QC", 2, 10, 4, 2, 0])",
     R"([3, "Ding\u0007\u001b[5mDong", "", "", 1, 9, 0, 0, 0])",
     R"([4, "Bell, \"The\" Cove", "Nova Scotia", "NS", 1, 7, 0, 0, 1])",
 };
+const std::vector<std::string> kCsvRows = {
+    kRows[0], kRows[1], R"([3, "Ding??[5mDong", "", "", 1, 9, 0, 0, 0])", kRows[3]};
 
 // The rank and five counts of each row line of a bulletin, as "rank users calls msgs uls dls".
 std::vector<std::string> bulletin_figures(const std::string& bulletin) {
@@ -129,7 +132,7 @@ TEST_F(Export, EveryRowAndFigureReadBackEqualsTheRankedList) {
   ASSERT_EQ(run.exit_status, 0) << run.err;
 
   std::vector<std::string> expected = {kHeader};
-  for (const std::string& row : kRows) expected.push_back("csv " + row);
+  for (const std::string& row : kCsvRows) expected.push_back("csv " + row);
   for (const std::string& row : kRows) expected.push_back("json " + row);
   expected.push_back(
       R"(totals {"calls": 56, "downloads": 7, "messages": 7, "towns": 4, "uploads": 2, "users": 7})");
@@ -217,9 +220,10 @@ TEST_F(Export, HoldsEveryTownWhateverTheBulletinShows) {
                   {"--top", "2", "--export", "towns.json", "--export", "towns.csv"}, dir_.path());
   ASSERT_EQ(run.exit_status, 0) << run.err;
   const std::vector<std::string> lines = read_back();
-  for (const std::string& row : kRows) {
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "csv " + row), lines.end()) << row;
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "json " + row), lines.end()) << row;
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "csv " + kCsvRows[i]), lines.end())
+        << kCsvRows[i];
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "json " + kRows[i]), lines.end()) << kRows[i];
   }
   EXPECT_EQ(bulletin_figures(read_file(dir_ / "TOWNS.BBS")).size(), 2u);
 }
