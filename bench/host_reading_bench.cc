@@ -73,7 +73,7 @@ void decode_only(benchmark::State& state, const std::vector<char>& bytes) {
 // The decoder, then the rules every host shares.
 template <void (*decode)(const char*, std::size_t, HostRecord&)>
 void decode_and_take(benchmark::State& state, const std::vector<char>& bytes,
-                     std::size_t location_width) {
+                     const marvol::survey::TextWidths& widths) {
   const marvol::survey::ReadingRules rules;
   const marvol::survey::PostalRegions& regions = marvol::survey::postal_regions(rules.area_codes);
   HostRecord record;
@@ -81,7 +81,7 @@ void decode_and_take(benchmark::State& state, const std::vector<char>& bytes,
   std::size_t i = 0;
   for (auto _ : state) {
     decode(bytes.data(), i, record);
-    marvol::survey::take_host_user(record, rules, regions, location_width, user);
+    marvol::survey::take_host_user(record, rules, regions, widths, user);
     benchmark::DoNotOptimize(user);
     i = i + 1 == kUsers ? 0 : i + 1;
   }
@@ -95,7 +95,8 @@ BENCHMARK(BM_SynchronetLine);
 
 void BM_SynchronetLineTaken(benchmark::State& state) {
   decode_and_take<synchronet_user>(state, synchronet_lines(),
-                                   marvol::survey::kSynchronetLocationWidth);
+                                   {.location = marvol::survey::kSynchronetLocationWidth,
+                                    .telephone = marvol::survey::kSynchronetTelephoneWidth});
 }
 BENCHMARK(BM_SynchronetLineTaken);
 
@@ -121,7 +122,8 @@ void BM_WwivRecord(benchmark::State& state) { decode_only<wwiv_user>(state, wwiv
 BENCHMARK(BM_WwivRecord);
 
 void BM_WwivRecordTaken(benchmark::State& state) {
-  decode_and_take<wwiv_user>(state, wwiv_records(), 0);
+  decode_and_take<wwiv_user>(state, wwiv_records(),
+                             {.telephone = marvol::survey::wwiv::kTelephoneLength - 1});
 }
 BENCHMARK(BM_WwivRecordTaken);
 

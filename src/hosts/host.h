@@ -58,6 +58,8 @@ struct Host {
   std::string_view files_help = {};
   // The width of the host's field for a free location text (0: the host keeps none).
   std::size_t location_width = 0;
+  // The width of its free telephone field (0: none, or not free text).
+  std::size_t telephone_width = 0;
   // The bulletin form it shows a text file in (--dialect's names).
   std::string_view form = {};
   // The area-code table its towns get unless --area-codes says otherwise, and whether its sums

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -32,6 +33,13 @@ struct HostRecord {
   std::int64_t uploads = 0;               // files, not bytes
   std::int64_t downloads = 0;             // files, not bytes
   std::int64_t last_call = kNeverCalled;  // Unix time, UTC
+};
+
+// The widths of a host's free text fields, in characters (0: unknown): a text that fills its
+// field may have been cut there.
+struct TextWidths {
+  std::size_t location = 0;
+  std::size_t telephone = 0;
 };
 
 }  // namespace marvol::survey

@@ -57,12 +57,13 @@ std::string find_listed_file(const Host& host, const std::string& users_director
 
 std::unique_ptr<UserSource> open_record_file(const Host& host, const std::string& users_directory) {
   const std::string path = host.find(host, users_directory, {});
+  const TextWidths widths{.location = host.location_width, .telephone = host.telephone_width};
   for (const HostFile& file : host.files) {
     if (std::string_view(path).ends_with(file.name)) {
-      return std::make_unique<RecordSource>(path, file, host.location_width);
+      return std::make_unique<RecordSource>(path, file, widths);
     }
   }
-  return std::make_unique<RecordSource>(path, host.files.front(), host.location_width);
+  return std::make_unique<RecordSource>(path, host.files.front(), widths);
 }
 
 std::string find_host_users_file(const Host& host, const std::string& users_directory,

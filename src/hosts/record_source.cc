@@ -11,8 +11,8 @@
 
 namespace marvol::survey {
 
-RecordSource::RecordSource(std::string path, const HostFile& file, std::size_t location_width)
-    : layout_(file), location_width_(location_width) {
+RecordSource::RecordSource(std::string path, const HostFile& file, const TextWidths& widths)
+    : layout_(file), widths_(widths) {
   path_ = std::move(path);
   // Through links only where each belongs to the running user or root, as the native file.
   file_.emplace(path_, layout_.record_length, platform::OpenMode::kRead,
@@ -38,7 +38,7 @@ std::size_t RecordSource::read(std::uint64_t first, std::size_t count, const Rea
   HostRecord record;
   for (std::size_t i = 0; i < got; ++i) {
     layout_.decode(space + i * layout_.record_length, first + i, record);
-    take_host_user(record, rules, regions, location_width_, users[i]);
+    take_host_user(record, rules, regions, widths_, users[i]);
   }
   return got;
 }
@@ -64,7 +64,7 @@ std::size_t EnigmaSource::read(std::uint64_t first, std::size_t count, const Rea
   std::string cp437;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     const HostRecord record = enigma_record(batch[i], cp437);
-    take_host_user(record, rules, regions, kEnigmaLocationWidth, users[i]);
+    take_host_user(record, rules, regions, {.location = kEnigmaLocationWidth}, users[i]);
     // The town points into the converted location, which the next user's takes the place of:
     // into the reader's space, which lasts until its next read (a town is at most kLongestTown
     // bytes).

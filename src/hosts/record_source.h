@@ -20,8 +20,8 @@ namespace marvol::survey {
 // a record was cut short, or is being written, and is a failure naming that record.
 class RecordSource final : public UserSource {
  public:
-  // The file at path, of file's layout; location_width is the host's for a location text.
-  RecordSource(std::string path, const HostFile& file, std::size_t location_width);
+  // The file at path, of file's layout; widths are the host's free text fields'.
+  RecordSource(std::string path, const HostFile& file, const TextWidths& widths);
 
   std::size_t space_for(std::size_t count) const override { return count * layout_.record_length; }
   std::size_t read(std::uint64_t first, std::size_t count, const ReadingRules& rules, char* space,
@@ -30,7 +30,7 @@ class RecordSource final : public UserSource {
 
  private:
   HostFile layout_;
-  std::size_t location_width_;
+  TextWidths widths_;
   std::optional<platform::RecordFile> file_;
 };
 

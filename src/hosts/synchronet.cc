@@ -68,18 +68,18 @@ struct Fields {
 // The characters of a line, before its line feed.
 constexpr std::size_t kText = kSynchronetLineLength - 1;
 
-// Splits the fields read off a line at its tabs. The tabs and line feeds are found 64 bytes at
-// a time as masks (platform/byte_masks.h), and the places of the tabs taken off the mask a
-// byte at a time through a table, up to the block that holds the tab ending the last field
-// read; what follows that block is not looked at. False when a line feed stands among the
-// bytes looked at (below). (Its figures: docs/performance.md, "Fast paths and their figures".)
-bool split_fields(const char* line, Fields& fields) {
+// Splits the fields read off a line at its tabs, by position: a line feed before the line's
+// end is a byte of its field's text (the host's web profile page stores a location as given,
+// refusing only tabs). The tabs are found 64 bytes at a time as masks (platform/byte_masks.h),
+// and their places taken off the mask a byte at a time through a table, up to the block that
+// holds the tab ending the last field read; what follows that block is not looked at. (Its
+// figures: docs/performance.md, "Fast paths and their figures".)
+void split_fields(const char* line, Fields& fields) {
   constexpr std::size_t kTabsRead = synchronet_tab::kFieldsRead;  // tab t ends field t
   constexpr std::size_t kBlock = platform::kMaskBlock;
   // Room for every tab of the last block looked at, and for set_bit_places()'s left-overs.
   std::array<std::uint16_t, kTabsRead + kBlock + 7> tabs;
   std::size_t found = 0;
-  std::size_t line_feed = kText;  // the first one looked at
   for (std::size_t at = 0; at < kText && found < kTabsRead; at += kBlock) {
     const char* block = line + at;
     std::array<char, kBlock> last;  // the line's last bytes, and none past them
@@ -87,23 +87,10 @@ bool split_fields(const char* line, Fields& fields) {
       std::fill(std::copy(block, line + kText, last.data()), last.end(), '\0');
       block = last.data();
     }
-    if (const std::uint64_t feeds = platform::equal_byte_mask(block, '\n');
-        feeds != 0 && line_feed == kText) {
-      line_feed = at + static_cast<std::size_t>(std::countr_zero(feeds));
-    }
     found += platform::set_bit_places(platform::equal_byte_mask(block, '\t'),
                                       static_cast<std::uint16_t>(at), tabs.data() + found);
   }
   found = std::min(found, kTabsRead);
-  // A line feed among the bytes looked at is a broken line; they are, as they always were, the
-  // bytes up to the end of the 8-byte word that holds the tab ending the last field read (in the
-  // line's last 7 bytes, up to that tab), or the whole line when it has fewer fields.
-  std::size_t looked_at = kText;
-  if (found >= kTabsRead) {
-    const std::size_t tab = tabs[kTabsRead - 1];
-    looked_at = tab < kText / 8 * 8 ? (tab / 8 + 1) * 8 : tab + 1;
-  }
-  if (line_feed < looked_at) return false;
   // A line with fewer fields: the last one runs to the line feed, those after it are empty.
   for (std::size_t i = 0; i < std::size(kRead); ++i) {
     const std::size_t field = kRead[i];
@@ -112,7 +99,12 @@ bool split_fields(const char* line, Fields& fields) {
     fields.from[i] = static_cast<std::uint16_t>(from);
     fields.to[i] = static_cast<std::uint16_t>(to);
   }
-  return true;
+}
+
+// Whether the restriction letters hold Q, another board's network account; the host upper-cases
+// the letters when it reads them, so "q" is one too.
+bool network_account(std::string_view restrictions) {
+  return std::ranges::any_of(restrictions, [](char c) { return c == 'Q' || c == 'q'; });
 }
 
 // The user of a line, into the whole of user.
@@ -128,9 +120,7 @@ void decode_line(const char* line, std::uint64_t number, HostRecord& user) {
   // The fields up to the last one read, by position; a line with fewer holds empty ones.
   Fields fields;
   fields.line = line;
-  if (!split_fields(line, fields)) {
-    return fail(user, "a line feed inside the line (the line was being rewritten)");
-  }
+  split_fields(line, fields);
   // Numbers of up to 8 digits read as one word, where the line holds 8 bytes from the start.
   const auto number_of = [line](std::string_view field, std::int64_t& value) {
     if (field.data() + 8 <= line + kSynchronetLineLength) return decimal_in_word(field, value);
@@ -147,8 +137,7 @@ void decode_line(const char* line, std::uint64_t number, HostRecord& user) {
   }
   const auto misc = hexadecimal_field(fields[kMisc]);
   if (!misc) return fail(user, "misc flags (field 17) are not a hexadecimal number");
-  const std::string_view restrictions = fields[kRestrictions];
-  if (no_caller(*misc, std::ranges::find(restrictions, 'Q') != restrictions.end())) {
+  if (no_caller(*misc, network_account(fields[kRestrictions]))) {
     return no_caller_record(user);
   }
 
@@ -261,7 +250,7 @@ void encode_synchronet_line(const HostUser& user, char* line) {
   fields[kNumber] = std::to_string(user.number);
   fields[kAlias] = user.alias;
   fields[kLocation] = cut(platform::utf8_to_cp437(user.location), kSynchronetLocationWidth);
-  fields[kTelephone] = user.telephone;
+  fields[kTelephone] = cut(user.telephone, kSynchronetTelephoneWidth);
   fields[kMisc] = hexadecimal(misc_flags(user));
   if (user.last_call) fields[kLastOn] = compact_utc_text(*user.last_call);
   fields[kLogons] = std::to_string(user.calls);
@@ -341,6 +330,7 @@ const Host kSynchronetHost{.kind = HostKind::kSynchronet,
                            .files = kFiles,
                            .files_help = "user.tab, or user.dat of 3.19 and earlier",
                            .location_width = kSynchronetLocationWidth,
+                           .telephone_width = kSynchronetTelephoneWidth,
                            .form = "synchronet",
                            .find = find_listed_file,
                            .open = open_record_file};

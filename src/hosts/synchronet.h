@@ -10,9 +10,11 @@
 // Synchronet's users, in either of its two files: "user.tab" (3.20 and later: one user a line
 // of 1000 bytes, 999 characters and a line feed, fields separated by tabs and found by their
 // position) and "user.dat" (up to 3.19: 834-byte records of fields at fixed offsets, padded with
-// byte 3). Both are code page 437. A deleted (misc bit 0) or inactive (misc bit 6) user and a
-// network account (restriction letter Q, another board) is no caller; for them only the flags
-// are read.
+// byte 3). Both are code page 437. A user.tab line is read by position: a line feed before its
+// end at byte 1000 is a byte of the field's text (a location given on the host's web profile
+// page), shown as any control byte is. A deleted (misc bit 0) or inactive (misc bit 6) user and
+// a network account (restriction letter Q or q, another board: the host upper-cases the letters
+// it reads) is no caller; for them only the flags are read.
 namespace marvol::survey {
 
 inline constexpr const char* kSynchronetTabName = "user.tab";
@@ -20,6 +22,8 @@ inline constexpr const char* kSynchronetDatName = "user.dat";
 inline constexpr std::size_t kSynchronetLineLength = 1000;
 inline constexpr std::size_t kSynchronetRecordLength = 834;
 inline constexpr std::size_t kSynchronetLocationWidth = 30;
+// The telephone is 12 characters of free text by default (the host's phone format "!!!!!!!!!!!!").
+inline constexpr std::size_t kSynchronetTelephoneWidth = 12;
 
 // Positions of the fields of a user.tab line (0 = the first field).
 namespace synchronet_tab {

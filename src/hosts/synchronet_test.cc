@@ -78,26 +78,42 @@ TEST(SynchronetTab, FieldsAreReadWhereverTheLineHasThem) {
   EXPECT_FALSE(read_synchronet_line(network.data(), 7).caller);
 }
 
-// A line feed among the bytes looked at breaks a line: those up to the end of the 8-byte word
-// holding the tab that ends the last field read. One after them is not seen.
-TEST(SynchronetTab, ALineFeedBreaksALineUpToTheWordOfTheLastFieldRead) {
+// A line feed before the end of a line is a byte of its field (the host's web profile page
+// stores a location as given): the line is read by position, the fields after it where they are.
+TEST(SynchronetTab, ALineFeedInsideAFieldIsPartOfItsText) {
+  for (const std::string location : {"Austin,\nTX", "\nAustin, TX", "Austin, TX\n", "\n\n\n"}) {
+    std::string line(kSynchronetLineLength, '\0');
+    encode_synchronet_line({.number = 7,
+                            .alias = "Zed",
+                            .location = location,
+                            .telephone = "512-555-0100",
+                            .level = 50,
+                            .calls = 2500,
+                            .messages = 4,
+                            .downloads = 9,
+                            .last_call = 1787423459},
+                           line.data());
+    ASSERT_LT(line.find('\n'), kSynchronetLineLength - 1);
+    const HostRecord user = read_synchronet_line(line.data(), 7);
+    ASSERT_EQ(user.failure, nullptr) << user.failure;
+    ASSERT_TRUE(user.caller);
+    EXPECT_EQ(user.location, location);
+    EXPECT_EQ(user.telephone, "512-555-0100");
+    EXPECT_EQ(user.calls, 2500);
+    EXPECT_EQ(user.messages, 4);
+    EXPECT_EQ(user.downloads, 9);
+    EXPECT_EQ(user.level, 50);
+    EXPECT_EQ(user.last_call, 1787423459);
+  }
+  // In the last field read, and as the last character of the line's text.
   using namespace synchronet_tab;
   Fields fields = caller_fields();
-  std::string line = synchronet_tab_line(fields);
-  while ((line.find("AT") + 2) % 8 != 3) {
-    fields[kAlias] += 'x';
-    line = synchronet_tab_line(fields);
-  }
-  const std::size_t last_tab = line.find("AT") + 2;  // ends the restrictions, field 56
-  std::string in_the_word = line;
-  in_the_word[last_tab + 1] = '\n';
-  const HostRecord broken = read_synchronet_line(in_the_word.data(), 7);
-  ASSERT_NE(broken.failure, nullptr);
-  EXPECT_NE(std::string(broken.failure).find("a line feed inside the line"), std::string::npos);
-  std::string past_the_word = line;
-  past_the_word[last_tab + 5] = '\n';  // the next word's first byte
-  EXPECT_EQ(read_synchronet_line(past_the_word.data(), 7).failure, nullptr);
-  EXPECT_TRUE(read_synchronet_line(past_the_word.data(), 7).caller);
+  fields[kRestrictions] = "A\nQ";
+  EXPECT_FALSE(read_synchronet_line(synchronet_tab_line(fields).data(), 7).caller);
+  fields[kRestrictions] = "AT";
+  std::string last = synchronet_tab_line(fields);
+  last[kSynchronetLineLength - 2] = '\n';
+  EXPECT_TRUE(read_synchronet_line(last.data(), 7).caller);
 }
 
 TEST(SynchronetTab, ShortLinesAndEmptyFieldsAreRead) {
@@ -118,11 +134,12 @@ TEST(SynchronetTab, ShortLinesAndEmptyFieldsAreRead) {
 TEST(SynchronetTab, DeletedInactiveAndNetworkAccountsAreNoCallers) {
   using namespace synchronet_tab;
   const std::pair<std::size_t, std::string> cases[] = {
-      {kMisc, "1"},          // deleted
-      {kMisc, "40"},         // inactive
-      {kMisc, "FFFFFFFF"},   // both and more
-      {kRestrictions, "Q"},  // another board
-      {kRestrictions, "AQT"},
+      {kMisc, "1"},                                  // deleted
+      {kMisc, "40"},                                 // inactive
+      {kMisc, "FFFFFFFF"},                           // both and more
+      {kRestrictions, "Q"},                          // another board
+      {kRestrictions, "AQT"}, {kRestrictions, "q"},  // upper-cased by the host when read
+      {kRestrictions, "atq"},
   };
   for (const auto& [position, value] : cases) {
     Fields fields = caller_fields();
@@ -144,10 +161,6 @@ TEST(SynchronetTab, BrokenLinesAreFailuresNamingWhatIsWrong) {
   const std::string good = synchronet_tab_line(caller_fields());
   std::string no_line_feed = good;
   no_line_feed[999] = '\t';
-  std::string early_line_feed = good;
-  early_line_feed[good.find("Austin")] = '\n';  // within the fields read
-  std::string late_line_feed = good;
-  late_line_feed[good.find("AT") - 1] = '\n';  // the tab before the last field read
   struct Case {
     std::string line;
     std::uint64_t number;
@@ -160,8 +173,6 @@ TEST(SynchronetTab, BrokenLinesAreFailuresNamingWhatIsWrong) {
   };
   const Case cases[] = {
       {no_line_feed, 7, "no line feed at byte 1000"},
-      {early_line_feed, 7, "a line feed inside the line"},
-      {late_line_feed, 7, "a line feed inside the line"},
       {good, 8, "not the user's number"},
       {with(kNumber, ""), 7, "not the user's number"},
       {std::string(999, '\0') + '\n', 7, "not the user's number"},

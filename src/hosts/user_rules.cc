@@ -3,21 +3,27 @@
 #include <algorithm>
 #include <limits>
 
-#include "hosts/native_record.h"
-#include "places/leading_number.h"
 #include "places/location_text.h"
+#include "places/place_names.h"
+#include "places/place_text.h"
+#include "places/region_fields.h"
+#include "places/telephone.h"
 
 namespace marvol::survey {
 namespace {
 
-bool north_american_country(std::string_view country) {
-  return country.empty() || country == "USA" || country == "CAN";
+// The text without the blanks (and control bytes) around it, as a location text that names no
+// region is its town.
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && is_blank_byte(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank_byte(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 }  // namespace
 
 void take_host_user(const HostRecord& record, const ReadingRules& rules,
-                    const PostalRegions& regions, std::size_t location_width, SourceUser& user) {
+                    const PostalRegions& regions, const TextWidths& widths, SourceUser& user) {
   // Each way out sets the whole of user with one assignment: clearing it first, then setting
   // what is known, cleared a copy of it and moved that in (figures: docs/performance.md).
   using Status = SourceUser::Status;
@@ -57,20 +63,30 @@ void take_host_user(const HostRecord& record, const ReadingRules& rules,
   }
 
   // A region named but without a row of the active table gives the empty region; only a text
-  // that names none, from a caller not known to be abroad, leaves the telephone to say.
-  bool region_named = false;
+  // or fields that name none, from a caller not known to be abroad, leave the telephone to say.
+  // A telephone number with another country code than North America's is a caller from abroad
+  // whatever the text says ("Perth, WA" and +61), his text then whole as the town.
+  const bool abroad = !record.telephone.empty() && telephone_abroad(record.telephone);
+  bool region_named = abroad;
   std::string_view town;
   std::string_view region;
-  if (!record.location.empty() || record.city.empty()) {
-    const LocationReading location = read_location(record.location, location_width);
-    town = location.town;
-    region = regions.region_text(location.region);
-    region_named = !location.region.empty() || location.outside_north_america;
+  if (!record.location.empty() ||
+      (record.city.empty() && record.state.empty() && record.country.empty())) {
+    if (abroad) {
+      town = trim_blanks(record.location);
+    } else {
+      const LocationReading location = read_location(record.location, widths.location);
+      town = location.town;
+      region = regions.region_text(location.region);
+      region_named = !location.region.empty() || location.outside_north_america;
+    }
   } else {
+    // The state field even when the city is empty: the caller named his region there.
     town = record.city;
-    if (north_american_country(record.country)) {
-      region = regions.region_text(record.state);
-      region_named = !record.state.empty();
+    if (!abroad && north_american_country_field(record.country)) {
+      const std::string_view code = region_of_state_field(record.state);
+      region = regions.region_text(code);
+      region_named = !code.empty();
     } else {
       region_named = true;  // a country of its own: no region of the table
     }
@@ -79,12 +95,11 @@ void take_host_user(const HostRecord& record, const ReadingRules& rules,
   // A tally record keeps a town up to its first NUL and its length.
   town = town.substr(0, std::min(town.find('\0'), kLongestTown));
   const bool region_known = region_named || record.telephone.empty();
-  float area_code = 0.f;
-  if (!region_known) {
-    // A telephone field that cannot be read gives no area code, so no region.
-    const LeadingNumber telephone = read_leading_number(record.telephone);
-    area_code = telephone.failure == nullptr ? round_to_single(telephone.value) : 0.f;
-  }
+  // A telephone field that cannot be read gives no area code, so no region.
+  const float area_code =
+      region_known
+          ? 0.f
+          : static_cast<float>(read_telephone(record.telephone, widths.telephone).area_code);
   user = SourceUser{.status = Status::kCounted,
                     .region_known = region_known,
                     .town = town,

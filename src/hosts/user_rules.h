@@ -15,14 +15,17 @@ namespace marvol::survey {
 // - a figure past 32 bits, which no host keeps for one user, is a failure;
 // - with --since, a user whose last call is older than the oldest call allowed, or who never
 //   called, does not count;
-// - the town and region: a free location text by read_location() (its field location_width
-//   bytes wide), or a city field and a state field with the country USA, CAN or none; when that
-//   gives no region and the caller is not from outside North America, the telephone's area code
-//   by the leading-number rule gives the region through the active table; a place named that
-//   gives no region of the table (abroad, or a region without a row) gives kNamedNoRegion. A
-//   town longer than a tally record holds is cut there.
+// - the town and region: a free location text by read_location() (its field widths.location
+//   bytes wide), or a city field and a state field (places/region_fields.h: any case, the old
+//   codes) with a country of North America in any spelling or none, the state read even when
+//   the city is empty; when that gives no region and the caller is not from outside North
+//   America, the telephone's area code by the telephone rule (places/telephone.h, its field
+//   widths.telephone wide) gives the region through the active table. A telephone number with
+//   another country code makes the caller one from abroad whatever his text says, the text then
+//   whole as his town. A place named that gives no region of the table (abroad, or a region
+//   without a row) gives kNamedNoRegion. A town longer than a tally record holds is cut there.
 // user.town points into the record's texts.
 void take_host_user(const HostRecord& record, const ReadingRules& rules,
-                    const PostalRegions& regions, std::size_t location_width, SourceUser& user);
+                    const PostalRegions& regions, const TextWidths& widths, SourceUser& user);
 
 }  // namespace marvol::survey

@@ -22,7 +22,8 @@ struct Place {
 
 Place place_of(const HostRecord& record, AreaCodeTable table = AreaCodeTable::kCurrent) {
   SourceUser user;
-  take_host_user(record, ReadingRules{.area_codes = table}, postal_regions(table), 30, user);
+  take_host_user(record, ReadingRules{.area_codes = table}, postal_regions(table),
+                 {.location = 30, .telephone = 12}, user);
   EXPECT_EQ(user.status, SourceUser::Status::kCounted);
   if (!user.region_known) {
     return {std::string(user.town),
@@ -39,12 +40,20 @@ TEST(HostUser, TownAndRegionFromAFreeLocationText) {
       {caller({.location = "Austin, TX"}), {"Austin", "TX"}},
       {caller({.location = "Toronto, ON, Canada"}), {"Toronto", "Ontario"}},  // the row's text
       {caller({.location = "Halifax NS"}), {"Halifax", "Nova Scotia/PEI"}},
-      // No region in the text: the telephone's area code, by the leading-number rule.
+      // No region in the text: the telephone's area code, in any of its spellings.
       {caller({.location = "Brooklyn", .telephone = "718-555-0100"}),
        {"Brooklyn", "area code 718"}},
       {caller({.location = "Brooklyn", .telephone = "(718) 555-0100"}),
-       {"Brooklyn", "area code 0"}},
+       {"Brooklyn", "area code 718"}},
+      {caller({.location = "Brooklyn", .telephone = "+1 718 555 0100"}),
+       {"Brooklyn", "area code 718"}},
+      {caller({.location = "Brooklyn", .telephone = "555-0100"}), {"Brooklyn", "area code 0"}},
       {caller({.location = "Brooklyn"}), {"Brooklyn", ""}},
+      // Another country code: a caller from abroad, whatever the text names, his text whole.
+      {caller({.location = "Perth, WA", .telephone = "+61 8 9555 0100"}),
+       {"Perth, WA", std::string(kNamedNoRegion)}},
+      {caller({.location = " Perth ", .telephone = "+61 8 9555 0100"}),
+       {"Perth", std::string(kNamedNoRegion)}},
       // The text's region wins over the telephone; a foreign caller gets none from it.
       {caller({.location = "Austin, TX", .telephone = "919-555-0100"}), {"Austin", "TX"}},
       {caller({.location = "London, England", .telephone = "416-555-0100"}),
@@ -75,10 +84,24 @@ TEST(HostUser, TownAndRegionFromCityAndStateFields) {
       {caller({.city = "Ottawa", .state = "ON", .country = "CAN"}), {"Ottawa", "Ontario"}},
       {caller({.city = "Raleigh", .state = "", .telephone = "919-555-0100"}),
        {"Raleigh", "area code 919"}},
+      // The fields as typed: any case, old codes, the country in any spelling.
+      {caller({.city = "Austin", .state = "tx", .country = "usa"}), {"Austin", "TX"}},
+      {caller({.city = "Winnipeg", .state = "mb", .country = "CDN"}), {"Winnipeg", "Manitoba"}},
+      {caller({.city = "Montreal", .state = "PQ", .country = "can"}), {"Montreal", "Quebec"}},
+      {caller({.city = "Austin", .state = "TX", .country = "U.S", .telephone = "212-555-0100"}),
+       {"Austin", "TX"}},
+      // The state field when the city is empty, not the telephone.
+      {caller({.state = "TX", .country = "USA", .telephone = "212-555-0100"}), {"", "TX"}},
+      {caller({.country = "USA", .telephone = "212-555-0100"}), {"", "area code 212"}},
+      // A state field that names no region leaves the telephone to say.
+      {caller({.city = "Austin", .state = "XX", .telephone = "512-555-0100"}),
+       {"Austin", "area code 512"}},
       // The city field is the town as typed, even when it names a state itself.
       {caller({.city = "Austin, TX", .state = "NC"}), {"Austin, TX", "NC"}},
       // Another country: no region, whatever its state field or telephone.
       {caller({.city = "Perth", .state = "WA", .country = "AUS", .telephone = "919-555-0100"}),
+       {"Perth", std::string(kNamedNoRegion)}},
+      {caller({.city = "Perth", .state = "WA", .telephone = "+61 8 9555 0100"}),
        {"Perth", std::string(kNamedNoRegion)}},
   };
   for (const auto& c : cases) {
@@ -98,7 +121,7 @@ TEST(HostUser, WhoCounts) {
                                     .last_call = kRun - 100});
   const auto status_of = [](const HostRecord& record, const ReadingRules& rules) {
     SourceUser user;
-    take_host_user(record, rules, postal_regions(rules.area_codes), 30, user);
+    take_host_user(record, rules, postal_regions(rules.area_codes), {.location = 30}, user);
     return user.status;
   };
   using Status = SourceUser::Status;

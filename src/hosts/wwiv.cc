@@ -112,6 +112,7 @@ const Host kWwivHost{.kind = HostKind::kWwiv,
                      .board = "a WWIV board",
                      .files = kFiles,
                      .files_help = "user.lst",
+                     .telephone_width = wwiv::kTelephoneLength - 1,  // and its NUL
                      .form = "wwiv",
                      .find = find_listed_file,
                      .open = open_record_file};

@@ -301,12 +301,19 @@ TEST(OtherHosts, SinceCountsOnlyRecentCallers) {
 }
 
 // Where the location names no region, Synchronet's telephone field gives it, as WWIV's does
-// where the state field is empty; a foreign caller's stays empty.
+// where the state field is empty, in every North-American spelling (those longer than the
+// fields' 12 characters cut there); a foreign caller's stays empty, also where only the
+// telephone's country code says so ("Perth, WA").
 TEST(OtherHosts, TheTelephoneGivesTheRegionTheTextDoesNot) {
   const std::vector<User> users = {
       {.city = "Brooklyn", .telephone = "718-555-0100"},
       {.city = "Nowhere", .telephone = "unlisted"},
       {.city = "Perth", .state = "WA", .telephone = "718-555-0100", .country = "Australia"},
+      {.city = "Brooklyn", .telephone = "(718) 555-0100"},
+      {.city = "Brooklyn", .telephone = "+17185550100"},
+      {.city = "Brooklyn", .telephone = "718.555.0100"},
+      {.city = "Brooklyn", .telephone = "1-718-555-0100"},
+      {.city = "Perth", .state = "WA", .telephone = "+61 8 9555 0"},
   };
   for (const Host& host : kHosts) {
     if (!host_available(host) || std::string(host.name) == "enigma") continue;  // no telephone
@@ -314,12 +321,50 @@ TEST(OtherHosts, TheTelephoneGivesTheRegionTheTextDoesNot) {
     const Board board(host, users);
     const RunResult run = board.run(host);
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    const std::string perth = std::string(host.name) == "wwiv"
-                                  ? "3,Perth,,1,1,0,0,0"
-                                  : "3,\"Perth, WA, Australia\",,1,1,0,0,0";
-    EXPECT_EQ(board.rows(),
-              (std::vector<std::string>{"1,Brooklyn,NY,1,1,0,0,0", "2,Nowhere,,1,1,0,0,0", perth}));
+    // WWIV's Perths are one town: its city field.
+    const std::vector<std::string> rows =
+        std::string(host.name) == "wwiv"
+            ? std::vector<std::string>{"1,Brooklyn,NY,5,5,0,0,0", "2,Perth,,2,2,0,0,0",
+                                       "3,Nowhere,,1,1,0,0,0"}
+            : std::vector<std::string>{"1,Brooklyn,NY,5,5,0,0,0", "2,Nowhere,,1,1,0,0,0",
+                                       "3,\"Perth, WA, Australia\",,1,1,0,0,0",
+                                       "4,\"Perth, WA\",,1,1,0,0,0"};
+    EXPECT_EQ(board.rows(), rows);
   }
+}
+
+// Users as the hosts' own software writes them: a Synchronet location holding a line feed (the
+// web profile page stores it) and restriction letters in lower case; WWIV's state and country
+// fields as typed, and a state without a city.
+TEST(OtherHosts, FieldsAsTheHostsOwnSoftwareWritesThem) {
+  std::string tab =
+      synchronet_tab({{.city = "Fort\nWorth", .state = "TX", .logons = 3},
+                      {.city = "Othernet", .state = "TX", .kind = User::Kind::kNetwork},
+                      {.city = "Austin", .state = "TX"}});
+  const std::size_t network = tab.find("\tQ\t", 1000);
+  ASSERT_LT(network, 2000u);
+  tab[network + 1] = 'q';
+  const Board synchronet(kHosts[0], {});
+  write_file(synchronet.dir / "bbs" / "user.tab", tab);
+  const RunResult tab_run = synchronet.run(kHosts[0]);
+  ASSERT_EQ(tab_run.exit_status, 0) << tab_run.err;
+  EXPECT_EQ(synchronet.rows(),
+            (std::vector<std::string>{"1,Fort?Worth,TX,1,3,0,0,0", "2,Austin,TX,1,1,0,0,0"}));
+  // The line feed is shown as any control byte is.
+  EXPECT_NE(read_file(synchronet.dir / "TOWNS.BBS").find("Fort?Worth"), std::string::npos);
+
+  const Host& wwiv = kHosts[2];
+  const Board board(wwiv, {{.city = "Austin", .state = "tx", .logons = 2, .country = "usa"},
+                           {.city = "Montreal", .state = "PQ", .country = "CDN"},
+                           {.city = "Winnipeg", .state = "mb", .country = "can"},
+                           {.city = "Dallas", .state = "TX", .country = "U.S"},
+                           {.state = "TX", .telephone = "212-555-0100", .country = "USA"}});
+  const RunResult run = board.run(wwiv);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(board.rows(),
+            (std::vector<std::string>{"1,Austin,TX,1,2,0,0,0", "2,Montreal,Quebec,1,1,0,0,0",
+                                      "3,Winnipeg,Manitoba,1,1,0,0,0", "4,Dallas,TX,1,1,0,0,0",
+                                      "5,,TX,1,1,0,0,0"}));
 }
 
 // An upgrade to 3.20 leaves user.dat beside the user.tab it made: the live one is user.tab.

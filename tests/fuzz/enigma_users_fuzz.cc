@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const EnigmaUser& user : in_batches) {
     const marvol::survey::HostRecord record = marvol::survey::enigma_record(user, cp437);
     marvol::fuzz::check_host_user(kTarget, record, cp437, input.bytes, input.rules,
-                                  marvol::survey::kEnigmaLocationWidth);
+                                  {.location = marvol::survey::kEnigmaLocationWidth});
   }
   return 0;
 }

@@ -123,7 +123,7 @@ inline survey::SourceUser earlier_user() {
 // does, and checks what comes out.
 inline void check_host_user(const char* target, const survey::HostRecord& record,
                             std::string_view texts, std::string_view bytes,
-                            const survey::ReadingRules& rules, std::size_t location_width) {
+                            const survey::ReadingRules& rules, const survey::TextWidths& widths) {
   using Status = survey::SourceUser::Status;
   if (record.failure == nullptr && record.caller) {
     for (const std::string_view text :
@@ -133,9 +133,9 @@ inline void check_host_user(const char* target, const survey::HostRecord& record
   }
   const survey::PostalRegions& regions = survey::postal_regions(rules.area_codes);
   survey::SourceUser user;
-  survey::take_host_user(record, rules, regions, location_width, user);
+  survey::take_host_user(record, rules, regions, widths, user);
   survey::SourceUser reused = earlier_user();
-  survey::take_host_user(record, rules, regions, location_width, reused);
+  survey::take_host_user(record, rules, regions, widths, reused);
   if (!same_user(user, reused)) {
     host_check_failed(target, "a user taken in place of another keeps some of him", bytes);
   }

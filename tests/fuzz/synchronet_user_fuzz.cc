@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     marvol::fuzz::host_check_failed("synchronet_user_fuzz",
                                     "a record read in place of another keeps some of it", texts);
   }
-  marvol::fuzz::check_host_user("synchronet_user_fuzz", record, texts, texts, input.rules,
-                                kSynchronetLocationWidth);
+  marvol::fuzz::check_host_user(
+      "synchronet_user_fuzz", record, texts, texts, input.rules,
+      {.location = kSynchronetLocationWidth, .telephone = kSynchronetTelephoneWidth});
   return 0;
 }

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     "a record read in place of another keeps some of it", texts);
   }
   // A WWIV location is a city and a state field, never a free text.
-  marvol::fuzz::check_host_user("wwiv_user_fuzz", record, texts, texts, input.rules, 0);
+  marvol::fuzz::check_host_user("wwiv_user_fuzz", record, texts, texts, input.rules,
+                                {.telephone = marvol::survey::wwiv::kTelephoneLength - 1});
   return 0;
 }
