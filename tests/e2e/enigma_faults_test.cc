@@ -148,7 +148,21 @@ TEST(EnigmaDatabase, AStopRequestEndsTheWaitForTheBoardsLock) {
   writer.run("PRAGMA journal_mode=DELETE");
   writer.run("BEGIN EXCLUSIVE; INSERT INTO user VALUES (99, 'halfway')");
   RunningProgram running(marvol_program(), {"--host", "enigma"}, board.dir());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Once the run holds the database open it waits for the lock, its stop signals long caught.
+  const fs::path descriptors = "/proc/" + std::to_string(running.pid()) + "/fd";
+  const fs::path database = fs::canonical(board.database());
+  const auto holds_the_database = [&] {
+    std::error_code error;
+    for (fs::directory_iterator it(descriptors, error), end; !error && it != end;
+         it.increment(error)) {
+      if (fs::read_symlink(it->path(), error) == database) return true;
+    }
+    return false;
+  };
+  for (int wait = 0; wait < 2000 && !holds_the_database(); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const auto stopped = std::chrono::steady_clock::now();
   ::kill(running.pid(), SIGTERM);
   const RunResult run = running.finish(kTimeoutSeconds);
