@@ -99,9 +99,8 @@ Figures user_figures(Random& random, std::uint32_t town_size) {
 std::int16_t screening_level(Random& random, std::int16_t excluded) {
   const std::uint64_t roll = random.below(1000);
   if (roll < 30) return excluded;
-  std::int16_t level = roll < 480 ? 10 : roll < 780 ? 20 : roll < 930 ? 30 : 100;
-  if (level == excluded) level = static_cast<std::int16_t>(level + 5);
-  return level;
+  const int level = roll < 480 ? 10 : roll < 780 ? 20 : roll < 930 ? 30 : 100;
+  return static_cast<std::int16_t>(level == excluded ? level + 5 : level);
 }
 
 std::string telephone_text(Random& random, int area_code) {

@@ -94,7 +94,7 @@ class Database {
 
   void close() {
     if (sqlite3_close(database_.get()) != SQLITE_OK) throw failure("cannot close");
-    database_.release();
+    static_cast<void>(database_.release());  // closed above
   }
 
  private:

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Times, UtcTime,
 // A tally of Montreal (typed in code page 437, 2 users), a town holding a comma and a quote, and
 // one holding a control byte, ranked into the list files.
 ListFiles fixture(const ScratchDirectory& dir) {
-  const ListFiles files = list_files_in(dir.path().string() + "/");
+  ListFiles files = list_files_in(dir.path().string() + "/");
   {
     survey::TallyFile tally(files.tally);
     tally.add("Bell, \"The\" Cove", "Nova Scotia", 4, 5, 6, 7);

@@ -89,6 +89,7 @@ TEST(Ordering, ManyLinesComeOutAsAStableSortWouldRankThem) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> small(-3, 12);
   std::vector<std::string> lines;
+  lines.reserve(2500);
   for (int n = 0; n < 2500; ++n) {
     lines.push_back(line("Town " + std::to_string(n) + ", NC", small(random), small(random), 0,
                          small(random) % 2, 0));

@@ -25,7 +25,7 @@ struct User {
 };
 
 ListFiles tally_and_rank(const ScratchDirectory& dir, const std::vector<User>& users) {
-  const ListFiles files = list_files_in(dir.path().string() + "/");
+  ListFiles files = list_files_in(dir.path().string() + "/");
   {
     survey::TallyFile tally(files.tally);
     for (const User& user : users)
@@ -87,7 +87,7 @@ TEST(RankedTowns, ListNotMatchingTheTallyIsAFailure) {
   const ListFiles files = tally_and_rank(dir, {{"Tulsa", "OK", 1, 0}, {"Ames", "IA", 1, 0}});
   write_bytes(files.first_list, read_bytes(files.first_list).substr(0, kListLineBytes));
   try {
-    RankedTowns(files.tally, files.first_list);
+    const RankedTowns ranked(files.tally, files.first_list);
     FAIL() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_NE(std::string(failure.what()).find("CITY1.DAT does not match"), std::string::npos)

@@ -195,7 +195,7 @@ MapFigures map_figures(const UsersPerRegion& users) {
 // The line of the users not on the map, in the longest wording whose figures fit between the
 // margin and the frame: a large board's would cut the longest in the middle of a word.
 std::string not_on_map_line(const MapFigures& figures) {
-  const std::string users =
+  std::string users =
       "Not on the map: " + platform::counted(figures.without_region + figures.outside_map, "user");
   const std::string without_region = std::to_string(figures.without_region);
   const std::string outside_map = std::to_string(figures.outside_map);

@@ -47,7 +47,7 @@ std::string padded(const std::string& place) {
 
 // Four towns of one user each, in record order: their calls alone decide the ranking.
 ListFiles wide_fixture(const ScratchDirectory& dir) {
-  const ListFiles files = list_files_in(dir.path().string() + "/");
+  ListFiles files = list_files_in(dir.path().string() + "/");
   survey::TallyFile tally(files.tally, survey::CountWidth::kWide);
   tally.add("Austin", "TX", 123456, 40, 5, 170000);
   tally.add("Waco", "TX", 99999, 1, 2, 3);

@@ -13,6 +13,7 @@ namespace {
 
 TEST(Cp437, EveryByteAsTheCLibrarysConverterGivesIt) {
   const iconv_t converter = iconv_open("UTF-8", "CP437");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the value iconv_open() fails with
   if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP437 converter here";
   for (int byte = 0; byte < 256; ++byte) {
     char in[1] = {static_cast<char>(byte)};

@@ -38,6 +38,7 @@ TEST(Printable, EscapesControlBytesAndBytesThatAreNoCharacter) {
 }
 
 TEST(Printable, LongTextIsCutInTheMiddleWithAMark) {
+  // NOLINTNEXTLINE(bugprone-string-constructor): a name far longer than any system takes
   const std::string name(100'000'000, 'D');
   const std::string shown = printable(name + "/USERS.DAT: cannot open: File name too long");
   EXPECT_LT(shown.size(), 500u);

@@ -110,7 +110,7 @@ void refuse_unless_replaceable(const std::string& target, const std::string& res
 }  // namespace
 
 std::string ReplacingFile::resolve_target(const std::string& target) {
-  const std::string resolved = follow_own_links(target, "cannot open for writing");
+  std::string resolved = follow_own_links(target, "cannot open for writing");
   struct stat status {};
   if (::stat(resolved.c_str(), &status) == 0) {
     if (!S_ISREG(status.st_mode)) throw Failure(target + ": is not a regular file");

@@ -18,7 +18,7 @@ TEST(Thread, RunsItsBodyAndIsJoinedWhenItGoes) {
     });
     ASSERT_TRUE(thread.running());
     Thread moved = std::move(thread);
-    EXPECT_FALSE(thread.running());
+    EXPECT_FALSE(thread.running());  // NOLINT(bugprone-use-after-move): what a move leaves
     EXPECT_TRUE(moved.running());
   }
   EXPECT_EQ(result.load(), 42);

@@ -100,6 +100,7 @@ TEST(Bulletin, ThousandsOfUsersGivePagesRankedByUsers) {
     int first = 0;
   };
   std::vector<Town> towns;
+  towns.reserve(40);
   for (int t = 0; t < 40; ++t) towns.push_back({"Town " + std::to_string(t), 0, 0, t});
   std::vector<UserFields> users;
   for (int n = 0; n < 4000; ++n) {

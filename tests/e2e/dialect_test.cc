@@ -100,7 +100,7 @@ TEST_F(Dialects, EachFormIsWrittenUnderItsExtensionAndShownAsTheNativeOne) {
       EXPECT_TRUE(read_file(dir / maps[i]).starts_with(form.files[i].start));
       // The rows and the map as the native form shows them; WWIV's clear leaves no blank row
       // above the title bar.
-      const auto without_blank_first_row = [&form](std::string shown) {
+      const auto without_blank_first_row = [&form](const std::string& shown) {
         return std::string(form.dialect) == "wwiv" ? "\n" + shown : shown;
       };
       const auto without_blank_rows = [](std::string shown) {

@@ -251,8 +251,7 @@ TEST_F(Export, FileThatCannotBeWrittenIsTheErrorExitAfterTheBulletin) {
 }
 
 TEST_F(Export, WideCountsGiveExactSumsPastSixteenBitsAndShortFiguresInTheBulletin) {
-  std::vector<UserFields> users;
-  for (int n = 0; n < 3; ++n) users.push_back(user("Tulsa", "918-555-0100", 20000, 1, 0, 150000));
+  std::vector<UserFields> users(3, user("Tulsa", "918-555-0100", 20000, 1, 0, 150000));
   users.push_back(user("Ames", "515-555-0100", 32767, 123999, 0, 2));
   write_file(dir_ / "USERS.DAT", users_file(users));
   const RunResult run =

@@ -273,7 +273,7 @@ struct HostileName {
 class HostileNameTest : public testing::TestWithParam<HostileName> {};
 
 fs::path make_hostile(const fs::path& path, Kind kind) {
-  const fs::path target = path.parent_path() / "nowhere" / "target";
+  fs::path target = path.parent_path() / "nowhere" / "target";
   switch (kind) {
     case Kind::kDirectory:
       fs::create_directory(path);

@@ -32,6 +32,7 @@ constexpr const char* kLockedReasonEnd =
 // Enough users in enough towns that a run takes a while, so two started together overlap.
 std::string many_users() {
   std::vector<UserFields> users;
+  users.reserve(20000);
   for (int i = 0; i < 20000; ++i) {
     users.push_back({.city = "Town " + std::to_string(i % 2000),
                      .telephone = i % 3 == 0 ? "919-555-0100" : "303-555-0100",

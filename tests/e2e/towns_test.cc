@@ -103,6 +103,7 @@ const Host kHosts[] = {
     {"native", "USERS.DAT",
      [](const fs::path& path, const std::vector<Caller>& callers) {
        std::vector<UserFields> users;
+       users.reserve(callers.size());
        for (const Caller& caller : callers) {
          users.push_back({.city = caller.location, .telephone = caller.telephone, .calls = 1});
        }

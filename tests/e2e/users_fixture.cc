@@ -40,6 +40,7 @@ std::string users_file(const std::vector<UserFields>& users) {
 
 std::string users_of_towns(int towns) {
   std::vector<UserFields> users;
+  users.reserve(static_cast<std::size_t>(towns));
   for (int i = 0; i < towns; ++i) {
     users.push_back({.city = "Town " + std::to_string(i), .telephone = "919-555-0100"});
   }
