@@ -23,7 +23,7 @@ std::string find_users_file(const std::string& users_directory,
   }
   // Names off DOS media often come in lower case: a sole name that differs only in case stands
   // in for a missing USERS.DAT.
-  const std::string path = platform::dos_name(named);
+  std::string path = platform::dos_name(named);
   if (platform::path_kind(path) != platform::PathKind::kMissing) return path;
   // Counting no users would replace a good bulletin with an empty one and report success.
   std::string reason = path + ": the users file is not there, so no user can be read; no file " +

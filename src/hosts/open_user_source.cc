@@ -33,7 +33,7 @@ std::string FieldWarning::shown() const {
 
 std::string find_listed_file(const Host& host, const std::string& users_directory,
                              const std::vector<MissingUsersFileHint>& more_hints) {
-  const std::string path = users_directory + present_file(host, users_directory).name;
+  std::string path = users_directory + present_file(host, users_directory).name;
   const std::string directory = platform::directory_of(path);
   if (!directory.empty() && platform::path_kind(directory) != platform::PathKind::kDirectory) {
     throw Failure(path + ": the users directory " + directory + " does not exist");

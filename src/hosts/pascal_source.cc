@@ -77,14 +77,13 @@ std::size_t PascalSource::end_of_declaration(std::size_t from) const {
   for (std::size_t i = from; i < all.size(); ++i) {
     const PascalToken& token = all[i];
     const bool opens_body = i + 1 < all.size() && !all[i + 1].is("of") && !all[i + 1].is(";");
-    if (token.kind == Kind::kName &&
-        (token.text == "record" ||
-         (opens_body && contains({"object", "class", "interface"}, token.text)))) {
+    if ((token.kind == Kind::kName &&
+         (token.text == "record" ||
+          (opens_body && contains({"object", "class", "interface"}, token.text)))) ||
+        token.is("(") || token.is("[")) {
       ++depth;
     } else if (token.is("end") || token.is(")") || token.is("]")) {
       depth = std::max(depth - 1, 0);
-    } else if (token.is("(") || token.is("[")) {
-      ++depth;
     } else if (token.is(";") && depth == 0) {
       return i;
     }

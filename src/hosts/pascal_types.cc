@@ -76,7 +76,8 @@ std::pair<std::size_t, bool> subrange_size(std::int64_t low, std::int64_t high) 
 
 Shape ordinal_shape(PascalKind kind, std::size_t size, bool is_signed, std::string spelling) {
   Shape shape;
-  shape.type = {.kind = kind, .size = size, .is_signed = is_signed, .spelling = spelling};
+  shape.type = {
+      .kind = kind, .size = size, .is_signed = is_signed, .spelling = std::move(spelling)};
   if (kind == PascalKind::kReal) return shape;
   shape.ordinal = true;
   if (kind == PascalKind::kBoolean) {

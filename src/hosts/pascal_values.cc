@@ -117,7 +117,7 @@ Value PascalSource::factor(Cursor& cursor) const {
       return {};
     case Kind::kSymbol:
       if (token.is("(")) {
-        const Value inner = value(cursor);
+        Value inner = value(cursor);
         expect(cursor, ")");
         return inner;
       }

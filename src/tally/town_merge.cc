@@ -85,8 +85,9 @@ struct Group {
 
 void encode(const TallyRecord& record, CountWidth width, char* out) {
   std::memset(out, 0, kTallyRecordLength);
-  std::memcpy(out + kTownFieldOffset, record.town.data(), record.town.size());
-  std::memcpy(out + kRegionFieldOffset, record.region.data(), record.region.size());
+  // Each text with the NUL that ends it in its field, which a record's texts always leave room for.
+  record.town.copy(out + kTownFieldOffset, kTownFieldLength - 1);
+  record.region.copy(out + kRegionFieldOffset, kRegionFieldLength - 1);
   TallyCounts counts = record.counts;
   if (width == CountWidth::kWide || record.wide) {
     const std::int64_t wide[5] = {counts.users, counts.calls, counts.downloads, counts.uploads,

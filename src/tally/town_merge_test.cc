@@ -70,8 +70,7 @@ TEST(TownMerge, SpellingsOfATownBecomeOneRecordWhereTheFirstStoodInTheMajoritySp
                     {"St Johns", "Newfoundland", 2}},
                    kMerge),
             (std::vector<std::string>{"Gulfport|MS|8|8", "Biloxi|MS|3|3", "Gulfport|LA|1|1",
-                                      "Montr\x82"
-                                      "al|Quebec|2|2",
+                                      "Montr\202al|Quebec|2|2",  // \202: code page 437's e-acute
                                       "St Johns|Newfoundland|3|3"}));
 }
 

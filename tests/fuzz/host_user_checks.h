@@ -81,6 +81,8 @@ inline bool same_user(const survey::SourceUser& a, const survey::SourceUser& b) 
          a.warnings[1].text == b.warnings[1].text && a.warnings[1].detail == b.warnings[1].detail &&
          a.region_known == b.region_known && same_text(a.town, b.town) &&
          same_text(a.region, b.region) &&
+         // Bit for bit, so that a NaN equals itself and 0 differs from -0.
+         // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): those bits are what is compared
          std::memcmp(&a.area_code, &b.area_code, sizeof a.area_code) == 0 && a.calls == b.calls &&
          a.messages == b.messages && a.uploads == b.uploads && a.downloads == b.downloads;
 }
