@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The survey's threads under ThreadSanitizer: builds the survey's unit tests (the ring of chunks
+# The run's threads under ThreadSanitizer: builds the survey's unit tests (the ring of chunks
 # that the threads read and the parts of the tally take their users from) and the programs with
-# clang's ThreadSanitizer, runs those tests, then marvol on a users file of many chunks of 2048
-# users with a thread on every core, and checks that it writes the same bulletin as the build in
-# build/ (MARVOL_BUILD names another). A race report, or any failure, exits non-zero.
+# clang's ThreadSanitizer, runs those tests, then marvol on the users file of every host, each of
+# many chunks of 2048 users, with a thread on every core, and checks that each run writes the same
+# files as the build in build/ (MARVOL_BUILD names another). The native file has so many towns
+# that its list lines pass 1 MiB, so the ranked list's second thread (the one that takes the page
+# faults of the kept lines, bulletin/ranked_list.cc) runs too. A race report, or any failure,
+# exits non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 reference=${MARVOL_BUILD:-build}
@@ -25,21 +28,39 @@ echo "-- the survey's and the hosts' unit tests"
 "$tsan/src/tally/tally_test" --gtest_brief=1 || fail "the survey's unit tests failed under ThreadSanitizer"
 "$tsan/src/hosts/hosts_test" --gtest_brief=1 || fail "the hosts' unit tests failed under ThreadSanitizer"
 
-echo "-- marvol on 50,000 users (25 chunks) with a thread on each of $(nproc) cores"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/tsan" "$scratch/reference"
-"$tsan/tools/make-users" --users 50000 --towns 3000 --seed 11 --output "$scratch/USERS.DAT" >/dev/null
-for run in tsan reference; do
-  printf 'race check\r\n%s/\r\nTOWNS\r\n0\r\n\r\n' "$scratch" >"$scratch/$run/MARVOL.CFG"
-done
-marvol=$(realpath "$tsan/src/run/marvol")
-(cd "$scratch/tsan" && NO_COLOR=1 "$marvol" >console.txt 2>&1) ||
-  { cat "$scratch/tsan/console.txt" >&2; fail "marvol failed under ThreadSanitizer"; }
-marvol=$(realpath "$reference/src/run/marvol")
-(cd "$scratch/reference" && NO_COLOR=1 "$marvol" >console.txt 2>&1) ||
-  { cat "$scratch/reference/console.txt" >&2; fail "marvol of $reference failed"; }
-cmp "$scratch/tsan/TOWNS.BBS" "$scratch/reference/TOWNS.BBS" ||
-  fail "the bulletin under ThreadSanitizer differs from the one of $reference"
-tail -n 1 "$scratch/tsan/console.txt"
+
+# marvol from build $1 on the users of host $2 in $scratch/$2, in the directory $scratch/$2/$3.
+run() {
+  local marvol
+  marvol=$(realpath "$1/src/run/marvol")
+  mkdir "$scratch/$2/$3"
+  printf 'race check\r\n%s/\r\nTOWNS\r\n0\r\n\r\n' "$scratch/$2" >"$scratch/$2/$3/MARVOL.CFG"
+  (cd "$scratch/$2/$3" && NO_COLOR=1 "$marvol" --host "$2" >console.txt 2>&1) ||
+    { cat "$scratch/$2/$3/console.txt" >&2; fail "marvol of $1 failed on the $2 file"; }
+}
+
+# Host, users, towns, the file make-users writes. 40,000 towns in 60,000 users give some 36,000
+# list lines of 63 bytes: past the 1 MiB from which the second thread starts.
+while read -r host users towns file; do
+  echo "-- marvol --host $host on $users users in $towns towns with a thread on each of $(nproc) cores"
+  mkdir "$scratch/$host"
+  "$tsan/tools/make-users" --host "$host" --users "$users" --towns "$towns" --seed 11 \
+    --output "$scratch/$host/$file" >/dev/null
+  run "$tsan" "$host" tsan
+  run "$reference" "$host" reference
+  diff -r -x console.txt "$scratch/$host/tsan" "$scratch/$host/reference" ||
+    fail "the files written under ThreadSanitizer from the $host file differ from those of $reference"
+  tail -n 1 "$scratch/$host/tsan/console.txt"
+done <<'HOSTS'
+native 60000 40000 USERS.DAT
+synchronet 30000 3000 user.tab
+wwiv 30000 3000 user.lst
+enigma 30000 3000 user.sqlite3
+HOSTS
+# One list line of 63 bytes for each town the summary line counts.
+towns=$(sed -n 's/.* counted, \([0-9]*\) towns.*/\1/p' "$scratch/native/tsan/console.txt")
+((${towns:-0} * 63 >= 1024 * 1024)) ||
+  fail "the native run's ${towns:-no} towns give too few list lines for the second thread"
 echo "-- 30-thread-sanitizer passed"
