@@ -4,6 +4,7 @@
 // case, with or without its accents, with other blanks or punctuation around its words
 // ("Gulfport, MS" and "GULFPORT MS"; "Montr\x82al" and "Montreal"; "St. John's" and "St Johns").
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,8 @@ namespace marvol::survey {
 // is dropped ("John's" is "johns"), and every other byte parts words. Empty for a text with no
 // letter or digit.
 std::string town_key(std::string_view town);
+// The same written at out, which must have room for town.size() bytes (a key is never longer
+// than its text); returns its length.
+std::size_t town_key(std::string_view town, char* out);
 
 }  // namespace marvol::survey

@@ -346,6 +346,7 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   const survey::TownMergeRules merge_rules{
       .merge_spellings = options.merge_spellings.value_or(host.merges_towns),
       .region_from_board = options.region_from_board.value_or(host.merges_towns),
+      .towns_as_typed = host.location_width == 0,
       .area_codes = area_codes,
       .count_width = count_width};
   std::optional<survey::TownMergeSummary> merged;

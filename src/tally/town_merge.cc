@@ -1,10 +1,13 @@
 #include "tally/town_merge.h"
 
-#include <charconv>
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
+#include <tuple>
 
 #include "places/location_text.h"
 #include "places/place_text.h"
@@ -18,45 +21,64 @@
 namespace marvol::survey {
 namespace {
 
-std::vector<TallyRecord> read_records(const std::string& path) {
-  const platform::RecordFile tally(path, kTallyRecordLength, platform::OpenMode::kRead,
-                                   platform::Links::kRefuse);
-  std::vector<TallyRecord> records;
-  records.reserve(static_cast<std::size_t>(tally.record_count()));
-  tally.for_each_record(
-      tally.record_count(), 512,
-      [&](std::span<const char> bytes, std::uint64_t number) {
-        records.push_back(
-            decode_tally_record(bytes.first<kTallyRecordLength>(), tally.path(), number));
-      },
-      [&tally](std::uint64_t number) { return tally.cut_short_reason(number); });
-  return records;
-}
+// Numbers for keys in the order first met, for at most a known number of keys: an
+// open-addressing table of 8-byte slots (the key's hash above the number + 1) at most half
+// full, so that it never grows and most lookups touch one slot. The keys themselves are the
+// caller's; same(number) says whether key number is the one looked for.
+class FirstMet {
+ public:
+  explicit FirstMet(std::size_t most)
+      : slots_(std::bit_ceil(std::max<std::size_t>(2 * most, 16)), 0), mask_(slots_.size() - 1) {}
 
-// The key of a record's town: its folded words, without a region it names that is the record's
-// own ("Gulfport, MS" under MS is Gulfport). A town of no letter or digit is one only with
-// itself.
-std::string town_key_of(const TallyRecord& record, const PostalRegions& regions) {
-  const LocationReading reading = read_location(record.town);
-  std::string key = !reading.region.empty() && !record.region.empty() &&
-                            regions.region_text(reading.region) == record.region
-                        ? town_key(reading.town)
-                        : town_key(record.town);
-  if (key.empty()) return std::string(1, '\0') + record.town;
-  return key;
-}
+  // The number of the key, and whether it is new (then the next number).
+  template <class Same>
+  std::pair<std::uint32_t, bool> number_of(std::uint64_t hash, Same&& same) {
+    const auto high = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t slot = static_cast<std::size_t>(hash) & mask_;; slot = (slot + 1) & mask_) {
+      const std::uint64_t entry = slots_[slot];
+      if (entry == 0) {
+        slots_[slot] = (std::uint64_t{high} << 32) | (count_ + 1);
+        return {count_++, true};
+      }
+      const auto number = static_cast<std::uint32_t>(entry) - 1;
+      if (static_cast<std::uint32_t>(entry >> 32) == high && same(number)) return {number, false};
+    }
+  }
+  std::uint32_t size() const { return count_; }
 
-// What the board's callers who typed a town with a region gave.
-struct BoardRegion {
-  const std::string* region = nullptr;  // the one region given, if only one was
-  bool disagree = false;
-  std::int64_t users = 0;
+ private:
+  std::vector<std::uint64_t> slots_;
+  std::size_t mask_;
+  std::uint32_t count_ = 0;
 };
 
-std::int64_t* counts_of(TallyCounts& counts, std::size_t i) {
-  std::int64_t* all[5] = {&counts.users, &counts.calls, &counts.downloads, &counts.uploads,
-                          &counts.messages};
-  return all[i];
+std::uint64_t text_hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+// A well-mixed hash of a number (the finaliser of splitmix64).
+std::uint64_t number_hash(std::uint64_t x) {
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+  return x ^ (x >> 31);
+}
+
+std::string_view field_text(const char* record, std::size_t offset, std::size_t length) {
+  const void* end = std::memchr(record + offset, 0, length);
+  return {record + offset,
+          static_cast<std::size_t>(static_cast<const char*>(end) - (record + offset))};
+}
+
+// The counts of a record, 16-bit or wide, in the order users, calls, downloads, uploads,
+// messages.
+constexpr std::size_t kCountOffsets[5] = {kUsersOffset, kCallsOffset, kDownloadsOffset,
+                                          kUploadsOffset, kMessagesOffset};
+std::array<std::int64_t, 5> counts_of(const char* record) {
+  std::array<std::int64_t, 5> counts{};
+  const bool wide = is_wide_tally_record(record);
+  for (std::size_t i = 0; i < 5; ++i) {
+    counts[i] = wide ? read_int64_le(record + kWideCountsOffset + i * kWideCountLength)
+                     : read_int16_le(record + kCountOffsets[i]);
+  }
+  return counts;
 }
 
 // a + b into sum, unless it leaves the range a count of this width holds.
@@ -73,171 +95,305 @@ bool add_count(std::int64_t a, std::int64_t b, CountWidth width, std::int64_t& s
   return true;
 }
 
-// The records that become one.
-struct Group {
-  std::size_t first = 0;     // index of its first record
-  std::size_t spelling = 0;  // index of the record whose town text it shows
-  std::int64_t spelling_users = -1;
-  TallyCounts counts;
-  std::size_t records = 0;
-  bool kept_apart = false;  // its sums would leave a count's range
-};
-
-void encode(const TallyRecord& record, CountWidth width, char* out) {
-  std::memset(out, 0, kTallyRecordLength);
-  // Each text with the NUL that ends it in its field, which a record's texts always leave room for.
-  record.town.copy(out + kTownFieldOffset, kTownFieldLength - 1);
-  record.region.copy(out + kRegionFieldOffset, kRegionFieldLength - 1);
-  TallyCounts counts = record.counts;
-  if (width == CountWidth::kWide || record.wide) {
-    const std::int64_t wide[5] = {counts.users, counts.calls, counts.downloads, counts.uploads,
-                                  counts.messages};
-    write_wide_counts(out, wide);
+void write_counts(char* record, const std::array<std::int64_t, 5>& counts, CountWidth width) {
+  std::memset(record + kUsersOffset, 0, kTallyRecordLength - kUsersOffset);
+  if (width == CountWidth::kWide) {
+    write_wide_counts(record, {counts[0], counts[1], counts[2], counts[3], counts[4]});
     return;
   }
-  constexpr std::size_t kOffsets[5] = {kUsersOffset, kCallsOffset, kDownloadsOffset, kUploadsOffset,
-                                       kMessagesOffset};
   for (std::size_t i = 0; i < 5; ++i) {
-    write_int16_le(out + kOffsets[i], static_cast<std::int16_t>(*counts_of(counts, i)));
+    write_int16_le(record + kCountOffsets[i], static_cast<std::int16_t>(counts[i]));
   }
 }
 
-std::string place_text(const TallyRecord& record) {
-  return platform::printable(record.region.empty() ? record.town
-                                                   : record.town + ", " + record.region);
+// The records that become one.
+struct Group {
+  std::uint32_t first = 0;     // its first record
+  std::uint32_t spelling = 0;  // the record whose town text it shows
+  std::array<std::int64_t, 5> counts{};
+  std::uint32_t records = 0;
+  std::uint16_t region = 0;
+  bool kept_apart = false;  // its sums would leave a count's range
+};
+
+// What the board's callers who typed a town with a region gave.
+struct BoardRegion {
+  std::uint16_t region = 0;  // the one region given (0: none yet)
+  bool disagree = false;
+  std::int64_t users = 0;
+};
+
+// One record of the tally as the merge needs it; its town text is kept apart.
+struct Place {
+  std::array<std::int64_t, 5> counts;
+  std::uint32_t key;     // the number of its town's key
+  std::uint16_t region;  // the number of its region, 0 for the empty one
+  bool named_no_region;  // a caller named a place outside the table's regions
+  bool abroad;           // its town text names a place abroad
+  bool given_region;     // it took its region from the board's callers
+};
+
+// The town texts of the records, one after the other.
+class Towns {
+ public:
+  void add(std::string_view town) {
+    bytes_ += town;
+    ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  }
+  std::string_view operator[](std::uint32_t i) const {
+    const std::uint32_t start = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(bytes_).substr(start, ends_[i] - start);
+  }
+  std::size_t size() const { return ends_.size(); }
+
+ private:
+  std::string bytes_;
+  std::vector<std::uint32_t> ends_;
+};
+
+// The spelling most of a group's users typed, of equal ones the first met: its records' texts
+// are compared, the same text in two records (one with a region the board gave) counted once.
+std::uint32_t majority_spelling(std::vector<std::uint32_t>& records, const Towns& towns,
+                                const std::vector<Place>& places) {
+  if (records.size() == 1) return records.front();
+  std::stable_sort(records.begin(), records.end(),
+                   [&towns](std::uint32_t a, std::uint32_t b) { return towns[a] < towns[b]; });
+  std::uint32_t best = records.front();
+  std::int64_t best_users = -1;
+  for (std::size_t start = 0; start < records.size();) {
+    std::size_t end = start;
+    std::int64_t users = 0;
+    std::uint32_t first = records[start];
+    for (; end < records.size() && towns[records[end]] == towns[records[start]]; ++end) {
+      users += places[records[end]].counts[0];
+      first = std::min(first, records[end]);
+    }
+    if (users > best_users || (users == best_users && first < best)) {
+      best = first;
+      best_users = users;
+    }
+    start = end;
+  }
+  return best;
 }
 
 }  // namespace
 
 TownMergeSummary merge_towns(const std::string& tally_path, const TownMergeRules& rules) {
-  std::vector<TallyRecord> records = read_records(tally_path);
-  const PostalRegions& regions = postal_regions(rules.area_codes);
-
-  // Each record's town, as a number for the town key.
-  std::unordered_map<std::string, std::uint32_t> town_numbers;
-  std::vector<std::uint32_t> town_of(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    town_of[i] = town_numbers.try_emplace(town_key_of(records[i], regions), town_numbers.size())
-                     .first->second;
+  platform::RecordFile tally(tally_path, kTallyRecordLength, platform::OpenMode::kRead,
+                             platform::Links::kRefuse);
+  const std::uint64_t count = tally.record_count();
+  if (count >= std::numeric_limits<std::uint32_t>::max()) {
+    throw Failure(tally_path + ": too many places to merge");
   }
+  const auto n = static_cast<std::uint32_t>(count);
+  const PostalRegions& postal = postal_regions(rules.area_codes);
 
-  // A caller who named a place outside the table's regions is under the empty region from here
-  // on, but never takes one from the board.
-  std::vector<bool> named_no_region(records.size(), false);
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i].region != kNamedNoRegion) continue;
-    named_no_region[i] = true;
-    records[i].region.clear();
-  }
+  // Each record's town text, region and town key, the region and the key as numbers; region 0
+  // is the empty one.
+  std::vector<std::string> regions(1);
+  FirstMet region_numbers(64);
+  FirstMet key_numbers(n);
+  std::string keys;                     // every key, one after the other
+  std::vector<std::uint32_t> key_ends;  // by key number, where it ends in keys
+  std::vector<Place> places;
+  places.reserve(n);
+  Towns towns;
+  char key[kTownFieldLength];
+  std::uint16_t last_region = 0;  // most records follow one of the same region
+  tally.for_each_record(
+      count, 512,
+      [&](std::span<const char> bytes, std::uint64_t number) {
+        const char* at = bytes.data();
+        if (std::memchr(at + kTownFieldOffset, 0, kTownFieldLength) == nullptr ||
+            std::memchr(at + kRegionFieldOffset, 0, kRegionFieldLength) == nullptr) {
+          // The failure naming the field without its end.
+          decode_tally_record(bytes.first<kTallyRecordLength>(), tally_path, number);
+        }
+        const std::string_view town = field_text(at, kTownFieldOffset, kTownFieldLength);
+        std::string_view region = field_text(at, kRegionFieldOffset, kRegionFieldLength);
+        Place place{.counts = counts_of(at),
+                    .key = 0,
+                    .region = 0,
+                    .named_no_region = region == kNamedNoRegion,
+                    .abroad = false,
+                    .given_region = false};
+        if (place.named_no_region) region = {};
+        if (!region.empty() && region == regions[last_region]) {
+          place.region = last_region;
+        } else if (!region.empty()) {
+          const auto [r, added] = region_numbers.number_of(
+              text_hash(region), [&](std::uint32_t k) { return regions[k + 1] == region; });
+          if (added) {
+            // The tally's regions are those of a table, a few hundred at most.
+            if (regions.size() > std::numeric_limits<std::uint16_t>::max()) {
+              throw Failure(tally_path + ": too many regions to merge");
+            }
+            regions.emplace_back(region);
+          }
+          place.region = last_region = static_cast<std::uint16_t>(r + 1);
+        }
+        // A town text that the location rule has not read may name its own region ("Gulfport,
+        // MS" under MS is Gulfport), or a place abroad.
+        std::string_view keyed = town;
+        if (rules.towns_as_typed) {
+          const LocationReading reading = read_location(town);
+          place.abroad = reading.outside_north_america;
+          if (!reading.region.empty() && !region.empty() &&
+              postal.region_text(reading.region) == region) {
+            keyed = reading.town;
+          }
+        }
+        std::size_t length = town_key(keyed, key);
+        if (length == 0) {
+          // A town of no letter or digit is one only with itself.
+          key[0] = '\0';
+          std::memcpy(key + 1, town.data(), town.size());
+          length = town.size() + 1;
+        }
+        const std::string_view key_text(key, length);
+        const auto [k, new_key] = key_numbers.number_of(text_hash(key_text), [&](std::uint32_t i) {
+          const std::size_t start = i == 0 ? 0 : key_ends[i - 1];
+          return std::string_view(keys).substr(start, key_ends[i] - start) == key_text;
+        });
+        if (new_key) {
+          keys += key_text;
+          key_ends.push_back(static_cast<std::uint32_t>(keys.size()));
+        }
+        place.key = k;
+        places.push_back(place);
+        towns.add(town);
+      },
+      [&tally](std::uint64_t number) { return tally.cut_short_reason(number); });
+  tally.close();
 
   TownMergeSummary summary;
-  const std::vector<std::string> typed_regions = [&] {
-    std::vector<std::string> typed(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) typed[i] = records[i].region;
-    return typed;
-  }();
-  std::vector<bool> given_region(records.size(), false);
   if (rules.region_from_board) {
-    std::vector<BoardRegion> board(town_numbers.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      if (records[i].region.empty()) continue;
-      BoardRegion& town = board[town_of[i]];
-      if (town.region != nullptr && *town.region != records[i].region) town.disagree = true;
-      town.region = &typed_regions[i];
-      town.users += records[i].counts.users;
+    std::vector<BoardRegion> board(key_numbers.size());
+    for (const Place& place : places) {
+      if (place.region == 0) continue;
+      BoardRegion& town = board[place.key];
+      if (town.region != 0 && town.region != place.region) town.disagree = true;
+      town.region = place.region;
+      town.users += place.counts[0];
     }
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      const BoardRegion& town = board[town_of[i]];
-      if (!records[i].region.empty() || named_no_region[i] || town.region == nullptr ||
-          town.disagree || town.users < 2 || read_location(records[i].town).outside_north_america) {
+    for (Place& place : places) {
+      const BoardRegion& town = board[place.key];
+      if (place.region != 0 || place.named_no_region || place.abroad || town.region == 0 ||
+          town.disagree || town.users < 2) {
         continue;
       }
-      records[i].region = *town.region;
-      given_region[i] = true;
+      place.region = town.region;
+      place.given_region = true;
     }
   }
 
-  // The groups, by town (its key, or its text as typed) and region.
-  std::unordered_map<std::string, std::uint32_t> group_numbers;
+  // The groups, by town (its key, or its text as typed) and region, and the records of each
+  // group of more than one.
+  // In a merge, the groups of a town key are few (one for each region it is in) and found
+  // from the key; as typed, a text's group is looked up by the text.
+  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> first_group_of_key(rules.merge_spellings ? key_numbers.size() : 0,
+                                                kNone);
+  std::vector<std::uint32_t> next_group_of_key;
+  FirstMet group_numbers(rules.merge_spellings ? 0 : n);
   std::vector<Group> groups;
-  std::vector<std::uint32_t> group_of(records.size());
-  // The users of each spelling of a group, in the order first met.
-  std::unordered_map<std::string, std::size_t> spelling_numbers;
-  struct Spelling {
-    std::uint32_t group;
-    std::size_t record;
-    std::int64_t users;
-  };
-  std::vector<Spelling> spellings;
-  std::string key;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const TallyRecord& record = records[i];
-    key.clear();
+  std::vector<std::uint32_t> group_of(n);
+  std::vector<std::uint32_t> next_in_group(n, 0);  // 1 + the next record of its group, or 0
+  std::vector<std::uint32_t> last_in_group;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const Place& place = places[i];
+    std::uint32_t g = kNone;
+    bool new_group = false;
     if (rules.merge_spellings) {
-      char digits[16];
-      const auto end = std::to_chars(digits, digits + sizeof digits, town_of[i]).ptr;
-      key.append(digits, end);
+      g = first_group_of_key[place.key];
+      while (g != kNone && groups[g].region != place.region) g = next_group_of_key[g];
+      if (g == kNone) {
+        g = static_cast<std::uint32_t>(groups.size());
+        next_group_of_key.push_back(first_group_of_key[place.key]);
+        first_group_of_key[place.key] = g;
+        new_group = true;
+      }
     } else {
-      key += record.town;
+      const std::string_view town = towns[i];
+      const std::uint64_t hash = text_hash(town) ^ number_hash(place.region);
+      std::tie(g, new_group) = group_numbers.number_of(hash, [&](std::uint32_t k) {
+        return groups[k].region == place.region && towns[groups[k].first] == town;
+      });
     }
-    key += '\0';
-    key += record.region;
-    const auto [found, added] = group_numbers.try_emplace(key, groups.size());
-    if (added)
-      groups.push_back(Group{.first = i, .spelling = i, .spelling_users = -1, .counts = {}});
-    const std::uint32_t g = group_of[i] = found->second;
+    if (new_group) {
+      groups.push_back(Group{.first = i,
+                             .spelling = i,
+                             .counts = {},
+                             .records = 0,
+                             .region = place.region,
+                             .kept_apart = false});
+      last_in_group.push_back(i);
+    } else {
+      next_in_group[last_in_group[g]] = i + 1;
+      last_in_group[g] = i;
+    }
+    group_of[i] = g;
     Group& group = groups[g];
     ++group.records;
     for (std::size_t c = 0; c < 5 && !group.kept_apart; ++c) {
-      std::int64_t* sum = counts_of(group.counts, c);
       group.kept_apart =
-          !add_count(*sum, *counts_of(records[i].counts, c), rules.count_width, *sum);
+          !add_count(group.counts[c], place.counts[c], rules.count_width, group.counts[c]);
     }
-    key.resize(key.find('\0') + 1);
-    key += record.town;
-    const auto [spelling, new_spelling] = spelling_numbers.try_emplace(key, spellings.size());
-    if (new_spelling) spellings.push_back(Spelling{g, i, 0});
-    spellings[spelling->second].users += record.counts.users;
   }
-  for (const Spelling& spelling : spellings) {
-    Group& group = groups[spelling.group];
-    if (spelling.users > group.spelling_users) {
-      group.spelling = spelling.record;
-      group.spelling_users = spelling.users;
+  std::vector<std::uint32_t> members;
+  for (Group& group : groups) {
+    if (group.records == 1) continue;
+    members.clear();
+    for (std::uint32_t i = group.first + 1; i != 0; i = next_in_group[i - 1]) {
+      members.push_back(i - 1);
     }
+    group.spelling = majority_spelling(members, towns, places);
   }
 
-  std::vector<char> bytes;
-  bytes.reserve(records.size() * kTallyRecordLength);
-  const auto write = [&](const TallyRecord& record) {
-    bytes.resize(bytes.size() + kTallyRecordLength);
-    encode(record, rules.count_width, bytes.data() + bytes.size() - kTallyRecordLength);
-    ++summary.towns;
+  // The records in order: a group's at the place of its first, those of a group kept apart
+  // each as the survey tallied it, a place named outside the table under the empty region.
+  platform::File file(tally_path, platform::OpenMode::kReadWriteEmpty, platform::Links::kRefuse);
+  std::vector<char> buffer(512 * kTallyRecordLength);
+  std::size_t in_buffer = 0;
+  std::uint64_t written = 0;
+  const auto write = [&](std::string_view town, std::uint16_t region,
+                         const std::array<std::int64_t, 5>& counts) {
+    char* record = buffer.data() + in_buffer * kTallyRecordLength;
+    std::memset(record, 0, kTallyRecordLength);
+    // Each text with the NUL that ends it in its field, which a record's texts always leave
+    // room for.
+    town.copy(record + kTownFieldOffset, kTownFieldLength - 1);
+    regions[region].copy(record + kRegionFieldOffset, kRegionFieldLength - 1);
+    write_counts(record, counts, rules.count_width);
+    if (++in_buffer == 512) {
+      file.write_at(written * kTallyRecordLength, buffer.data(), in_buffer * kTallyRecordLength);
+      written += in_buffer;
+      in_buffer = 0;
+    }
   };
-  for (std::size_t i = 0; i < records.size(); ++i) {
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const Place& place = places[i];
     const Group& group = groups[group_of[i]];
     if (group.kept_apart) {
-      // As the survey tallied it.
       if (group.first == i) {
-        summary.warnings.push_back(
-            std::string(tally_path) + ": the " + std::to_string(group.records) + " spellings of " +
-            place_text(records[group.spelling]) +
-            " are kept apart: their sums together would leave the range of a count");
+        const std::string& region = regions[group.region];
+        const std::string shown =
+            std::string(towns[group.spelling]) + (region.empty() ? "" : ", " + region);
+        summary.warnings.push_back(tally_path + ": the " + std::to_string(group.records) +
+                                   " spellings of " + platform::printable(shown) +
+                                   " are kept apart: their sums together would leave the range "
+                                   "of a count");
       }
-      TallyRecord as_tallied = records[i];
-      as_tallied.region = typed_regions[i];
-      write(as_tallied);
+      write(towns[i], place.given_region ? 0 : place.region, place.counts);
       continue;
     }
-    if (given_region[i])
-      summary.users_given_region += static_cast<std::uint64_t>(records[i].counts.users);
-    if (group.first != i) continue;
-    TallyRecord merged = records[group.spelling];
-    merged.counts = group.counts;
-    write(merged);
+    if (place.given_region)
+      summary.users_given_region += static_cast<std::uint64_t>(place.counts[0]);
+    if (group.first == i) write(towns[group.spelling], group.region, group.counts);
   }
-  platform::File file(tally_path, platform::OpenMode::kReadWriteEmpty, platform::Links::kRefuse);
-  file.write_at(0, bytes.data(), bytes.size());
+  file.write_at(written * kTallyRecordLength, buffer.data(), in_buffer * kTallyRecordLength);
+  summary.towns = written + in_buffer;
   file.close();
   return summary;
 }

@@ -18,6 +18,11 @@ struct TownMergeRules {
   // that town with a region gave, where at least two did and none gave another; never a caller's
   // whose text names a place abroad.
   bool region_from_board = false;
+  // The towns are texts as typed (a city field), not the town the location rule read from a
+  // text: such a town may still name its own region ("Gulfport, MS" under MS) or a place
+  // abroad, which then counts as said above. A town the location rule read has its region
+  // taken off already, and a caller abroad is marked (kNamedNoRegion).
+  bool towns_as_typed = true;
   AreaCodeTable area_codes = AreaCodeTable::k1996;  // whose region texts the tally holds
   CountWidth count_width = CountWidth::kSixteenBits;
 };
