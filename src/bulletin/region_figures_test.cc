@@ -18,6 +18,7 @@ using platform::testing::ScratchDirectory;
 // "name: users calls" for each row.
 std::vector<std::string> shown(const std::vector<RegionRow>& rows) {
   std::vector<std::string> texts;
+  texts.reserve(rows.size());
   for (const RegionRow& row : rows) {
     texts.push_back(row.name + ": " + std::to_string(row.counts.users) + " " +
                     std::to_string(row.counts.calls));
