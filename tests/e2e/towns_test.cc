@@ -16,6 +16,8 @@
 #include "hosts/synchronet.h"
 #include "hosts/testing/host_files.h"
 #include "hosts/wwiv.h"
+#include "places/town_key.h"
+#include "platform/utf8_to_cp437.h"
 #include "users_fixture.h"
 
 namespace marvol::e2e {
@@ -270,6 +272,91 @@ TEST(Towns, RegionsBulletinInThePlaceOfAnotherOutputIsRefused) {
   const RunResult export_run = board.run({"--export-regions", "towns.csv"});
   EXPECT_EQ(export_run.exit_status, 1);
   EXPECT_NE(export_run.err.find("--export-regions towns.csv"), std::string::npos) << export_run.err;
+}
+
+// The fields of a CSV line as RFC 4180 writes them, quotes taken off.
+std::vector<std::string> csv_fields(std::string_view line) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+std::vector<std::vector<std::string>> csv_rows(const fs::path& path) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream csv(read_file(path));
+  std::string line;
+  std::getline(csv, line);  // the header
+  while (std::getline(csv, line)) rows.push_back(csv_fields(line));
+  return rows;
+}
+
+// A board of make-users' callers, who type their towns in every spelling: no two rows of the
+// bulletin are spellings of one town in one region, the same users are counted whatever is
+// merged, and the figures per region add up to the towns'.
+TEST(Towns, MadeUsersGiveOneRowATownAndRegionsThatAddUpToTheTowns) {
+  for (const char* host : {"synchronet", "wwiv", "enigma"}) {
+    if (std::string(host) == "enigma" && !survey::enigma_readable()) continue;
+    SCOPED_TRACE(host);
+    ScratchDirectory dir;
+    const std::string file = std::string(host) == "synchronet" ? "user.tab"
+                             : std::string(host) == "wwiv"     ? "user.lst"
+                                                               : "user.sqlite3";
+    const RunResult made =
+        run_program(make_users_program(),
+                    {"--host", host, "--users", "2000", "--towns", "600", "--seed", "1",
+                     "--excluded", "0", "--output", (dir / file).string()},
+                    dir.path());
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    write_file(dir / "MARVOL.CFG", configuration_text("./", "TOWNS", "0"));
+    const RunResult as_typed = run_program(
+        marvol_program(),
+        {"--host", host, "--keep-spellings", "--no-region-from-board", "--export", "typed.csv"},
+        dir.path());
+    ASSERT_EQ(as_typed.exit_status, 0) << as_typed.err;
+    const RunResult merged = run_program(
+        marvol_program(),
+        {"--host", host, "--export", "towns.csv", "--export-regions", "regions.csv"}, dir.path());
+    ASSERT_EQ(merged.exit_status, 0) << merged.err;
+
+    const auto typed = csv_rows(dir / "typed.csv");
+    const auto towns = csv_rows(dir / "towns.csv");
+    EXPECT_LT(towns.size(), typed.size());
+    std::set<std::string> places;
+    std::int64_t sums[2][5] = {};
+    for (const auto& [rows, sum] : {std::pair(&typed, sums[0]), std::pair(&towns, sums[1])}) {
+      for (const std::vector<std::string>& row : *rows) {
+        for (std::size_t f = 0; f < 5; ++f) sum[f] += std::stoll(row[4 + f]);
+      }
+    }
+    for (const std::vector<std::string>& row : towns) {
+      const std::string key = survey::town_key(platform::utf8_to_cp437(row[1])) + "|" + row[2];
+      EXPECT_TRUE(places.insert(key).second) << row[1] << ", " << row[2] << " is a second row";
+    }
+    std::int64_t regions[5] = {};
+    for (const std::vector<std::string>& row : csv_rows(dir / "regions.csv")) {
+      for (std::size_t f = 0; f < 5; ++f) regions[f] += std::stoll(row[4 + f]);
+    }
+    for (int f = 0; f < 5; ++f) {
+      EXPECT_EQ(sums[0][f], sums[1][f]) << "figure " << f;
+      EXPECT_EQ(regions[f], sums[1][f]) << "figure " << f;
+    }
+    EXPECT_NE(merged.out.find("users given a region by the board's callers"), std::string::npos)
+        << merged.out;
+  }
 }
 
 }  // namespace
