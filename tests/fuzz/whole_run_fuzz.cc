@@ -378,6 +378,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Taken after the link is planted: an input may now be reached through it.
   if (users_path) users_before = contents(*users_path);
   std::vector<std::optional<std::string>> bulletins_before;
+  bulletins_before.reserve(bulletin_paths.size());
   for (const fs::path& bulletin : bulletin_paths) bulletins_before.push_back(contents(bulletin));
   const std::optional<std::string> configuration_before = contents("MARVOL.CFG");
   // A log the run may append to: one at its own name, no link.
