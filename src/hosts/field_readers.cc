@@ -72,12 +72,6 @@ std::string_view text_before(std::string_view field, char terminator) {
   return field.substr(0, field.find(terminator));
 }
 
-std::optional<std::string_view> ended_text(std::string_view field, char terminator) {
-  const std::size_t end = field.find(terminator);
-  if (end == std::string_view::npos) return std::nullopt;
-  return field.substr(0, end);
-}
-
 std::optional<std::int64_t> unix_time_of(int year, int month, int day, int hour, int minute,
                                          int second) {
   if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) || hour > 23 ||

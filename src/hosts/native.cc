@@ -21,7 +21,7 @@ std::size_t NativeSource::read(std::uint64_t first, std::size_t count, const Rea
     SourceUser& user = users[i];
     user.status = reading.counted ? SourceUser::Status::kCounted : SourceUser::Status::kScreened;
     user.region_known = false;
-    note_warnings(reading, user.warnings);
+    note_warnings(reading, user);
     user.town = reading.town;
     user.area_code = reading.area_code;
     user.calls = reading.calls;

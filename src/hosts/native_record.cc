@@ -45,18 +45,17 @@ UserReading read_user_record(const char* bytes, double excluded_value) {
   return user;
 }
 
-void note_warnings(const UserReading& reading,
-                   FieldWarning (&warnings)[SourceUser::kMostWarnings]) {
+void note_warnings(const UserReading& reading, SourceUser& user) {
   static const std::string city = "city field has no end (" + std::to_string(kCityLength) +
                                   " bytes without a NUL); its first " +
                                   std::to_string(kLongestTown) + " taken as the town";
   std::size_t n = 0;
-  warnings[0] = warnings[1] = FieldWarning{};
+  user.warnings[0] = user.warnings[1] = nullptr;
+  user.warning_detail = reading.telephone_failure;
   if (reading.telephone_failure != nullptr) {
-    warnings[n++] = {"telephone field: %s; area code 0 taken, so no region",
-                     reading.telephone_failure};
+    user.warnings[n++] = "telephone field: %s; area code 0 taken, so no region";
   }
-  if (reading.city_without_end) warnings[n] = {city.c_str()};
+  if (reading.city_without_end) user.warnings[n] = city.c_str();
 }
 
 }  // namespace marvol::survey

@@ -34,7 +34,7 @@ UserReading read_user_record(const char* record, double excluded_value);
 
 // The warnings for those notes, in the order of the fields: the telephone field's, then the
 // city field's.
-void note_warnings(const UserReading& reading, FieldWarning (&warnings)[SourceUser::kMostWarnings]);
+void note_warnings(const UserReading& reading, SourceUser& user);
 
 // The nearest single-precision number to value, rounding to nearest even as the hardware does,
 // and defined for every double (a value beyond the single-precision range gives infinity).

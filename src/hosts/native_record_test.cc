@@ -80,11 +80,11 @@ TEST(UserRecord, CityFieldWithoutANulGivesItsFirst30BytesAndANote) {
   EXPECT_EQ(user.telephone_failure, nullptr);
   EXPECT_EQ(user.town, std::string(30, 'x'));
   EXPECT_EQ(user.calls, 4);
-  FieldWarning warnings[SourceUser::kMostWarnings];
-  note_warnings(user, warnings);
-  EXPECT_EQ(warnings[0].shown(),
+  SourceUser source;
+  note_warnings(user, source);
+  EXPECT_EQ(source.warning(0).shown(),
             "city field has no end (31 bytes without a NUL); its first 30 taken as the town");
-  EXPECT_EQ(warnings[1].text, nullptr);
+  EXPECT_EQ(source.warnings[1], nullptr);
 }
 
 // A telephone field the leading-number rule cannot take gives area code 0, which no region
@@ -112,21 +112,21 @@ TEST(UserRecord, UnreadableTelephoneGivesAreaCode0AndANote) {
     EXPECT_FALSE(user.city_without_end);
     EXPECT_EQ(user.town, "Oakdale");
     EXPECT_EQ(user.downloads, 9);
-    FieldWarning warnings[SourceUser::kMostWarnings];
-    note_warnings(user, warnings);
-    EXPECT_EQ(warnings[0].shown(),
+    SourceUser source;
+    note_warnings(user, source);
+    EXPECT_EQ(source.warning(0).shown(),
               std::string("telephone field: ") + one.reason + "; area code 0 taken, so no region");
-    EXPECT_EQ(warnings[1].text, nullptr);
+    EXPECT_EQ(source.warnings[1], nullptr);
   }
 }
 
 // Both fields of one record broken: two warnings, in the order of the fields.
 TEST(UserRecord, BrokenTelephoneAndCityGiveTwoWarningsInFieldOrder) {
   const auto record = record_of({.city = std::string(31, 'x'), .telephone = "1e309"});
-  FieldWarning warnings[SourceUser::kMostWarnings];
-  note_warnings(read_user_record(record.data(), 0), warnings);
-  EXPECT_EQ(std::string(warnings[0].shown()).substr(0, 16), "telephone field:");
-  EXPECT_EQ(std::string(warnings[1].shown()).substr(0, 10), "city field");
+  SourceUser source;
+  note_warnings(read_user_record(record.data(), 0), source);
+  EXPECT_EQ(source.warning(0).shown().substr(0, 16), "telephone field:");
+  EXPECT_EQ(source.warning(1).shown().substr(0, 10), "city field");
 }
 
 TEST(UserRecord, ScreeningComparesExactly) {

@@ -25,6 +25,9 @@ struct FieldWarning {
 
 // One user as a users file hands him to the survey, whichever host wrote it.
 struct SourceUser {
+  // Warning k, with its detail.
+  FieldWarning warning(std::size_t k) const { return {warnings[k], warning_detail}; }
+
   static constexpr std::size_t kMostWarnings = 2;
   enum class Status : std::uint8_t {
     kCounted,
@@ -34,23 +37,29 @@ struct SourceUser {
     kFailed,     // the line or record cannot be read: failure says why
   };
   Status status = Status::kScreened;
-  const char* failure = nullptr;
-  // A counted user's fields that could not be taken as they stand, each a warning, in the
-  // order of the fields (the first ones, the rest with no text).
-  FieldWarning warnings[kMostWarnings] = {};
-  // For a counted user: his town, and either his region text (region_known) or the area code
-  // whose row of the active table gives it. The texts stay valid until the next read into the
-  // same space.
+  // For a counted user: either his region text (region_known) or the area code whose row of
+  // the active table gives it; and his town. The texts stay valid until the next read into the
+  // same space. (The small fields first, so that the whole fits 88 bytes.)
   bool region_known = false;
+  float area_code = 0.f;
+  const char* failure = nullptr;
+  // A counted user's fields that could not be taken as they stand, each a warning: texts in the
+  // order of the fields (the first ones, the rest nullptr), the "%s" of any standing for
+  // warning_detail. Three pointers rather than a FieldWarning each, and spelled out as nullptr
+  // rather than "{}": GCC clears a SourceUser past 88 bytes, or one whose array is given as
+  // "{}", with string instructions at every way out of take_host_user(), which took a WWIV
+  // record from 16 to 26 ns (BM_WwivRecordTaken).
+  const char* warnings[kMostWarnings] = {nullptr, nullptr};
+  const char* warning_detail = nullptr;
   std::string_view town = {};
   std::string_view region = {};
-  float area_code = 0.f;
   // One user's figures; their sums in the tally are wider.
   std::int32_t calls = 0;
   std::int32_t messages = 0;
   std::int32_t uploads = 0;
   std::int32_t downloads = 0;
 };
+static_assert(sizeof(SourceUser) <= 88, "a larger SourceUser is cleared with string instructions");
 
 // What decides whether a user counts and where he lives, the same for every read of a run.
 struct ReadingRules {

@@ -404,9 +404,9 @@ class SharedSurvey {
             if (user.status == SourceUser::Status::kNotRecent) ++chunk.not_recent;
             continue;
           }
-          if (user.warnings[0].text != nullptr) [[unlikely]] {
+          if (user.warnings[0] != nullptr) [[unlikely]] {
             for (WarningKind k = 0; k < SourceUser::kMostWarnings; ++k) {
-              if (user.warnings[k].text != nullptr) note(chunk, offset, k, user.warnings[k]);
+              if (user.warnings[k] != nullptr) note(chunk, offset, k, user.warning(k));
             }
           }
           const std::string_view region =

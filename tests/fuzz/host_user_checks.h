@@ -76,9 +76,8 @@ inline bool same_record(const survey::HostRecord& a, const survey::HostRecord& b
 }
 
 inline bool same_user(const survey::SourceUser& a, const survey::SourceUser& b) {
-  return a.status == b.status && a.failure == b.failure &&
-         a.warnings[0].text == b.warnings[0].text && a.warnings[0].detail == b.warnings[0].detail &&
-         a.warnings[1].text == b.warnings[1].text && a.warnings[1].detail == b.warnings[1].detail &&
+  return a.status == b.status && a.failure == b.failure && a.warnings[0] == b.warnings[0] &&
+         a.warnings[1] == b.warnings[1] && a.warning_detail == b.warning_detail &&
          a.region_known == b.region_known && same_text(a.town, b.town) &&
          same_text(a.region, b.region) &&
          // Bit for bit, so that a NaN equals itself and 0 differs from -0.
@@ -107,17 +106,17 @@ inline survey::HostRecord earlier_record() {
 
 inline survey::SourceUser earlier_user() {
   static constexpr std::string_view kEarlier = "Earlier Town";
-  return survey::SourceUser{
-      .status = survey::SourceUser::Status::kCounted,
-      .warnings = {{"an earlier user's %s", "telephone"}, {"an earlier user's city"}},
-      .region_known = true,
-      .town = kEarlier,
-      .region = kEarlier.substr(8),
-      .area_code = 919.f,
-      .calls = 1,
-      .messages = 2,
-      .uploads = 3,
-      .downloads = 4};
+  return survey::SourceUser{.status = survey::SourceUser::Status::kCounted,
+                            .region_known = true,
+                            .area_code = 919.f,
+                            .warnings = {"an earlier user's %s", "an earlier user's city"},
+                            .warning_detail = "telephone",
+                            .town = kEarlier,
+                            .region = kEarlier.substr(8),
+                            .calls = 1,
+                            .messages = 2,
+                            .uploads = 3,
+                            .downloads = 4};
 }
 
 // Takes the user of record, which a reader made of bytes (whose texts it points into: the
