@@ -114,6 +114,8 @@ struct Group {
   std::uint32_t records = 0;
   std::uint16_t region = 0;
   bool kept_apart = false;  // its sums would leave a count's range
+  // Every record of it was tallied under its region: the tally gave no two the same text.
+  bool texts_distinct = true;
 };
 
 // What the board's callers who typed a town with a region gave.
@@ -151,11 +153,19 @@ class Towns {
   std::vector<std::uint32_t> ends_;
 };
 
-// The spelling most of a group's users typed, of equal ones the first met: its records' texts
-// are compared, the same text in two records (one with a region the board gave) counted once.
+// The spelling most of a group's users typed, of equal ones the first met; records holds the
+// group's records in order. Where a record's region was changed, its text may stand in another
+// record of the group too (one with a region the board gave), and is counted once.
 std::uint32_t majority_spelling(std::vector<std::uint32_t>& records, const Towns& towns,
-                                const std::vector<Place>& places) {
-  if (records.size() == 1) return records.front();
+                                const std::vector<Place>& places, bool texts_distinct) {
+  if (texts_distinct) {
+    // Each record its own text, in record order: the first of the most users.
+    std::uint32_t best = records.front();
+    for (const std::uint32_t i : records) {
+      if (places[i].counts[0] > places[best].counts[0]) best = i;
+    }
+    return best;
+  }
   std::stable_sort(records.begin(), records.end(),
                    [&towns](std::uint32_t a, std::uint32_t b) { return towns[a] < towns[b]; });
   std::uint32_t best = records.front();
@@ -327,7 +337,8 @@ TownMergeSummary merge_towns(const std::string& tally_path, const TownMergeRules
                              .counts = {},
                              .records = 0,
                              .region = place.region,
-                             .kept_apart = false});
+                             .kept_apart = false,
+                             .texts_distinct = true});
       last_in_group.push_back(i);
     } else {
       next_in_group[last_in_group[g]] = i + 1;
@@ -336,6 +347,7 @@ TownMergeSummary merge_towns(const std::string& tally_path, const TownMergeRules
     group_of[i] = g;
     Group& group = groups[g];
     ++group.records;
+    if (place.given_region || place.named_no_region) group.texts_distinct = false;
     for (std::size_t c = 0; c < 5 && !group.kept_apart; ++c) {
       group.kept_apart =
           !add_count(group.counts[c], place.counts[c], rules.count_width, group.counts[c]);
@@ -348,7 +360,7 @@ TownMergeSummary merge_towns(const std::string& tally_path, const TownMergeRules
     for (std::uint32_t i = group.first + 1; i != 0; i = next_in_group[i - 1]) {
       members.push_back(i - 1);
     }
-    group.spelling = majority_spelling(members, towns, places);
+    group.spelling = majority_spelling(members, towns, places, group.texts_distinct);
   }
 
   // The records in order: a group's at the place of its first, those of a group kept apart

@@ -127,6 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"Tupelo", "", 1}, {"Tupelo", "MS", 1}, {"TUPELO", "MS", 1}},
                   {"Tupelo|MS|3|3"},
                   1},
+        // The text of a town given its region counts with the same text typed with it.
+        BoardCase{"GivenTextCountsWithTheSameTextTyped",
+                  {{"TUPELO", "MS", 2}, {"Tupelo", "", 2}, {"Tupelo", "MS", 1}},
+                  {"Tupelo|MS|5|5"},
+                  2},
         // "Peru" alone is the country; Peru, Indiana is a town too.
         BoardCase{"TextThatNamesAPlaceAbroad",
                   {{"Peru", "", 1}, {"Peru", "IN", 2}},
