@@ -46,6 +46,9 @@ struct HostFile {
   std::int64_t highest_level = 32767;
   // The most a figure field (calls, messages, files) holds.
   std::int64_t largest_figure = 4'000'000'000;
+  // The host takes an exclusive lock on the file while it uses it: it is read under a shared
+  // one, taken within a few seconds (platform/shared_lock.h) or the run fails saying so.
+  bool locked_by_host = false;
 };
 
 struct Host {

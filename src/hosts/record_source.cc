@@ -8,6 +8,7 @@
 #include "places/postal_regions.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
+#include "platform/shared_lock.h"
 
 namespace marvol::survey {
 
@@ -17,6 +18,12 @@ RecordSource::RecordSource(std::string path, const HostFile& file, const TextWid
   // Through links only where each belongs to the running user or root, as the native file.
   file_.emplace(path_, layout_.record_length, platform::OpenMode::kRead,
                 platform::Links::kFollowOwn);
+  // Held while the source lives, so the board writes no record while the survey reads.
+  if (layout_.locked_by_host && !platform::take_shared_lock(file_->file())) {
+    throw Failure(path_ + ": the board has held it locked for " +
+                  std::to_string(platform::kSharedLockWait.count() / 1000) +
+                  " seconds while writing it; run again when the board is idle");
+  }
   const std::uint64_t records = file_->record_count();
   user_count_ = records > layout_.leading_records ? records - layout_.leading_records : 0;
   const std::uint64_t left_over = file_->file().length() % layout_.record_length;

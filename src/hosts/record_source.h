@@ -17,7 +17,8 @@ namespace marvol::survey {
 
 // A file of fixed-length lines or records, each taken apart by a host's decoder. The file must
 // hold whole records (after a number of leading ones that hold no user): one that ends inside
-// a record was cut short, or is being written, and is a failure naming that record.
+// a record was cut short, or is being written, and is a failure naming that record. A file its
+// host locks while it uses it (WWIV's) is read under a shared lock, held while the source lives.
 class RecordSource final : public UserSource {
  public:
   // The file at path, of file's layout; widths are the host's free text fields'.

@@ -102,7 +102,9 @@ constexpr HostFile kFiles[] = {{.name = kWwivUsersName,
                                 .encode = encode_wwiv_record,
                                 .lowest_level = 0,
                                 .highest_level = 255,
-                                .largest_figure = 65'535}};  // 16 bits
+                                .largest_figure = 65'535,  // 16 bits
+                                // An exclusive flock on every open, reads included.
+                                .locked_by_host = true}};
 
 }  // namespace
 

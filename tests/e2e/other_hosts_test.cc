@@ -1,6 +1,8 @@
 // The users of Synchronet, WWIV and ENiGMA½ from the built program: who counts, the rows and
 // figures they give, --since, and files that are broken, cut short or another host's.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
@@ -365,6 +368,39 @@ TEST(OtherHosts, FieldsAsTheHostsOwnSoftwareWritesThem) {
             (std::vector<std::string>{"1,Austin,TX,1,2,0,0,0", "2,Montreal,Quebec,1,1,0,0,0",
                                       "3,Winnipeg,Manitoba,1,1,0,0,0", "4,Dallas,TX,1,1,0,0,0",
                                       "5,,TX,1,1,0,0,0"}));
+}
+
+// WWIV takes an exclusive flock on user.lst on every open: marvol reads under a shared lock,
+// waiting while the board writes, and gives up with the reason when it holds the file too long.
+TEST(OtherHosts, WwivUsersAreReadUnderASharedLock) {
+  const Host& wwiv = kHosts[2];
+  const Board board(wwiv, {{.city = "Austin", .state = "TX"}});
+  const fs::path users = board.dir / "bbs" / "user.lst";
+  const int held = ::open(users.c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::thread let_go([held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ::flock(held, LOCK_UN);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult waited = board.run(wwiv);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  let_go.join();
+  ASSERT_EQ(waited.exit_status, 0) << waited.err;
+  EXPECT_GE(elapsed, std::chrono::milliseconds(300));
+  EXPECT_EQ(board.rows(), (std::vector<std::string>{"1,Austin,TX,1,1,0,0,0"}));
+
+  const std::string bulletin = read_file(board.dir / wwiv.bulletin);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const RunResult held_too_long = board.run(wwiv);
+  ::close(held);
+  EXPECT_EQ(held_too_long.exit_status, 1);
+  EXPECT_NE(held_too_long.err.find(
+                "bbs/user.lst: the board has held it locked for 5 seconds while writing it"),
+            std::string::npos)
+      << held_too_long.err;
+  EXPECT_EQ(read_file(board.dir / wwiv.bulletin), bulletin);
 }
 
 // An upgrade to 3.20 leaves user.dat beside the user.tab it made: the live one is user.tab.
