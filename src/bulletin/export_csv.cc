@@ -91,9 +91,9 @@ void write_csv_export(const std::string& path, const RankedTowns& towns, const R
     const survey::TallyCounts& counts = town.counts;
     line = std::to_string(rank);
     line += ',';
-    line += csv_field(platform::utf8_from_cp437(town.town));
+    line += csv_field(town.town);
     line += ',';
-    line += csv_field(platform::utf8_from_cp437(town.region));
+    line += csv_field(town.region);
     line += ',';
     line += region_code(run, town.region);
     for (const std::int64_t count :

@@ -28,9 +28,8 @@ std::string totals_object(const TownTotals& totals) {
 
 std::string town_object(std::uint64_t rank, const survey::TallyRecord& town, const RunFacts& run) {
   const survey::TallyCounts& counts = town.counts;
-  return "{" + member("rank", static_cast<std::int64_t>(rank)) + ", " +
-         member("town", platform::utf8_from_cp437(town.town)) + ", " +
-         member("region", platform::utf8_from_cp437(town.region)) + ", " +
+  return "{" + member("rank", static_cast<std::int64_t>(rank)) + ", " + member("town", town.town) +
+         ", " + member("region", town.region) + ", " +
          member("region_code", region_code(run, town.region)) + ", " +
          member("users", counts.users) + ", " + member("calls", counts.calls) + ", " +
          member("messages", counts.messages) + ", " + member("uploads", counts.uploads) + ", " +

@@ -1,5 +1,6 @@
 #include "bulletin/ranked_list.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -71,7 +72,7 @@ ListFiles list_files_in(const std::string& directory) {
 }
 
 ListLines write_list_lines(const platform::RecordFile& tally, const std::string& first_list_path,
-                           AtSigns at_signs) {
+                           AtSigns at_signs, survey::TallyText text) {
   platform::File first(first_list_path, platform::OpenMode::kWriteEmpty, platform::Links::kRefuse);
   const std::uint64_t count = tally.record_count();
   // The usual line is made with room for a byte past it (list_line.h), which the last one
@@ -98,11 +99,17 @@ ListLines write_list_lines(const platform::RecordFile& tally, const std::string&
   for_each_tally_record_bytes(tally, [&](std::span<const char, survey::kTallyRecordLength> bytes,
                                          std::uint64_t record_number) {
     char* const line = all + static_cast<std::size_t>(record_number - 1) * kListLineBytes;
-    if (!write_usual_list_line(bytes, line, at_signs)) {
-      const survey::TallyRecord record =
-          survey::decode_tally_record(bytes, tally.path(), record_number);
-      const std::string text = list_line(record, tally.path(), record_number, at_signs);
-      std::memcpy(line, text.data(), kListLineLength);
+    // A UTF-8 town beyond ASCII is shown in code page 437.
+    const bool converted =
+        text == survey::TallyText::kUtf8 &&
+        std::any_of(bytes.begin() + survey::kTownFieldOffset,
+                    bytes.begin() + survey::kTownFieldOffset + survey::kTownFieldLength,
+                    [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+    if (converted || !write_usual_list_line(bytes, line, at_signs)) {
+      survey::TallyRecord record = survey::decode_tally_record(bytes, tally.path(), record_number);
+      if (converted) record.town = survey::cp437_town(record.town, text);
+      const std::string made = list_line(record, tally.path(), record_number, at_signs);
+      std::memcpy(line, made.data(), kListLineLength);
       line[kListLineLength] = '\r';
       line[kListLineLength + 1] = '\n';
     }
@@ -119,12 +126,14 @@ void write_list_lines(const std::string& tally_path, const std::string& first_li
   write_list_lines(open_tally_file(tally_path), first_list_path);
 }
 
-void build_ranked_list(const ListFiles& files, AtSigns at_signs) {
+void build_ranked_list(const ListFiles& files, AtSigns at_signs, survey::TallyText text) {
   const platform::RecordFile tally = open_tally_file(files.tally);
-  const ListLines lines = write_list_lines(tally, files.first_list, at_signs);
+  const ListLines lines = write_list_lines(tally, files.first_list, at_signs, text);
   write_ordered_lines(lines, files.first_list, files.second_list, &tally);
 }
 
-void build_ranked_list(AtSigns at_signs) { build_ranked_list(list_files_in(""), at_signs); }
+void build_ranked_list(AtSigns at_signs, survey::TallyText text) {
+  build_ranked_list(list_files_in(""), at_signs, text);
+}
 
 }  // namespace marvol::bulletin

@@ -7,6 +7,7 @@
 #include "bulletin/list_line.h"
 #include "bulletin/ranking.h"
 #include "bulletin/tally_records.h"
+#include "platform/cp437.h"
 #include "platform/failure.h"
 
 namespace marvol::bulletin {
@@ -43,8 +44,9 @@ TownTotals totals_of(const platform::RecordFile& tally) {
 
 }  // namespace
 
-RankedTowns::RankedTowns(const std::string& tally_path, const std::string& first_list_path)
-    : tally_(open_tally_file(tally_path)) {
+RankedTowns::RankedTowns(const std::string& tally_path, const std::string& first_list_path,
+                         survey::TallyText text)
+    : tally_(open_tally_file(tally_path)), text_(text) {
   const std::uint64_t count = tally_.record_count();
   {
     const platform::RecordFile first(first_list_path, kListLineBytes, platform::OpenMode::kRead,
@@ -68,7 +70,11 @@ survey::TallyRecord RankedTowns::town(std::uint64_t rank) const {
   const std::uint64_t record_number = std::uint64_t{order_[static_cast<std::size_t>(rank - 1)]} + 1;
   char bytes[survey::kTallyRecordLength];
   tally_.read(record_number, bytes);
-  return survey::decode_tally_record(bytes, tally_.path(), record_number);
+  survey::TallyRecord town = survey::decode_tally_record(bytes, tally_.path(), record_number);
+  if (text_ == survey::TallyText::kCp437) town.town = platform::utf8_from_cp437(town.town);
+  // The region is a table's text, the same in code page 437 and UTF-8.
+  town.region = platform::utf8_from_cp437(town.region);
+  return town;
 }
 
 }  // namespace marvol::bulletin

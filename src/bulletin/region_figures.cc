@@ -50,7 +50,7 @@ std::string row_line(std::string_view name, const survey::TallyCounts& counts) {
 
 }  // namespace
 
-RegionFigures region_figures(const std::string& tally_path) {
+RegionFigures region_figures(const std::string& tally_path, survey::TallyText text) {
   RegionFigures figures;
   std::unordered_map<std::string, std::size_t> regions;
   std::unordered_map<std::string, std::size_t> countries;
@@ -60,8 +60,8 @@ RegionFigures region_figures(const std::string& tally_path) {
       return;
     }
     // The tally cuts a town at its field's length, where a word may have been cut short.
-    const survey::LocationReading reading =
-        survey::read_location(record.town, survey::kLongestTown);
+    const std::string town = survey::cp437_town(record.town, text);
+    const survey::LocationReading reading = survey::read_location(town, survey::kLongestTown);
     if (!reading.country.empty()) {
       add_to(figures.countries, countries, reading.country, record.counts);
     } else {

@@ -29,7 +29,9 @@ struct RegionFigures {
   survey::TallyCounts without_region;
 };
 
-RegionFigures region_figures(const std::string& tally_path);
+// text says how the tally file's towns are written.
+RegionFigures region_figures(const std::string& tally_path,
+                             survey::TallyText text = survey::TallyText::kCp437);
 
 // The name of the row of the users without a region.
 inline constexpr std::string_view kWithoutRegionRow = "(no region)";

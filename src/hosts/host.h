@@ -75,7 +75,10 @@ struct Host {
   // table's regions (kNamedNoRegion), which the step after the tally takes off again.
   bool merges_towns = true;
   bool keeps_last_call = true;  // --since can be asked for
-  bool has_levels = true;       // false: configuration line 4 screens no one
+  // Its texts are UTF-8, and its users' towns reach the tally so (the exports keep them; only
+  // the bulletin is code page 437); false: code page 437.
+  bool utf8_text = false;
+  bool has_levels = true;  // false: configuration line 4 screens no one
   // True where every record is a caller, screened only by its screening field (no deleted,
   // inactive or network accounts); what a file without a user holds, for the warning.
   bool every_record_a_caller = false;

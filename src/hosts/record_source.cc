@@ -9,6 +9,7 @@
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/shared_lock.h"
+#include "platform/utf8_to_cp437.h"
 
 namespace marvol::survey {
 
@@ -72,12 +73,20 @@ std::size_t EnigmaSource::read(std::uint64_t first, std::size_t count, const Rea
   for (std::size_t i = 0; i < batch.size(); ++i) {
     const HostRecord record = enigma_record(batch[i], cp437);
     take_host_user(record, rules, regions, {.location = kEnigmaLocationWidth}, users[i]);
-    // The town points into the converted location, which the next user's takes the place of:
-    // into the reader's space, which lasts until its next read (a town is at most kLongestTown
-    // bytes).
+    // The town was found in the converted location; the tally keeps it as the board wrote it,
+    // in UTF-8, up to a NUL and within kLongestTown bytes of whole characters. The converted
+    // location is the next user's soon: into the reader's space, which lasts until its next
+    // read.
+    std::string_view utf8;
+    if (!users[i].town.empty()) {
+      utf8 = platform::utf8_of_cp437_part(
+          batch[i].location, static_cast<std::size_t>(users[i].town.data() - cp437.data()),
+          users[i].town.size());
+      utf8 = platform::utf8_within(utf8.substr(0, utf8.find('\0')), kLongestTown);
+    }
     char* town = space + i * kLongestTown;
-    std::copy(users[i].town.begin(), users[i].town.end(), town);
-    users[i].town = std::string_view(town, users[i].town.size());
+    std::copy(utf8.begin(), utf8.end(), town);
+    users[i].town = std::string_view(town, utf8.size());
   }
   return batch.size();
 }

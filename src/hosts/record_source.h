@@ -37,7 +37,8 @@ class RecordSource final : public UserSource {
 
 // ENiGMA½'s database, held in one read transaction while the source lives and read in batches
 // of users by id (EnigmaDatabase), on the readers' threads in turn; each user's location is
-// converted to code page 437, and his town kept in the reader's space.
+// read by the location rule in code page 437, and his town kept in the reader's space as the
+// board holds it, in UTF-8 (the tally's texts are then UTF-8: Host::utf8_text).
 class EnigmaSource final : public UserSource {
  public:
   explicit EnigmaSource(std::string path);

@@ -44,6 +44,13 @@ std::optional<Decoded> decode(std::string_view text, std::size_t at) {
   return Decoded{code_point, length};
 }
 
+// The length of the character at utf8[at...] as utf8_to_cp437() takes it: a byte of a broken
+// sequence alone.
+std::size_t character_length(std::string_view utf8, std::size_t at) {
+  const std::optional<Decoded> character = decode(utf8, at);
+  return character ? character->length : 1;
+}
+
 }  // namespace
 
 std::string utf8_to_cp437(std::string_view utf8) {
@@ -64,6 +71,28 @@ std::string utf8_to_cp437(std::string_view utf8) {
     at += character->length;
   }
   return cp437;
+}
+
+std::string_view utf8_of_cp437_part(std::string_view utf8, std::size_t first, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t skipped = 0; skipped < first && at < utf8.size(); ++skipped) {
+    at += character_length(utf8, at);
+  }
+  std::size_t end = at;
+  for (std::size_t taken = 0; taken < count && end < utf8.size(); ++taken) {
+    end += character_length(utf8, end);
+  }
+  return utf8.substr(at, end - at);
+}
+
+std::string_view utf8_within(std::string_view utf8, std::size_t size) {
+  std::size_t end = 0;
+  while (end < utf8.size()) {
+    const std::size_t next = end + character_length(utf8, end);
+    if (next > size) break;
+    end = next;
+  }
+  return utf8.substr(0, end);
 }
 
 }  // namespace marvol::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,13 @@ namespace marvol::platform {
 // overlong form) and a NUL. Control characters keep their bytes, as a code page 437 host keeps
 // what its callers typed; the list line shows them as "?".
 std::string utf8_to_cp437(std::string_view utf8);
+
+// The bytes of utf8 that utf8_to_cp437() turns into the count bytes of its text from first:
+// where a part of the converted text was found, the same part as the board wrote it.
+std::string_view utf8_of_cp437_part(std::string_view utf8, std::size_t first, std::size_t count);
+
+// The longest start of utf8 of at most size bytes that ends between two characters (a byte of
+// a broken sequence counting as one), so that no character is cut in two.
+std::string_view utf8_within(std::string_view utf8, std::size_t size);
 
 }  // namespace marvol::platform

@@ -5,11 +5,11 @@
 namespace marvol::run {
 
 void write_exports(const std::vector<ExportTarget>& targets, const bulletin::ListFiles& files,
-                   const bulletin::RunFacts& run, bulletin::ByteOrderMark csv_mark,
-                   const bulletin::RegionFigures* regions,
+                   survey::TallyText text, const bulletin::RunFacts& run,
+                   bulletin::ByteOrderMark csv_mark, const bulletin::RegionFigures* regions,
                    const std::function<void(const ExportTarget&)>& before_writing) {
   if (targets.empty()) return;
-  const bulletin::RankedTowns towns(files.tally, files.first_list);
+  const bulletin::RankedTowns towns(files.tally, files.first_list, text);
   for (const ExportTarget& target : targets) {
     before_writing(target);
     switch (target.format) {

@@ -326,6 +326,9 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   const survey::CountWidth count_width = options.wide_counts || host.exact_sums
                                              ? survey::CountWidth::kWide
                                              : survey::CountWidth::kSixteenBits;
+  // The towns as the host's users file holds them.
+  const survey::TallyText tally_text =
+      host.utf8_text ? survey::TallyText::kUtf8 : survey::TallyText::kCp437;
   platform::step_done("configuration read, files checked");
   // After each step, and before the next makes or reads a work file: the run still holds its
   // lock, and its work files are the ones it made (see run_lock.h).
@@ -348,7 +351,8 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
       .region_from_board = options.region_from_board.value_or(host.merges_towns),
       .towns_as_typed = host.location_width == 0,
       .area_codes = area_codes,
-      .count_width = count_width};
+      .count_width = count_width,
+      .text = tally_text};
   std::optional<survey::TownMergeSummary> merged;
   if (merge_rules.merge_spellings || merge_rules.region_from_board || host.merges_towns) {
     merged = in_step("merging the spellings of towns",
@@ -356,8 +360,9 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
     for (const std::string& warning : merged->warnings) warn(warning);
     platform::step_done("towns merged");
   }
-  in_step("ordering the towns",
-          [dialect] { bulletin::build_ranked_list(bulletin::DisplayCodes(dialect).at_signs()); });
+  in_step("ordering the towns", [dialect, tally_text] {
+    bulletin::build_ranked_list(bulletin::DisplayCodes(dialect).at_signs(), tally_text);
+  });
   platform::step_done("ranked list written (CITY1.DAT, CITY2.DAT)");
   one_run_at_a_time.confirm();
   // Each output again just before it is written: the work files are there now, so a link to one
@@ -380,8 +385,9 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   // The figures per region, where asked for: the JSON exports then hold them too.
   std::optional<bulletin::RegionFigures> regions;
   if (!paths.regions.empty() || options.regions_export) {
-    regions = in_step("summing the regions",
-                      [] { return bulletin::region_figures(survey::kTallyFileName); });
+    regions = in_step("summing the regions", [tally_text] {
+      return bulletin::region_figures(survey::kTallyFileName, tally_text);
+    });
   }
   for (const OutputFile& file : paths.regions) {
     files.refuse_misplaced(next_output++);
@@ -392,7 +398,7 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   const bulletin::ByteOrderMark csv_mark =
       options.csv_bom ? bulletin::ByteOrderMark::kWith : bulletin::ByteOrderMark::kWithout;
   in_step("writing the exports", [&] {
-    write_exports(options.exports, bulletin::list_files_in(""), facts, csv_mark,
+    write_exports(options.exports, bulletin::list_files_in(""), tally_text, facts, csv_mark,
                   regions ? &*regions : nullptr, [&files, &next_output](const ExportTarget&) {
                     files.refuse_misplaced(next_output++);
                   });

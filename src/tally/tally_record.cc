@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/failure.h"
+#include "platform/utf8_to_cp437.h"
 
 namespace marvol::survey {
 namespace {
@@ -62,6 +63,10 @@ TallyRecord decode_tally_record(std::span<const char, kTallyRecordLength> record
     }
   }
   return decoded;
+}
+
+std::string cp437_town(std::string_view town, TallyText text) {
+  return text == TallyText::kUtf8 ? platform::utf8_to_cp437(town) : std::string(town);
 }
 
 }  // namespace marvol::survey

@@ -38,6 +38,14 @@ inline constexpr std::string_view kWideMark = "WIDE";
 static_assert(kWideCountsOffset + 5 * kWideCountLength == kWideMarkOffset);
 static_assert(kWideMarkOffset + kWideMark.size() == kTallyRecordLength);
 
+// How the town texts of a tally file are written: in code page 437 (the native host, Synchronet,
+// WWIV), or in the UTF-8 the board holds them in (ENiGMA½), which the exports keep; whatever
+// shows a town or reads it by the location rule takes it in code page 437 (cp437_town()).
+enum class TallyText { kCp437, kUtf8 };
+
+// A town text of a tally file written as text says, in code page 437.
+std::string cp437_town(std::string_view town, TallyText text);
+
 // Which record the tally writes: 16-bit counts that a sum past -32768..32767 stops, or wide ones.
 enum class CountWidth { kSixteenBits, kWide };
 

@@ -245,9 +245,16 @@ TownMergeSummary merge_towns(const std::string& tally_path, const TownMergeRules
         }
         // A town text that the location rule has not read may name its own region ("Gulfport,
         // MS" under MS is Gulfport), or a place abroad.
-        std::string_view keyed = town;
+        // The location rule and the key read a town in code page 437.
+        std::string converted;
+        std::string_view shown = town;
+        if (rules.text == TallyText::kUtf8) {
+          converted = cp437_town(town, rules.text);
+          shown = converted;
+        }
+        std::string_view keyed = shown;
         if (rules.towns_as_typed) {
-          const LocationReading reading = read_location(town);
+          const LocationReading reading = read_location(shown);
           place.abroad = reading.outside_north_america;
           if (!reading.region.empty() && !region.empty() &&
               postal.region_text(reading.region) == region) {

@@ -25,6 +25,7 @@ struct TownMergeRules {
   bool towns_as_typed = true;
   AreaCodeTable area_codes = AreaCodeTable::k1996;  // whose region texts the tally holds
   CountWidth count_width = CountWidth::kSixteenBits;
+  TallyText text = TallyText::kCp437;  // how the tally's towns are written
 };
 
 struct TownMergeSummary {

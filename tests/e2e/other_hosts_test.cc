@@ -490,6 +490,45 @@ TEST(OtherHosts, AsRootALinkOfAnotherAccountIsNotFollowed) {
   }
 }
 
+// ENiGMA½'s texts reach the exports as the board holds them, in UTF-8; only the bulletin is code
+// page 437. Towns that look alike there ("???") stay apart, the spellings of one town still merge,
+// and a control byte never reaches the CSV file raw.
+TEST(OtherHosts, EnigmaTextsAreExportedInTheBoardsUtf8) {
+  if (!survey::enigma_readable()) GTEST_SKIP() << "built without SQLite";
+  const Host& enigma = kHosts[3];
+  const std::string tokyo = "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD";
+  const std::string osaka = "\xE5\xA4\xA7\xE9\x98\xAA\xE5\xBA\x9C";
+  const std::string montreal =
+      "Montr\xC3\xA9"
+      "al";
+  const Board board(enigma, {{.city = tokyo, .logons = 5},
+                             {.city = montreal, .state = "QC"},
+                             {.city = osaka, .logons = 4},
+                             {.city = "S\xC3\xA3o Paulo", .logons = 3, .country = "Brazil"},
+                             {.city = "MONTREAL", .state = "QC"},
+                             {.city = "Austin\r\nWest", .state = "TX", .logons = 2},
+                             {.city = montreal, .state = "QC"}});
+  const RunResult run = board.run(enigma, {"--export", "towns.json"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(board.rows(),
+            (std::vector<std::string>{"1," + montreal + ",Quebec,3,3,0,0,0",
+                                      "2," + tokyo + ",,1,5,0,0,0", "3," + osaka + ",,1,4,0,0,0",
+                                      "4,\"S\xC3\xA3o Paulo, Brazil\",,1,3,0,0,0",
+                                      "5,Austin??West,TX,1,2,0,0,0"}));
+  const std::string json = read_file(board.dir / "towns.json");
+  for (const std::string& town :
+       {tokyo, osaka, montreal, std::string("Austin\\u000d\\u000aWest")}) {
+    EXPECT_NE(json.find("\"town\": \"" + town + "\""), std::string::npos) << town;
+  }
+  const std::string bulletin = read_file(board.dir / enigma.bulletin);
+  EXPECT_NE(bulletin.find("Montr\x82"
+                          "al, Quebec"),
+            std::string::npos);
+  EXPECT_NE(bulletin.find("S?o Paulo, Brazil"), std::string::npos);
+  EXPECT_EQ(bulletin.find(tokyo), std::string::npos);
+  EXPECT_EQ(bulletin.find("\xC3"), std::string::npos);  // no UTF-8 in the bulletin
+}
+
 // The board holds its database open in write-ahead-log mode, in the middle of a write: marvol
 // reads what was committed, waits for nothing and changes no file of the board's.
 TEST(OtherHosts, EnigmaDatabaseInUseByTheBoard) {
