@@ -140,17 +140,18 @@ void open_regular_files_only() {
   });
 }
 
-// Whether the database is in write-ahead-log mode (its header's write and read versions 2) with
-// no log beside it: no connection has it open, since every connection keeps the log there until
-// the last one, closing, folds it into the database. The board is stopped, and the file is as it
-// left it for as long as it does not start again.
+// Whether the database is in write-ahead-log mode (its header's read version 2, which is what
+// makes SQLite read it through a log, whatever the write version says) with no log beside it:
+// no connection has it open, since every connection keeps the log there until the last one,
+// closing, folds it into the database. The board is stopped, and the file is as it left it for
+// as long as it does not start again. A file cut short after the read version, or otherwise
+// damaged, is taken so too: SQLite would make the -wal and -shm to find that out.
 bool stopped_cleanly(const platform::File& file, const std::string& path) {
-  constexpr std::size_t kWriteVersion = 18;
   constexpr std::size_t kReadVersion = 19;
   constexpr char kWriteAheadLog = 2;
-  std::array<char, 100> header{};
+  std::array<char, kReadVersion + 1> header{};
   return file.read_at(0, header.data(), header.size()) == header.size() &&
-         header[kWriteVersion] == kWriteAheadLog && header[kReadVersion] == kWriteAheadLog &&
+         header[kReadVersion] == kWriteAheadLog &&
          platform::path_kind(path + "-wal") == platform::PathKind::kMissing;
 }
 
@@ -357,8 +358,23 @@ EnigmaDatabase::EnigmaDatabase(const std::string& path) : connection_(new Connec
   c.users = c.prepare(kUsersQuery);
   c.properties = c.prepare(kPropertiesQuery);
   c.id = c.prepare(kIdQuery);
+  std::int64_t previous_id = 0;
   while (c.step(ids.get())) {
-    if (user_count_ % kSeekUsers == 0) c.seek_ids.push_back(sqlite3_column_int64(ids.get(), 0));
+    // ENiGMA½'s ids are its INTEGER PRIMARY KEY: whole numbers, each once. A user table of
+    // other ids, which an index by id lets through, would be read short (a NULL id) or with
+    // users merged (2.5 and 2.7 both read as 2).
+    if (sqlite3_column_type(ids.get(), 0) != SQLITE_INTEGER) {
+      throw c.not_enigma(
+          "its table user holds an id that is no whole number (ENiGMA\u00bd's INTEGER PRIMARY "
+          "KEY)");
+    }
+    const std::int64_t id = sqlite3_column_int64(ids.get(), 0);
+    if (user_count_ > 0 && id == previous_id) {
+      throw c.not_enigma("its table user holds the id " + std::to_string(id) +
+                         " twice (ENiGMA\u00bd's INTEGER PRIMARY KEY)");
+    }
+    previous_id = id;
+    if (user_count_ % kSeekUsers == 0) c.seek_ids.push_back(id);
     ++user_count_;
   }
   c.check_unchanged();

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,33 @@ std::string failure_of(const std::string& path) {
   return "no failure";
 }
 
+// A file whose header says write-ahead-log mode but that is cut short or damaged, with no log
+// beside it: SQLite would make the -wal and -shm in the board's directory to read it as one that
+// changes. It is refused with SQLite's reason, and nothing is made beside it.
+TEST_F(EnigmaUsers, ADamagedFileInWriteAheadLogModeIsRefusedWithNothingMadeBesideIt) {
+  {
+    Database db(path_);
+    db.run("PRAGMA journal_mode=WAL;");
+    db.run(kSchema);
+  }
+  std::ifstream in(path_, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 100u);
+  ASSERT_EQ(whole[19], 2);  // the read version of a database in write-ahead-log mode
+  std::string other_write_version = whole.substr(0, 512);
+  other_write_version[18] = 1;
+  for (const std::string& damaged :
+       {whole.substr(0, 20), whole.substr(0, 93), whole.substr(0, 512), other_write_version}) {
+    SCOPED_TRACE(damaged.size());
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << damaged;
+    EXPECT_NE(failure_of(path_), "no failure");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_),
+                            std::filesystem::directory_iterator()),
+              1);
+    for (const char* beside : {"-wal", "-shm"}) std::filesystem::remove(path_ + beside);
+  }
+}
+
 // A file that cannot be read as ENiGMA½'s users is a failure naming it and saying why: the
 // system's error, what SQLite said of it, or what its tables lack. Tables through which the
 // read would never end (a recursive view) or take the square of the users' time (no index by
@@ -358,6 +386,20 @@ TEST_F(EnigmaUsers, AFileThatCannotBeReadAsTheBoardsUsersIsAFailureSayingWhy) {
        ": is not an ENiGMA\u00bd user database: its table user_property has no index by user_id "
        "(ENiGMA\u00bd's UNIQUE(user_id, prop_name)), without which reading it takes time growing "
        "with the square of its users"},
+      {"CREATE TABLE user (id UNIQUE, user_name VARCHAR); CREATE TABLE user_property (" + columns +
+           ", UNIQUE(user_id, prop_name)); INSERT INTO user VALUES (1, 'a'), (2.5, 'b');",
+       ": is not an ENiGMA\u00bd user database: its table user holds an id that is no whole number "
+       "(ENiGMA\u00bd's INTEGER PRIMARY KEY)"},
+      {"CREATE TABLE user (id UNIQUE, user_name VARCHAR); CREATE TABLE user_property (" + columns +
+           ", UNIQUE(user_id, prop_name)); INSERT INTO user VALUES (NULL, 'a');",
+       ": is not an ENiGMA\u00bd user database: its table user holds an id that is no whole number "
+       "(ENiGMA\u00bd's INTEGER PRIMARY KEY)"},
+      {"CREATE TABLE user (id INTEGER, user_name VARCHAR); CREATE INDEX by_id ON user (id);"
+       "CREATE TABLE user_property (" +
+           columns + ", UNIQUE(user_id, prop_name)); INSERT INTO user VALUES (1, 'a'), (1, 'b');",
+       ": is not an ENiGMA\u00bd user database: its table user holds the id 1 twice "
+       "(ENiGMA\u00bd's "
+       "INTEGER PRIMARY KEY)"},
       {user_table +
            "CREATE TABLE user_property (user_id INTEGER, name VARCHAR, UNIQUE(user_id, name));",
        ": is not an ENiGMA\u00bd user database: no such column: prop_name"},
