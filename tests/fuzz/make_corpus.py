@@ -261,6 +261,10 @@ enigma_files = {
         "INSERT INTO user VALUES (NULL, 'a'), (1, 'b'), (1, 'c'), ('x', 'd'), (2.5, 'e');\n"
         "INSERT INTO user_property VALUES (1, 'location', 'Austin, TX'),"
         " ('x', 'location', 'Boise, ID');\n").encode()),
+    "sql_ids_indexed_not_a_key": host_input(FROM_SQL, (
+        ENIGMA_TABLES.replace("id INTEGER PRIMARY KEY", "id UNIQUE") +
+        "INSERT INTO user VALUES (1, 'a'), (2.5, 'b'), (2.7, 'c'), (NULL, 'd');\n").encode()),
+    "wal_file_cut_short": host_input(0, enigma_database(ENIGMA_USERS, wal=True)[:93]),
     "odd_texts": host_input(batches_of(32), enigma_database([
         (3, enigma_user("x" * 40, logins="50.0", posts="-7", last_login="2026-12-01 20:15:00Z")),
         (4, enigma_user("", logins="9999999999999", last_login="yesterday")),
