@@ -8,11 +8,13 @@
 #include <limits>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "places/location_text.h"
 #include "places/place_text.h"
 #include "places/postal_regions.h"
 #include "places/town_key.h"
+#include "platform/failure.h"
 #include "platform/file.h"
 #include "platform/printable.h"
 #include "platform/record_file.h"
