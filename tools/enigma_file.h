@@ -11,8 +11,8 @@ namespace marvol::tools {
 // False when make-users was built without SQLite: it then cannot write ENiGMA½'s database.
 bool enigma_writable();
 
-// The location of an ENiGMA½ user cut to the 32 characters (not bytes) of UTF-8 it keeps.
-inline constexpr std::size_t kEnigmaLocationCharacters = 32;
+// The location of an ENiGMA½ user cut to the characters (not bytes) of UTF-8 the board keeps
+// (survey::kEnigmaLocationWidth).
 std::string enigma_location(const std::string& utf8);
 
 // Writes ENiGMA½'s user database to options.output: the tables user, user_property (one row per

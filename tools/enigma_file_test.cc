@@ -61,7 +61,7 @@ TEST(EnigmaFile, TablesInWriteAheadLogModeReadBackByTheHostsReader) {
   EXPECT_EQ(query(options.output, "SELECT DISTINCT typeof(prop_value) FROM user_property"), "text");
   EXPECT_EQ(query(options.output,
                   "SELECT count(*) FROM user_property WHERE prop_name = 'location' AND "
-                  "length(prop_value) > 32"),
+                  "length(prop_value) > 64"),
             "0");
 
   const std::vector<survey::EnigmaUser> read = survey::read_enigma_users(options.output);
@@ -95,10 +95,10 @@ TEST(EnigmaFile, AnExistingFileIsKeptWithoutForceAndAFailureLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
 }
 
-TEST(EnigmaFile, LocationIsCutAtThirtyTwoCharactersNotBytes) {
-  const std::string accented = "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9";  // 8 of 2 bytes
-  EXPECT_EQ(enigma_location(accented + accented + accented + accented + "xyz"),
-            accented + accented + accented + accented);
+TEST(EnigmaFile, LocationIsCutAtSixtyFourCharactersNotBytes) {
+  std::string accented;
+  for (int i = 0; i < 64; ++i) accented += "\u00e9";  // 64 characters of 2 bytes
+  EXPECT_EQ(enigma_location(accented + "xyz"), accented);
   EXPECT_EQ(enigma_location("Brooklyn"), "Brooklyn");
 }
 

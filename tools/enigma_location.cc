@@ -1,4 +1,5 @@
 #include "enigma_file.h"
+#include "hosts/enigma_database.h"
 
 namespace marvol::tools {
 
@@ -7,7 +8,7 @@ std::string enigma_location(const std::string& utf8) {
   for (std::size_t at = 0; at < utf8.size(); ++at) {
     // A byte that starts a character (not a continuation byte 10xxxxxx).
     if ((static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80 &&
-        ++characters > kEnigmaLocationCharacters) {
+        ++characters > survey::kEnigmaLocationWidth) {
       return utf8.substr(0, at);
     }
   }

@@ -19,7 +19,9 @@
 namespace marvol::survey {
 
 inline constexpr const char* kEnigmaUsersName = "user.sqlite3";
-inline constexpr std::size_t kEnigmaLocationWidth = 32;  // characters
+// The longest location the board keeps, in characters: its web API stores up to 64. The new-user
+// form's limit (users.locationMax) is the sysop's; a text cut there reads as if typed whole.
+inline constexpr std::size_t kEnigmaLocationWidth = 64;
 
 // False when this marvol was built without SQLite: it then cannot read ENiGMA½'s users.
 bool enigma_readable();

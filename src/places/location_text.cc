@@ -34,6 +34,10 @@ struct EndMatch {
   std::size_t first_word = 0;  // index in the tail of the first word it took
   // A cut word that begins the names of places abroad in more than one country names none.
   bool one_country = true;
+  // A home country read from a cut word that could also begin a region's name ("United S":
+  // the United States or its Virgin Islands): it counts only where the words before name a
+  // region.
+  bool needs_region = false;
 };
 
 // The name the words of tail before end end in: the last comma part, else its last one to four
@@ -65,14 +69,28 @@ EndMatch match_end_words(const TailWords& tail, std::size_t end, bool cut_short)
       return counts(*name) ? EndMatch{name, first} : EndMatch{};
     }
     const PlaceName* found = nullptr;
+    const PlaceName* home = nullptr;
+    bool one_outcome = true;
     bool one_country = true;
+    bool home_or_region = true;
     for (const PlaceName& name : place_names()) {
       if (!name.key.starts_with(key.view())) continue;
-      if (!counts(name) || (found != nullptr && !same_outcome(*found, name))) return {};
-      one_country = one_country && (found == nullptr || found->country == name.country);
-      found = &name;
+      if (!counts(name)) return {};
+      if (found == nullptr) found = &name;
+      one_outcome = one_outcome && same_outcome(*found, name);
+      one_country = one_country && found->country == name.country;
+      if (name.kind == PlaceKind::kHomeCountry) home = &name;
+      home_or_region = home_or_region &&
+                       (name.kind == PlaceKind::kHomeCountry || name.kind == PlaceKind::kRegion);
     }
-    if (found != nullptr) return {found, first, one_country};
+    if (found == nullptr) continue;
+    if (one_outcome) return {found, first, one_country};
+    // A home country's whole name is set aside whatever the width: "..., MI, United States"
+    // is no cut "United States Virgin Islands".
+    const PlaceName* whole = find_place_name(key.view());
+    if (whole != nullptr && whole->kind == PlaceKind::kHomeCountry) return {whole, first};
+    if (home != nullptr && home_or_region) return {home, first, true, true};
+    return {};
   }
   return {};
 }
@@ -109,19 +127,92 @@ std::string_view trim_town(std::string_view text) {
   return trim_blanks(text);
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_plain_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The text without the signs after its last letter or digit ("Austin, TX!").
+std::string_view without_trailing_signs(std::string_view text) {
+  while (!text.empty() && !is_letter(text.back()) && !is_digit(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// Where the words of tail before end stop without the last ones that hold no letter or digit of
+// the plain alphabet: an emoji ("?" once in code page 437, or its UTF-8 bytes) or a sign names
+// nothing ("Phoenix, AZ \xF0\x9F\x8C\xB5").
+std::size_t before_signs(const TailWords& tail, std::size_t end) {
+  const std::span<const TextWord> all = tail.words();
+  while (end > 0 && std::none_of(all[end - 1].start, all[end - 1].start + all[end - 1].size,
+                                 [](char c) { return is_plain_letter(c) || is_digit(c); })) {
+    --end;
+  }
+  return end;
+}
+
+// Whether text follows pattern, where "9" stands for a digit and "A" for a letter of the plain
+// alphabet in either case; or, cut, begins it (at least `least` bytes of it).
+bool follows(std::string_view text, std::string_view pattern, bool cut, std::size_t least) {
+  if (text.size() > pattern.size() ||
+      (text.size() < pattern.size() && !(cut && text.size() >= least))) {
+    return false;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool ok = pattern[i] == '9'   ? is_digit(c)
+                    : pattern[i] == 'A' ? is_plain_letter(c)
+                                        : c == pattern[i];
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Where the words of tail before end stop when a US ZIP code ("78701", "78701-1234") or a
+// Canadian postal code ("B3H 1A1", "B3H1A1", "B3H") ends them, else end. cut: the last word
+// may be the start of one ("787", "B3H 1").
+std::size_t before_postal_code(const TailWords& tail, std::size_t end, bool cut) {
+  const std::span<const TextWord> all = tail.words();
+  if (end >= 2 && !all[end - 1].after_comma && follows(all[end - 2].text(), "A9A", false, 3) &&
+      follows(all[end - 1].text(), "9A9", cut, 1)) {
+    return end - 2;
+  }
+  if (end == 0) return end;
+  const std::string_view last = all[end - 1].text();
+  if (follows(last, "99999", cut, 1) || follows(last, "99999-9999", cut, 6) ||
+      follows(last, "999999999", cut, 6) || follows(last, "A9A9A9", cut, 2) ||
+      follows(last, "A9A", false, 3)) {
+    return end - 1;
+  }
+  return end;
+}
+
+// Where the words of tail before end stop without what may follow a region: signs and a postal
+// code.
+std::size_t before_additions(const TailWords& tail, std::size_t end, bool cut) {
+  const std::size_t words = before_signs(tail, end);
+  return before_signs(tail, before_postal_code(tail, words, cut && words == end));
+}
+
 }  // namespace
 
 LocationReading read_location(std::string_view text, std::size_t field_width) {
   const LocationReading whole{trim_blanks(text), {}, false, {}};
-  const TailWords tail = tail_words(text);
+  const std::string_view words = without_trailing_signs(text);
+  const TailWords tail = tail_words(words);
   if (tail.count == 0) return whole;
-  const bool cut_short =
-      field_width > 0 && text.size() >= field_width && !is_separator_byte(text.back());
-  std::size_t end = tail.count;
+  // Only a word that ends the text may have been cut by the field.
+  bool cut_short = field_width > 0 && text.size() >= field_width && words.size() == text.size();
+  std::size_t end = before_additions(tail, tail.count, cut_short);
+  cut_short = cut_short && end == tail.count;
+  if (end == 0) return whole;
   EndMatch match = match_end(tail, end, cut_short);
   if (match.name != nullptr && match.name->kind == PlaceKind::kHomeCountry) {
-    end = match.first_word;
+    const bool needs_region = match.needs_region;
+    end = before_additions(tail, match.first_word, false);
     match = end == 0 ? EndMatch{} : match_end(tail, end, false);
+    if (needs_region && (match.name == nullptr || match.name->kind != PlaceKind::kRegion)) {
+      return whole;
+    }
   }
   if (match.name == nullptr) return whole;
   switch (match.name->kind) {

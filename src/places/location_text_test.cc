@@ -242,6 +242,36 @@ TEST(LocationText, TellsACallerFromOutsideNorthAmerica) {
   });
 }
 
+// What callers add after the region, a postal code or a sign, never hides it; the town is what
+// comes before the region.
+TEST(LocationText, ReadsTheRegionBeforeAPostalCodeOrSigns) {
+  expect_readings({
+      {"Austin, TX 78701", "Austin", "TX"},
+      {"Austin, TX 78701-1234", "Austin", "TX"},
+      {"Austin TX 787011234", "Austin", "TX"},
+      {"Austin, Texas 78701, USA", "Austin", "TX"},
+      {"Halifax, NS B3H 1A1", "Halifax", "NS"},
+      {"Halifax NS b3h1a1 Canada", "Halifax", "NS"},
+      {"Halifax, Nova Scotia, B3H", "Halifax", "NS"},
+      // Emoji in code page 437 ("?") and as their UTF-8 bytes, and other signs.
+      {"Phoenix, AZ ?", "Phoenix", "AZ"},
+      {"Phoenix, AZ \xF0\x9F\x8C\xB5", "Phoenix", "AZ"},
+      {"Phoenix, AZ \xF0\x9F\x8C\xB5\xF0\x9F\x8C\x9E USA", "Phoenix", "AZ"},
+      {"Austin, TX!!", "Austin", "TX"},
+      {"Austin, TX :-)", "Austin", "TX"},
+      {"Austin, TX \xF0\x9F\x8C\xB5 78701", "Austin", "TX"},
+      {"Toronto, ON, Canada \x03", "Toronto", "ON"},
+      // A code alone names no region, nor does a number that is no postal code hide a town's.
+      {"78701", "78701", ""},
+      {"TX 78701", "TX 78701", ""},
+      {"Beverly Hills 90210", "Beverly Hills 90210", ""},
+      {"Austin, TX 787", "Austin, TX 787", ""},
+      {"Austin, TX 78701 Suite 5", "Austin, TX 78701 Suite 5", ""},
+      {"Toronto, Canada M5V 2T6", "Toronto, Canada M5V 2T6", ""},
+      {"??", "??", ""},
+  });
+}
+
 TEST(LocationText, ReadsOtherSeparatorsAsCommasAndKeepsTheTownAsTyped) {
   expect_readings({
       {"Austin/TX", "Austin", "TX"},
@@ -306,6 +336,21 @@ TEST(LocationText, ReadsACutLastWordOnlyWhenItBeginsOnePlace) {
           {"Springfield Massachusetts, Ind", "Springfield Massachusetts, Ind", ""},
           // Ending in a separator, the last word was not cut.
           {"Springfield, Massachusetts,   ", "Springfield", "MA"},
+          // A home country's whole name is set aside whatever the width, though it begins a
+          // longer name ("United States Virgin Islands", "US Virgin Islands").
+          {"Saint Helen, MI, United States", "Saint Helen", "MI"},
+          {"Los Angeles, California, United States", "Los Angeles", "CA"},
+          {"Lake Havasu City, Arizona, US", "Lake Havasu City", "AZ"},
+          {"St. Thomas, United States", "St. Thomas, United States", ""},
+          // A cut word that begins the home country's name or a region's is the country where
+          // the words before name a region, else nothing.
+          {"Sault Ste. Marie, MI, United S", "Sault Ste. Marie", "MI"},
+          {"Sault Ste. Marie MI United Sta", "Sault Ste. Marie", "MI"},
+          {"St. Thomas, United Sta", "St. Thomas, United Sta", ""},
+          {"Sault Ste. Marie, Ontario, U", "Sault Ste. Marie, Ontario, U", ""},
+          // A cut postal code after the region.
+          {"Saint Helen, Michigan, 48656-1", "Saint Helen", "MI"},
+          {"Sault Ste. Marie, ON P6A 5", "Sault Ste. Marie", "ON"},
       },
       true);
   // Shorter than the field: the words are whole.

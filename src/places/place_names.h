@@ -114,7 +114,8 @@ struct TextWord {
 
 // The last words of a text; complete tells whether they are all its words.
 struct TailWords {
-  static constexpr std::size_t kMost = 8;
+  // A postal code, a country of four words and a region of four after the town.
+  static constexpr std::size_t kMost = 10;
   std::array<TextWord, kMost> slots;  // the words fill the last count slots, in text order
   std::size_t count = 0;
   bool complete = false;

@@ -403,6 +403,45 @@ TEST(OtherHosts, WwivUsersAreReadUnderASharedLock) {
   EXPECT_EQ(read_file(board.dir / wwiv.bulletin), bulletin);
 }
 
+// A text as long as the host's field keeps its region unless its last word was cut: Synchronet
+// keeps 30 characters, ENiGMA½ 64. A postal code or an emoji after the region never hides it.
+TEST(OtherHosts, ALocationAtTheFieldsWidthKeepsItsRegion) {
+  const std::vector<User> users = {
+      {.city = "Saint Helen", .state = "MI", .country = "United States"},  // 30 characters
+      {.city = "Los Angeles", .state = "California", .country = "United States"},
+      {.city = "Hattiesburg Forrest County Area", .state = "Miss"},  // "Miss" could be cut
+      {.city = "Saint-Jean-sur-Richelieu, Haut-Richelieu Regional County",
+       .state = "QC",
+       .country = "Ca"},  // 64 characters: "Ca" is Canada cut
+      {.city = "Phoenix", .state = "AZ \U0001F335"},
+      {.city = "Austin", .state = "TX 78701-1234"},
+  };
+  ASSERT_EQ(location_of(users[3]).size(), survey::kEnigmaLocationWidth);
+  for (const Host& host : kHosts) {
+    if (!host_available(host) || std::string(host.name) == "wwiv") continue;  // no location text
+    SCOPED_TRACE(host_label(host));
+    const Board board(host, users);
+    const RunResult run = board.run(host);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::vector<std::string> rows =
+        std::string(host.name) == "enigma"
+            ? std::vector<std::string>{"1,Saint Helen,MI,1,1,0,0,0",
+                                       "2,Los Angeles,CA,1,1,0,0,0",
+                                       "3,Hattiesburg Forrest County Are,MS,1,1,0,0,0",
+                                       "4,\"Saint-Jean-sur-Richelieu, Haut\",Quebec,1,1,0,0,0",
+                                       "5,Phoenix,AZ,1,1,0,0,0",
+                                       "6,Austin,TX,1,1,0,0,0"}
+            // Cut at 30: "Unite" may be the United Kingdom, "Are" no region's name.
+            : std::vector<std::string>{"1,Saint Helen,MI,1,1,0,0,0",
+                                       "2,\"Los Angeles, California, Unite\",,1,1,0,0,0",
+                                       "3,Hattiesburg Forrest County Are,,1,1,0,0,0",
+                                       "4,\"Saint-Jean-sur-Richelieu, Haut\",,1,1,0,0,0",
+                                       "5,Phoenix,AZ,1,1,0,0,0",
+                                       "6,Austin,TX,1,1,0,0,0"};
+    EXPECT_EQ(board.rows(), rows);
+  }
+}
+
 // An upgrade to 3.20 leaves user.dat beside the user.tab it made: the live one is user.tab.
 TEST(OtherHosts, SynchronetReadsUserTabBeforeUserDat) {
   const Board board(kHosts[0], {{.city = "Austin", .state = "TX"}});
