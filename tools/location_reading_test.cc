@@ -1,5 +1,6 @@
 // The location texts make-users writes, read back as a host reader reads them: each names its
-// town's region or, for a town alone, a place abroad or a joke, no region; never another one.
+// town's region (the part of its row it names where the row is shared) or, for a town alone, a
+// place abroad or a joke, no region; never another one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,7 +29,8 @@ TEST(LocationReading, EveryTextMakeUsersWritesReadsAsItsTownsRegion) {
         const survey::LocationReading reading = survey::read_location(text);
         if (!reading.region.empty()) {
           EXPECT_TRUE(named) << text;
-          EXPECT_EQ(regions.region_text(reading.region), town.region) << text;
+          // Its town's row, or the region of it the text named where the row is shared.
+          EXPECT_TRUE(regions.stands_for(town.region, reading.region)) << text;
           if (text.starts_with(town.name)) {
             EXPECT_EQ(reading.town, town.name) << text;
           }

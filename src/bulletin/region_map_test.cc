@@ -83,6 +83,11 @@ TEST(RegionTiles, TextsOfSharedCodesNameEachOfTheirTiles) {
       {"Nova Scotia", {"NS"}},
       {"Nova Scotia/PEI", {"NS", "PE"}},
       {"Yukon/NT/Nunavut", {"YT", "NT", "NU"}},
+      // A region a caller named alone in a shared row: only its tile.
+      {"PEI", {"PE"}},
+      {"Yukon", {"YT"}},
+      {"NT", {"NT"}},
+      {"Nunavut", {"NU"}},
       {"", {}},
       {"PR", {}},
       {"Jamaica", {}},

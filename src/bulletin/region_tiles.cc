@@ -1,6 +1,6 @@
 #include "bulletin/region_tiles.h"
 
-#include <array>
+#include "places/postal_regions.h"
 
 namespace marvol::bulletin {
 namespace {
@@ -31,36 +31,6 @@ constexpr Tile kTiles[] = {
     {"HI", 8, 0},  {"TX", 8, 3},  {"FL", 8, 8},
 };
 
-// The Canadian region texts of the area-code tables, with the tiles they name.
-struct CanadianText {
-  std::string_view text;
-  std::array<std::string_view, 3> labels;  // unused ones empty
-};
-
-constexpr CanadianText kCanadianTexts[] = {
-    {"Alberta", {"AB"}},
-    {"British Columbia", {"BC"}},
-    {"Manitoba", {"MB"}},
-    {"New Brunswick", {"NB"}},
-    {"Newfoundland", {"NL"}},
-    {"Nova Scotia", {"NS"}},
-    {"Ontario", {"ON"}},
-    {"Quebec", {"QC"}},
-    {"Saskatchewan", {"SK"}},
-    {"Nova Scotia/PEI", {"NS", "PE"}},
-    {"Yukon/NT/Nunavut", {"YT", "NT", "NU"}},
-};
-
-constexpr std::string_view kCanadianLabels[] = {"NL", "NB", "PE", "YT", "NT", "NU", "QC",
-                                                "NS", "BC", "AB", "SK", "MB", "ON"};
-
-bool is_canadian(std::string_view label) {
-  for (const std::string_view canadian : kCanadianLabels) {
-    if (label == canadian) return true;
-  }
-  return false;
-}
-
 std::size_t tile_labelled(std::string_view label) {
   for (std::size_t i = 0; i < std::size(kTiles); ++i) {
     if (kTiles[i].label == label) return i;
@@ -73,17 +43,17 @@ std::size_t tile_labelled(std::string_view label) {
 std::span<const Tile> region_tiles() { return kTiles; }
 
 std::vector<std::size_t> tiles_of_region(std::string_view region) {
+  // The texts of both tables' rows and their parts, which agree where both have them; a US
+  // territory has a code but no tile.
+  std::string_view codes =
+      survey::postal_regions(survey::AreaCodeTable::kCurrent).postal_code(region);
+  if (codes.empty())
+    codes = survey::postal_regions(survey::AreaCodeTable::k1996).postal_code(region);
   std::vector<std::size_t> tiles;
-  for (const CanadianText& canadian : kCanadianTexts) {
-    if (canadian.text != region) continue;
-    for (const std::string_view label : canadian.labels) {
-      if (!label.empty()) tiles.push_back(tile_labelled(label));
-    }
-    return tiles;
+  for (std::size_t at = 0; at + 2 <= codes.size(); at += 3) {
+    const std::size_t tile = tile_labelled(codes.substr(at, 2));
+    if (tile != std::size(kTiles)) tiles.push_back(tile);
   }
-  // The US regions are their postal abbreviations, which are the labels.
-  const std::size_t tile = tile_labelled(region);
-  if (tile != std::size(kTiles) && !is_canadian(region)) tiles.push_back(tile);
   return tiles;
 }
 

@@ -25,9 +25,10 @@ inline constexpr int kTileColumns = 13;
 std::span<const Tile> region_tiles();
 
 // The tiles (indexes into region_tiles()) that the users of a region text belong on: one for a
-// state, DC, a province or a territory; all of those a text names when its area codes are shared
-// ("Nova Scotia/PEI", "Yukon/NT/Nunavut"); none for the empty text, the US territories and the
-// other members of the numbering plan.
+// state, DC, a province or a territory, also where a caller named it alone in a row it shares
+// ("Nova Scotia", "PEI", "Yukon", "NT", "Nunavut"); all of those a row names when its area codes
+// are shared ("Nova Scotia/PEI", "Yukon/NT/Nunavut"); none for the empty text, the US
+// territories and the other members of the numbering plan.
 std::vector<std::size_t> tiles_of_region(std::string_view region);
 
 }  // namespace marvol::bulletin

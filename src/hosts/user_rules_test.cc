@@ -39,7 +39,6 @@ TEST(HostUser, TownAndRegionFromAFreeLocationText) {
   } cases[] = {
       {caller({.location = "Austin, TX"}), {"Austin", "TX"}},
       {caller({.location = "Toronto, ON, Canada"}), {"Toronto", "Ontario"}},  // the row's text
-      {caller({.location = "Halifax NS"}), {"Halifax", "Nova Scotia/PEI"}},
       // No region in the text: the telephone's area code, in any of its spellings.
       {caller({.location = "Brooklyn", .telephone = "718-555-0100"}),
        {"Brooklyn", "area code 718"}},
@@ -72,6 +71,31 @@ TEST(HostUser, TownAndRegionFromAFreeLocationText) {
                      AreaCodeTable::k1996)
                 .region,
             kNamedNoRegion);
+}
+
+// A region the caller named is that region alone where the table's row is shared ("Nova
+// Scotia/PEI", "Yukon/NT/Nunavut"): the row's own text for it. His telephone's area code is the
+// survey's to look up, which gives the whole row.
+TEST(HostUser, ARegionNamedIsThatRegionAlone) {
+  const struct {
+    HostRecord record;
+    Place place;
+  } cases[] = {
+      {caller({.location = "Halifax NS"}), {"Halifax", "Nova Scotia"}},
+      {caller({.location = "HALIFAX, NOVA SCOTIA"}), {"HALIFAX", "Nova Scotia"}},
+      {caller({.location = "Charlottetown, P.E.I."}), {"Charlottetown", "PEI"}},
+      {caller({.location = "Whitehorse, YT"}), {"Whitehorse", "Yukon"}},
+      {caller({.location = "Yellowknife, Northwest Territories"}), {"Yellowknife", "NT"}},
+      {caller({.location = "Iqaluit NU"}), {"Iqaluit", "Nunavut"}},
+      {caller({.city = "Halifax", .state = "NS", .country = "CAN"}), {"Halifax", "Nova Scotia"}},
+      {caller({.city = "Whitehorse", .state = "YT", .country = "CAN"}), {"Whitehorse", "Yukon"}},
+      {caller({.location = "Halifax", .telephone = "902-555-0100"}), {"Halifax", "area code 902"}},
+  };
+  for (const auto& c : cases) {
+    const Place place = place_of(c.record);
+    EXPECT_EQ(place.town, c.place.town) << c.record.location << c.record.city;
+    EXPECT_EQ(place.region, c.place.region) << c.record.location << c.record.city;
+  }
 }
 
 TEST(HostUser, TownAndRegionFromCityAndStateFields) {

@@ -31,7 +31,9 @@ PostalRegions::PostalRegions(const RegionTable& table) {
       if (index < 0) continue;
       const auto at = static_cast<std::size_t>(index);
       if (!text_of_code_[at].empty()) continue;  // the first row naming a region keeps it
-      text_of_code_[at] = row.region;
+      // A region named in a row it shares is its part of that row, a text of the row's own.
+      text_of_code_[at] = part;
+      if (part != row.region) codes_of_text_.emplace_back(part, codes[at]);
       if (!joined.empty()) joined += '/';
       joined += codes[at];
     }
@@ -49,6 +51,15 @@ std::string_view PostalRegions::postal_code(std::string_view region_text) const 
     if (text == region_text) return codes;
   }
   return {};
+}
+
+bool PostalRegions::stands_for(std::string_view region_text, std::string_view code) const {
+  if (postal_code_index(code) < 0) return false;
+  const std::string_view codes = postal_code(region_text);
+  for (std::size_t at = 0; at + 2 <= codes.size(); at += 3) {
+    if (codes.substr(at, 2) == code) return true;
+  }
+  return false;
 }
 
 const PostalRegions& postal_regions(AreaCodeTable table) {

@@ -259,7 +259,7 @@ TownMergeSummary merge_towns(const std::string& tally_path, const TownMergeRules
           const LocationReading reading = read_location(shown);
           place.abroad = reading.outside_north_america;
           if (!reading.region.empty() && !region.empty() &&
-              postal.region_text(reading.region) == region) {
+              postal.stands_for(region, reading.region)) {
             keyed = reading.town;
           }
         }

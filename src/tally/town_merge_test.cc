@@ -84,6 +84,10 @@ TEST(TownMerge, ATownThatNamesItsOwnRegionIsThatTown) {
                     {"Austin, TX", "OK", 1}},
                    kMerge),
             (std::vector<std::string>{"Austin, TX|TX|4|4", "Austin, TX|OK|1|1"}));
+  // A region of a row it shares, under that row's text.
+  EXPECT_EQ(merged(dir, {{"Halifax, NS", "Nova Scotia/PEI", 2}, {"Halifax", "Nova Scotia/PEI", 1}},
+                   {.merge_spellings = true, .area_codes = AreaCodeTable::kCurrent}),
+            (std::vector<std::string>{"Halifax, NS|Nova Scotia/PEI|3|3"}));
 }
 
 TEST(TownMerge, KeptSpellingsStayApart) {

@@ -85,7 +85,8 @@ std::string iso_time(std::int64_t unix_time) {
 // keep one, his city, state and country fields for WWIV (its first 3 letters of a country).
 survey::HostUser host_user(const User& user, std::size_t number) {
   using Status = survey::HostUser::Status;
-  const bool canadian = user.state == "ON" || user.state == "QC";
+  const bool canadian =
+      user.state == "ON" || user.state == "QC" || user.state == "NS" || user.state == "YT";
   return {.number = number,
           .alias = "user" + std::to_string(number),
           .location = location_of(user),
@@ -439,6 +440,31 @@ TEST(OtherHosts, ALocationAtTheFieldsWidthKeepsItsRegion) {
                                        "5,Phoenix,AZ,1,1,0,0,0",
                                        "6,Austin,TX,1,1,0,0,0"};
     EXPECT_EQ(board.rows(), rows);
+  }
+}
+
+// A region a caller named is that region alone, even where the table's row is shared; his
+// telephone's area code gives the row.
+TEST(OtherHosts, ARegionNamedIsThatRegionAlone) {
+  const std::vector<User> users = {
+      {.city = "Halifax", .state = "NS"},
+      {.city = "Whitehorse", .state = "YT"},
+      {.city = "Dartmouth", .telephone = "902-555-0100"},
+  };
+  for (const Host& host : kHosts) {
+    if (!host_available(host)) continue;
+    SCOPED_TRACE(host_label(host));
+    const Board board(host, users);
+    const RunResult run = board.run(host);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    std::vector<std::string> rows = {"1,Halifax,Nova Scotia,1,1,0,0,0",
+                                     "2,Whitehorse,Yukon,1,1,0,0,0"};
+    rows.push_back(std::string(host.name) == "enigma" ? "3,Dartmouth,,1,1,0,0,0"  // no telephone
+                                                      : "3,Dartmouth,Nova Scotia/PEI,1,1,0,0,0");
+    EXPECT_EQ(board.rows(), rows);
+    const std::string bulletin = read_file(board.dir / host.bulletin);
+    EXPECT_NE(bulletin.find("Halifax, Nova Scotia"), std::string::npos);
+    EXPECT_NE(bulletin.find("Whitehorse, Yukon"), std::string::npos);
   }
 }
 
