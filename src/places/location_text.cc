@@ -190,7 +190,12 @@ std::size_t before_postal_code(const TailWords& tail, std::size_t end, bool cut)
 // code.
 std::size_t before_additions(const TailWords& tail, std::size_t end, bool cut) {
   const std::size_t words = before_signs(tail, end);
-  return before_signs(tail, before_postal_code(tail, words, cut && words == end));
+  if (words == 0) return words;
+  // Every postal code ends in a digit, or in a cut one's case holds one.
+  const TextWord& last = tail.words()[words - 1];
+  if (std::none_of(last.start, last.start + last.size, is_digit)) return words;
+  const std::size_t before_code = before_postal_code(tail, words, cut && words == end);
+  return before_code == words ? words : before_signs(tail, before_code);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 // 1. Matching folds case and the accented letters ("Qu\x82" + "bec" is Quebec); "." counts as a
 //    blank, "/", ";" and "|" as a comma, control bytes as blanks. The town keeps the bytes as
 //    typed.
-// 2. A trailing "USA", "U.S.", "United States", "Canada", ... is set aside.
+// 2. A trailing "USA", "U.S.", "United States", "Canada", ... is set aside, and so are signs and
+//    emoji at the end (words of no letter or digit of the plain alphabet: "?" in code page 437,
+//    or UTF-8 bytes) and a US ZIP or Canadian postal code ("78701", "78701-1234", "B3H 1A1",
+//    "B3H1A1", "B3H"), before or after the country.
 // 3. The last comma part, or else its last one to four words, longest first ("New Mexico"
 //    before "Mexico"), is matched against the postal codes, the full names, the old codes (PQ,
 //    NF, NFLD, YK) and the usual short forms (Calif, Mass, Wash., Ont, Que, N.Dak, ...). Single
@@ -31,6 +34,10 @@
 // When a text fills the host's field, its last word may have been cut short: it then counts as
 // a region's, a country's or a foreign name only if it begins the names of exactly one of them
 // ("Kitchener-Waterloo, British Co" is BC; "..., Qu" could be Quebec or Queensland, so nothing).
+// Two exceptions: a home country's whole name is set aside though it begins a longer name
+// ("Saint Helen, MI, United States", not a cut "United States Virgin Islands"); and a cut word
+// that begins only the home countries' and regions' names is the home country where the words
+// before it name a region ("Saint Helen, MI, United S"). A cut postal code is set aside too.
 
 #include <cstddef>
 #include <span>

@@ -322,6 +322,10 @@ locations = {
     "town_alone": b"Port Washington",
     "cut_short": b"Kitchener-Waterloo, British Co",
     "control_bytes": b"Austin\x1b[2J,\tTX\x00",
+    "home_country_at_width": b"Saint Helen, MI, United States",
+    "home_country_cut": b"Sault Ste. Marie, MI, United S",
+    "postal_codes": b"Halifax, NS B3H 1A1, Canada",
+    "zip_and_emoji": b"Austin, TX 78701-1234 \xf0\x9f\x8c\xb5",
 }
 for name, data in locations.items():
     write("location_text_fuzz", name, data)
