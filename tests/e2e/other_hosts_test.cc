@@ -591,7 +591,7 @@ TEST(OtherHosts, EnigmaTextsAreExportedInTheBoardsUtf8) {
             std::string::npos);
   EXPECT_NE(bulletin.find("S?o Paulo, Brazil"), std::string::npos);
   EXPECT_EQ(bulletin.find(tokyo), std::string::npos);
-  EXPECT_EQ(bulletin.find("\xC3"), std::string::npos);  // no UTF-8 in the bulletin
+  EXPECT_EQ(bulletin.find('\xC3'), std::string::npos);  // no UTF-8 in the bulletin
 }
 
 // The board holds its database open in write-ahead-log mode, in the middle of a write: marvol
