@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "bulletin/utf8_text.h"
+
 namespace marvol::bulletin {
 
 enum class ColourCodes { kAtX, kSgr, kPipe };
@@ -179,6 +181,17 @@ void DisplayCodes::show_as_text(char* text, std::size_t length) const {
     const char after = at + 2 < length ? text[at + 2] : ' ';
     if (starts_code(codes, next, after)) text[at] = '?';
   }
+}
+
+std::string DisplayCodes::as_text(std::string_view text) const {
+  std::string shown(text);
+  for (char& byte : shown) {
+    if (is_control(byte) || (byte == '@' && at_signs() == AtSigns::kShownAsQuestionMarks)) {
+      byte = '?';
+    }
+  }
+  show_as_text(shown.data(), shown.size());
+  return shown;
 }
 
 char DisplayCodes::code_start_byte() const { return start_byte_of(spelling_->caller_codes); }

@@ -73,6 +73,9 @@ class DisplayCodes {
   // two capitals, WWIV's "|" before a digit, "@", "{", "[" or "#". Only such bytes: "100% Dallas"
   // and "Erie | PA" stay. What follows text on its line starts with a blank.
   void show_as_text(char* text, std::size_t length) const;
+  // A text of the sysop's (the board's name) as this form's host shows it as text: each control
+  // byte, byte 127 and (by at_signs()) "@" as "?", as in a list line, then show_as_text().
+  std::string as_text(std::string_view text) const;
   // The byte each of those codes starts with ("|" or "%"), or 0 where the form has none.
   char code_start_byte() const;
   // The "@" rule of the list lines this form's rows are made from: "?" for every "@" where the

@@ -32,7 +32,8 @@ struct Place {
 // The bulletin of these places in one form, made as a run makes it: a tally, the ranked list
 // with the form's "@" rule, the pages. The first place has the most users, so the rows keep
 // the places' order.
-std::string bulletin_of(Dialect form, const std::vector<Place>& places) {
+std::string bulletin_of(Dialect form, const std::vector<Place>& places,
+                        const PageTexts& texts = {}) {
   ScratchDirectory dir;
   {
     survey::TallyFile tally(dir / "CITY.DAT");
@@ -45,7 +46,7 @@ std::string bulletin_of(Dialect form, const std::vector<Place>& places) {
   const ListFiles files = list_files_in(dir / "");
   build_ranked_list(files, DisplayCodes(form).at_signs());
   const std::string path = dir / ("TOWNS" + std::string(DisplayCodes(form).extension()));
-  write_bulletin_file(path, files.second_list, kAllRows, form);
+  write_bulletin_file(path, files.second_list, kAllRows, form, texts);
   return read_bytes(path);
 }
 
@@ -124,6 +125,30 @@ TEST(HostPaging, EveryRowIsSeenAtEachHeightAndNoPromptComesTwice) {
         for (const SeenScreen& screen : paged.screens) {
           EXPECT_NE(screen.rows.front().find("Marvollenroster"), std::string::npos)
               << screen.rows.front();
+        }
+      }
+    }
+  }
+}
+
+// The stamp after the last page, and the page of a run that counted nobody, are seen whole.
+TEST(HostPaging, TheStampAndTheNobodyPageAreSeen) {
+  const PageTexts texts{.board_name = "Harbour Lights",
+                        .stamp = "1,931 callers in 705 towns, 2027-01-03",
+                        .no_rows = {"No callers counted:", "the board has no users yet"}};
+  for (const HostPager& pager : kHostPagers) {
+    for (const std::size_t towns : {std::size_t{0}, std::size_t{30}}) {
+      const std::string bulletin = bulletin_of(pager.form, numbered_places(towns), texts);
+      for (const int height : {22, 23, 24, 25}) {
+        if (pager.form == Dialect::kAnsi && height < 24) continue;
+        SCOPED_TRACE(std::string(pager.host) + ", " + std::to_string(towns) + " towns, " +
+                     std::to_string(height) + " lines");
+        const Paged paged = pager.page(bulletin, height);
+        const SeenScreen& last = paged.screens.back();
+        for (const std::string& text :
+             {std::string("Harbour Lights"), texts.stamp,
+              std::string(towns == 0 ? "the board has no users yet" : "Town 030,")}) {
+          EXPECT_GE(times_on(last, text), 1u) << text;
         }
       }
     }

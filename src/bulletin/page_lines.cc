@@ -84,7 +84,7 @@ std::string_view piece(std::string_view line, std::size_t offset, std::size_t co
 
 }  // namespace
 
-PageLines::PageLines(Dialect dialect) : codes_(dialect) {
+PageLines::PageLines(Dialect dialect, std::string_view board_name) : codes_(dialect) {
   left_edge_ = colour(0x0F) + kFullBlock + colour(0x07) + kFullBlock + colour(0x11) + kFullBlock;
   right_edge_ = colour(0x11) + kFullBlock + colour(0x07) + kFullBlock + colour(0x08) + kFullBlock;
   code_start_ = codes_.code_start_byte();
@@ -98,9 +98,13 @@ PageLines::PageLines(Dialect dialect) : codes_(dialect) {
   bottom_border_ = left_edge_ + colour(0x10) + kBottomLeft + colour(0x19) + run(kHorizontal, 28) +
                    kBottomRight + colour(0x10) + kBottomLeft + colour(0x19) + run(kHorizontal, 39) +
                    kBottomRight + right_edge_;
-  credit_bar_ = colour(0x0F) + kFullBlock + colour(0x78) + run(kLowerHalfBlock, 15) + colour(0x70) +
-                " Marvol v2.0 * Pelwinthorpes * " + std::string(kTelephoneNumber) + " " +
-                colour(0x78) + run(kLowerHalfBlock, 15) + colour(0x08) + kFullBlock;
+  if (board_name.empty()) {
+    credit_bar_ =
+        credit_bar_of(" Marvol v2.0 * Pelwinthorpes * " + std::string(kTelephoneNumber) + " ");
+  } else {
+    // At least one half block on each side of the blanks around the name.
+    credit_bar_ = credit_bar_of(" " + codes_.as_text(board_name.substr(0, kBarWidth - 6)) + " ");
+  }
   first_page_break_line_ = " ";
   second_page_break_line_ = colour(0x0F) + std::string(codes_.pause());
   row_start_ = left_edge_ + colour(0x10) + kVertical + colour(0x13);
@@ -128,6 +132,27 @@ std::string PageLines::column_heading_line_of(std::string_view first_column) con
          colour(0x1F) + " Calls " + colour(0x10) + run(kHorizontal, 2) + colour(0x1F) + " Msgs " +
          colour(0x10) + run(kHorizontal, 3) + colour(0x1F) + " ULs " + colour(0x10) +
          run(kHorizontal, 3) + colour(0x1F) + " DLs " + colour(0x19) + kTopRight + right_edge_;
+}
+
+std::string PageLines::credit_bar_of(const std::string& text) const {
+  // The blocks at both ends take two of the 77 columns.
+  const std::size_t halves = kBarWidth - 2 - text.size();
+  return colour(0x0F) + kFullBlock + colour(0x78) + run(kLowerHalfBlock, halves / 2) +
+         colour(0x70) + text + colour(0x78) + run(kLowerHalfBlock, halves - halves / 2) +
+         colour(0x08) + kFullBlock;
+}
+
+std::string PageLines::message_line(std::string_view text) const {
+  // The edges and the box's two sides take eight of the 77 columns, a blank on each side two.
+  constexpr std::size_t kRoom = kBarWidth - 10;
+  const std::string shown = codes_.as_text(text.substr(0, kRoom));
+  return left_edge_ + colour(0x10) + kVertical + colour(0x1F) + " " + shown +
+         run(' ', kRoom - shown.size()) + " " + colour(0x19) + kVertical + right_edge_;
+}
+
+std::string PageLines::stamp_line(std::string_view stamp) const {
+  const std::string text = codes_.as_text(stamp.substr(0, kBarWidth));
+  return colour(0x07) + run(' ', (kBarWidth - text.size()) / 2) + text;
 }
 
 std::string PageLines::title_bar_of(std::string_view title) const {

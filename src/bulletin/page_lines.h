@@ -21,10 +21,23 @@ inline constexpr std::size_t kRowsPerPage = 15;
 // from rank 10000 on, whose rank field is wider (write_row_line()).
 inline constexpr std::size_t kBarWidth = 77;
 
+// What a bulletin's pages hold beside its rows, each shown as text in the form's host (no code
+// in it is obeyed); empty, the pages are as always.
+struct PageTexts {
+  // The credit bar's text in place of the fixed one (the board's name), cut to fit.
+  std::string board_name;
+  // A line after the last page ("1,931 callers in 705 towns, 2027-01-03").
+  std::string stamp;
+  // The lines one page holds in place of rows when there are none ("No callers counted:", why);
+  // none, a bulletin without rows has no page.
+  std::vector<std::string> no_rows;
+};
+
 // Every line of a page in one form, made once for a whole bulletin.
 class PageLines {
  public:
-  explicit PageLines(Dialect dialect);
+  // board_name, where given, stands in the credit bar in place of the fixed text.
+  explicit PageLines(Dialect dialect, std::string_view board_name = {});
 
   const DisplayCodes& codes() const { return codes_; }
 
@@ -48,6 +61,12 @@ class PageLines {
   std::string column_heading_line_of(std::string_view first_column) const;
   const std::string& bottom_border() const { return bottom_border_; }
   const std::string& credit_bar() const { return credit_bar_; }
+  // The line across both boxes that stands in place of rows on a page without any, holding
+  // text, cut to fit.
+  std::string message_line(std::string_view text) const;
+  // The line after the last page that holds stamp, centred under the bars and cut to their
+  // width.
+  std::string stamp_line(std::string_view stamp) const;
   // The two lines between one page and the next; the second holds the pause.
   const std::string& first_page_break_line() const { return first_page_break_line_; }
   const std::string& second_page_break_line() const { return second_page_break_line_; }
@@ -67,6 +86,8 @@ class PageLines {
 
  private:
   std::string colour(std::uint8_t attribute) const { return codes_.colour(attribute); }
+  // The credit bar around text (with its blanks), lower half blocks filling both sides.
+  std::string credit_bar_of(const std::string& text) const;
   // The town cell of list_line at cell, length bytes of it (22, or as far as a short line
   // reaches).
   void put_town_cell(char* cell, std::size_t length, std::string_view list_line) const;

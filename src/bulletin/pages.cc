@@ -55,25 +55,33 @@ template <class Rows>
 class PageWriter {
  public:
   PageWriter(platform::ReplacingTextWriter& bulletin, Rows& rows, std::uint64_t line_count,
-             Dialect dialect)
+             Dialect dialect, const PageTexts& texts)
       : bulletin_(bulletin),
         rows_(rows),
         line_count_(line_count),
-        lines_(dialect),
+        lines_(dialect, texts.board_name),
+        texts_(texts),
         title_bar_(lines_.title_bar()),
         column_heading_line_(lines_.column_heading_line()) {}
   // A bulletin of another list: its own title and the heading of its first column.
   PageWriter(platform::ReplacingTextWriter& bulletin, Rows& rows, std::uint64_t line_count,
-             Dialect dialect, std::string_view title, std::string_view first_column)
+             Dialect dialect, std::string_view title, std::string_view first_column,
+             const PageTexts& texts)
       : bulletin_(bulletin),
         rows_(rows),
         line_count_(line_count),
-        lines_(dialect),
+        lines_(dialect, texts.board_name),
+        texts_(texts),
         title_bar_(lines_.title_bar_of(title)),
         column_heading_line_(lines_.column_heading_line_of(first_column)) {}
 
   // Returns the number of pages written.
   std::uint64_t write_all() {
+    if (line_count_ == 0 && !texts_.no_rows.empty()) {
+      write_page(0, true);
+      write_stamp();
+      return 1;
+    }
     const std::uint64_t page_count = (line_count_ + kRowsPerPage - 1) / kRowsPerPage;
     for (std::uint64_t page = 1; page <= page_count; ++page) {
       const std::uint64_t rows = page * kRowsPerPage < line_count_
@@ -85,6 +93,7 @@ class PageWriter {
         write_line(lines_.second_page_break_line(), Shows::kNothing);
       }
     }
+    if (page_count != 0) write_stamp();
     return page_count;
   }
 
@@ -106,6 +115,10 @@ class PageWriter {
     ++lines_written_;
   }
 
+  void write_stamp() {
+    if (!texts_.stamp.empty()) write_line(lines_.stamp_line(texts_.stamp));
+  }
+
   void write_page(std::uint64_t rows, bool first_page) {
     const std::vector<std::string> top = lines_.page_top(first_page, title_bar_);
     for (std::size_t line = 0; line < top.size(); ++line) {
@@ -114,6 +127,9 @@ class PageWriter {
                  !first_page && line + 1 < top.size() ? Shows::kNothing : Shows::kSomething);
     }
     write_line(column_heading_line_);
+    if (rows == 0) {
+      for (const std::string& text : texts_.no_rows) write_line(lines_.message_line(text));
+    }
     for (std::uint64_t row = 0; row < rows; ++row) {
       ++rank_;
       const std::string_view line = rows_.next(rank_);
@@ -131,6 +147,7 @@ class PageWriter {
   Rows& rows_;
   std::uint64_t line_count_;
   const PageLines lines_;
+  const PageTexts texts_;
   const std::string title_bar_;
   const std::string column_heading_line_;
   std::uint64_t rank_ = 0;
@@ -141,7 +158,7 @@ class PageWriter {
 
 BulletinSummary write_bulletin_file(const std::string& bulletin_path,
                                     const std::string& second_list_path, std::uint64_t row_limit,
-                                    Dialect dialect) {
+                                    Dialect dialect, const PageTexts& texts) {
   require_directory_of(bulletin_path);
   platform::ReplacingTextWriter bulletin(bulletin_path);
   platform::LineReader list(second_list_path, platform::Links::kRefuse);
@@ -150,27 +167,29 @@ BulletinSummary write_bulletin_file(const std::string& bulletin_path,
   BulletinSummary summary;
   summary.rows = line_count;
   ListFileRows rows(list, line_count);
-  summary.pages = PageWriter<ListFileRows>(bulletin, rows, line_count, dialect).write_all();
+  summary.pages = PageWriter<ListFileRows>(bulletin, rows, line_count, dialect, texts).write_all();
   list.close();
   bulletin.commit();
   return summary;
 }
 
 BulletinSummary write_bulletin(const std::string& bulletin_path, Dialect dialect,
-                               std::uint64_t row_limit) {
-  return write_bulletin_file(bulletin_path, kSecondListFileName, row_limit, dialect);
+                               std::uint64_t row_limit, const PageTexts& texts) {
+  return write_bulletin_file(bulletin_path, kSecondListFileName, row_limit, dialect, texts);
 }
 
 BulletinSummary write_bulletin_of_lines(const std::string& path,
                                         const std::vector<std::string>& lines, Dialect dialect,
-                                        std::string_view title, std::string_view first_column) {
+                                        std::string_view title, std::string_view first_column,
+                                        const PageTexts& texts) {
   require_directory_of(path);
   platform::ReplacingTextWriter bulletin(path);
   GivenRows rows(lines);
   BulletinSummary summary;
   summary.rows = lines.size();
   summary.pages =
-      PageWriter<GivenRows>(bulletin, rows, lines.size(), dialect, title, first_column).write_all();
+      PageWriter<GivenRows>(bulletin, rows, lines.size(), dialect, title, first_column, texts)
+          .write_all();
   bulletin.commit();
   return summary;
 }

@@ -74,7 +74,7 @@ RegionFigures region_figures(const std::string& tally_path, survey::TallyText te
 }
 
 BulletinSummary write_regions_bulletin(const std::string& path, const RegionFigures& figures,
-                                       Dialect dialect) {
+                                       Dialect dialect, const PageTexts& texts) {
   std::vector<std::string> lines;
   for (const std::vector<RegionRow>* rows : {&figures.regions, &figures.countries}) {
     for (const RegionRow& row : *rows) lines.push_back(row_line(row.name, row.counts));
@@ -82,7 +82,7 @@ BulletinSummary write_regions_bulletin(const std::string& path, const RegionFigu
   if (figures.without_region.users != 0) {
     lines.push_back(row_line(kWithoutRegionRow, figures.without_region));
   }
-  return write_bulletin_of_lines(path, lines, dialect, "Callers by region", "Region");
+  return write_bulletin_of_lines(path, lines, dialect, "Callers by region", "Region", texts);
 }
 
 }  // namespace marvol::bulletin

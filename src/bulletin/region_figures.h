@@ -40,6 +40,6 @@ inline constexpr std::string_view kWithoutRegionRow = "(no region)";
 // of the towns' bulletin under its own title: the regions, then the countries, then the users
 // without a region, ranked on from one list to the next.
 BulletinSummary write_regions_bulletin(const std::string& path, const RegionFigures& figures,
-                                       Dialect dialect);
+                                       Dialect dialect, const PageTexts& texts = {});
 
 }  // namespace marvol::bulletin

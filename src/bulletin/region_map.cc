@@ -207,8 +207,9 @@ std::string not_on_map_line(const MapFigures& figures) {
   return users;
 }
 
-std::vector<std::string> map_lines(const MapFigures& figures, Dialect dialect) {
-  const PageLines page(dialect);
+std::vector<std::string> map_lines(const MapFigures& figures, Dialect dialect,
+                                   std::string_view board_name) {
+  const PageLines page(dialect, board_name);
   Canvas map(kMapRows);
   draw_tiles(map, figures);
   draw_legend(map, figures.steps);
@@ -224,11 +225,12 @@ std::vector<std::string> map_lines(const MapFigures& figures, Dialect dialect) {
   return lines;
 }
 
-void write_map_bulletin(const std::string& path, const std::string& tally_path, Dialect dialect) {
+void write_map_bulletin(const std::string& path, const std::string& tally_path, Dialect dialect,
+                        std::string_view board_name) {
   const MapFigures figures = map_figures(users_per_region(tally_path));
   require_directory_of(path);
   platform::ReplacingTextWriter map(path);
-  for (const std::string& line : map_lines(figures, dialect)) map.write_line(line);
+  for (const std::string& line : map_lines(figures, dialect, board_name)) map.write_line(line);
   map.commit();
 }
 

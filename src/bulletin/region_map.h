@@ -35,7 +35,8 @@ MapFigures map_figures(const UsersPerRegion& users);
 // the title bar, the map with its legend, the line of the users not on it and the credit bar; 23
 // lines (22 in WWIV's forms, whose clear starts the title bar's line), none wider than 77
 // columns.
-std::vector<std::string> map_lines(const MapFigures& figures, Dialect dialect = Dialect::kNative);
+std::vector<std::string> map_lines(const MapFigures& figures, Dialect dialect = Dialect::kNative,
+                                   std::string_view board_name = {});
 
 // Where a tile's first cell stands on the caller's screen in the native form, row and column
 // counted from 0 (the page header line is row 0): the label is the two cells after it, and the
@@ -46,10 +47,10 @@ struct ScreenCell {
 };
 ScreenCell tile_cell(const Tile& tile);
 
-// Writes the map bulletin of the tally file to path in the given form; an earlier file is
-// replaced only once the new one is complete.
+// Writes the map bulletin of the tally file to path in the given form, with board_name in its
+// credit bar where given; an earlier file is replaced only once the new one is complete.
 void write_map_bulletin(const std::string& path, const std::string& tally_path,
-                        Dialect dialect = Dialect::kNative);
+                        Dialect dialect = Dialect::kNative, std::string_view board_name = {});
 
 // The background colour of each step's tiles, and the colour of their labels.
 inline constexpr int kStepColours[MapSteps::kCount] = {1, 3, 2, 6, 4};

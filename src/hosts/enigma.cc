@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "hosts/config_values.h"
 #include "hosts/field_readers.h"
 #include "hosts/record_source.h"
 #include "platform/utf8_to_cp437.h"
@@ -56,6 +57,16 @@ std::unique_ptr<UserSource> open(const Host& host, const std::string& users_dire
   return std::make_unique<EnigmaSource>(host.find(host, users_directory, {}));
 }
 
+// The board's name is general.boardName of config/config.hjson, beside db/.
+const BoardNameFile kBoardNameFile{
+    .path = "../config/config.hjson",
+    .where = "general.boardName of config/config.hjson",
+    .read = [](std::string_view text) -> std::optional<std::string> {
+      const std::optional<std::string> name = hjson_string(text, {"general", "boardName"});
+      if (!name) return std::nullopt;
+      return platform::utf8_to_cp437(*name);
+    }};
+
 }  // namespace
 
 const Host kEnigmaHost{.kind = HostKind::kEnigma,
@@ -67,6 +78,7 @@ const Host kEnigmaHost{.kind = HostKind::kEnigma,
                        .form = "ansi",
                        .utf8_text = true,
                        .has_levels = false,
+                       .board_name = &kBoardNameFile,
                        .unreadable = unreadable,
                        .find = find_listed_file,
                        .open = open};

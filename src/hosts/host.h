@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,6 +52,19 @@ struct HostFile {
   bool locked_by_host = false;
 };
 
+// Where a host's own configuration names the board, and how the name is taken from it.
+struct BoardNameFile {
+  // From the users directory, put directly in front of it ("../../ctrl/main.ini").
+  const char* path = "";
+  // What in it names the board, for reasons and the help ("its name= line before any section").
+  const char* where = "";
+  // The name, in code page 437, from the file's text (at most kMostBoardNameFileBytes), or
+  // nothing where it names none.
+  std::optional<std::string> (*read)(std::string_view text) = nullptr;
+};
+
+inline constexpr std::size_t kMostBoardNameFileBytes = 1 << 20;
+
 struct Host {
   HostKind kind = HostKind::kNative;
   std::string_view name = {};   // as --host takes it
@@ -82,7 +96,13 @@ struct Host {
   // True where every record is a caller, screened only by its screening field (no deleted,
   // inactive or network accounts); what a file without a user holds, for the warning.
   bool every_record_a_caller = false;
+  // A run that counts nobody writes a page that says so and why, not a bulletin without a page
+  // (the native host's, unless --empty-page asks).
+  bool says_nobody_counted = true;
   std::string_view no_users = "holds no user";
+  // Where its own configuration names the board (--board-name host), or nullptr for a host
+  // whose configuration marvol does not read.
+  const BoardNameFile* board_name = nullptr;
   // Why this build cannot read the host's file, or "" when it can.
   std::string_view (*unreadable)() = nullptr;
   // The path of the host's users file in users_directory (put directly in front of its name);

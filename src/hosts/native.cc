@@ -61,6 +61,7 @@ const Host kNativeHost{.kind = HostKind::kNative,
                        .merges_towns = false,
                        .keeps_last_call = false,
                        .every_record_a_caller = true,
+                       .says_nobody_counted = false,
                        .no_users = "holds no whole 1024-byte record",
                        .find = find,
                        .open = open};

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "hosts/config_values.h"
 #include "hosts/field_readers.h"
 #include "hosts/field_writers.h"
 #include "hosts/user_source.h"
@@ -322,6 +323,13 @@ constexpr HostFile kFiles[] = {
      .largest_figure = 99'999},  // 5 digits
 };
 
+// The board's name is the name= line at the top of ctrl/main.ini, two directories above
+// data/user/.
+const BoardNameFile kBoardNameFile{
+    .path = "../../ctrl/main.ini",
+    .where = "the name= line before the first section of ctrl/main.ini",
+    .read = [](std::string_view text) { return ini_top_value(text, "name"); }};
+
 }  // namespace
 
 const Host kSynchronetHost{.kind = HostKind::kSynchronet,
@@ -332,6 +340,7 @@ const Host kSynchronetHost{.kind = HostKind::kSynchronet,
                            .location_width = kSynchronetLocationWidth,
                            .telephone_width = kSynchronetTelephoneWidth,
                            .form = "synchronet",
+                           .board_name = &kBoardNameFile,
                            .find = find_listed_file,
                            .open = open_record_file};
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "hosts/config_values.h"
 #include "hosts/field_readers.h"
 
 #include "hosts/field_writers.h"
@@ -106,6 +107,17 @@ constexpr HostFile kFiles[] = {{.name = kWwivUsersName,
                                 // An exclusive flock on every open, reads included.
                                 .locked_by_host = true}};
 
+// The board's name is config.systemname of config.json in the BBS directory, the one above the
+// data directory.
+const BoardNameFile kBoardNameFile{
+    .path = "../config.json",
+    .where = "config.systemname of config.json",
+    .read = [](std::string_view text) -> std::optional<std::string> {
+      const std::optional<std::string> name = hjson_string(text, {"config", "systemname"});
+      if (!name) return std::nullopt;
+      return platform::cp437_of_utf8_or_cp437(*name);
+    }};
+
 }  // namespace
 
 // WWIV asks for the city, state and country apart: it keeps no location text.
@@ -116,6 +128,7 @@ const Host kWwivHost{.kind = HostKind::kWwiv,
                      .files_help = "user.lst",
                      .telephone_width = wwiv::kTelephoneLength - 1,  // and its NUL
                      .form = "wwiv",
+                     .board_name = &kBoardNameFile,
                      .find = find_listed_file,
                      .open = open_record_file};
 

@@ -95,4 +95,13 @@ std::string_view utf8_within(std::string_view utf8, std::size_t size) {
   return utf8.substr(0, end);
 }
 
+std::string cp437_of_utf8_or_cp437(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::optional<Decoded> character = decode(text, at);
+    if (!character) return std::string(text);
+    at += character->length;
+  }
+  return utf8_to_cp437(text);
+}
+
 }  // namespace marvol::platform

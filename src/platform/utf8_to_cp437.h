@@ -20,4 +20,9 @@ std::string_view utf8_of_cp437_part(std::string_view utf8, std::size_t first, st
 // a broken sequence counting as one), so that no character is cut in two.
 std::string_view utf8_within(std::string_view utf8, std::size_t size);
 
+// text in code page 437: converted where it is UTF-8 throughout, kept as it is (bytes already of
+// code page 437) otherwise. For a text that may come either way: a name the sysop typed, a
+// host's configuration.
+std::string cp437_of_utf8_or_cp437(std::string_view text);
+
 }  // namespace marvol::platform

@@ -6,6 +6,7 @@
 #include "hosts/host.h"
 #include "platform/arguments.h"
 #include "platform/ascii_case.h"
+#include "platform/utf8_to_cp437.h"
 
 namespace marvol::run {
 namespace {
@@ -185,6 +186,20 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
         return wrong("'--export-regions' needs a name ending in .csv, not " + quoted(*path));
       }
       options.regions_export = std::string(*path);
+    } else if (name == "--board-name") {
+      if (options.board_name || options.board_name_from_host) {
+        return wrong("'--board-name' is given twice");
+      }
+      const std::optional<std::string_view> text = take_value();
+      if (!text || text->empty()) return wrong("'--board-name' needs the board's name, or host");
+      if (*text == "host") {
+        options.board_name_from_host = true;
+      } else {
+        options.board_name = platform::cp437_of_utf8_or_cp437(*text);
+      }
+    } else if (name == "--stamp" || name == "--empty-page") {
+      if (value) return wrong(quoted(name) + " takes no value");
+      (name == "--stamp" ? options.stamp : options.empty_page) = true;
     } else {
       return wrong("unexpected argument " + quoted(argument));
     }
@@ -195,6 +210,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
                  names_of_hosts([](const survey::Host& other) { return other.keeps_last_call; }) +
                  ": the " + std::string(host.name) + " " + std::string(host.files_help) +
                  " keeps no last call");
+  }
+  if (const survey::Host& host = survey::host_of(options.host.value_or(survey::HostKind::kNative));
+      options.board_name_from_host && host.board_name == nullptr) {
+    return wrong("'--board-name host' needs --host " +
+                 names_of_hosts([](const survey::Host& other) { return other.board_name; }) +
+                 ": the " + std::string(host.name) + " host keeps no board name marvol reads");
   }
   // A mark asked for and no CSV file to put it in is most likely a mistyped export name.
   if (options.csv_bom &&

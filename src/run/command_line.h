@@ -52,6 +52,14 @@ struct Options {
   // and a CSV file the same lists are exported to.
   std::optional<std::string> regions_base_name;
   std::optional<std::string> regions_export;
+  // The board's name in the credit bars in place of the fixed text (--board-name TEXT, in code
+  // page 437), or the name the host's own configuration gives (--board-name host).
+  std::optional<std::string> board_name;
+  bool board_name_from_host = false;
+  // A line after the last page of the bulletin and the regions with the run's date and totals.
+  bool stamp = false;
+  // A run that counts nobody writes one page that says so, also for the native host.
+  bool empty_page = false;
 };
 
 inline constexpr std::uint32_t kMaxSinceDays = 36'500;

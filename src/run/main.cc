@@ -28,6 +28,7 @@ constexpr const char* kUsage =
     "              [--merge-spellings|--keep-spellings]\n"
     "              [--region-from-board|--no-region-from-board]\n"
     "              [--regions FILE] [--export-regions FILE.csv]\n"
+    "              [--board-name TEXT|host] [--stamp] [--empty-page]\n"
     "              [--export FILE.csv|FILE.json]... [--csv-bom] [--log FILE]\n"
     "       marvol --help | --version\n";
 
@@ -84,6 +85,14 @@ constexpr const char* kHelpAfterHosts =
     "               extension appended); JSON exports then hold them too\n"
     "  --export-regions FILE.csv\n"
     "               also write those figures as comma-separated values\n"
+    "  --board-name TEXT\n"
+    "               the board's name in the credit bars instead of the fixed\n"
+    "               text; 'host' takes it from the host's own configuration\n"
+    "               beside the users directory (not native)\n"
+    "  --stamp      a last line with the date and the totals (\"1,931 callers in\n"
+    "               705 towns, 2027-01-03\")\n"
+    "  --empty-page a run that counts nobody writes one page saying why, not an\n"
+    "               empty bulletin; by default for all but native\n"
     "  --map FILE   also write a map of the users per state and province, a\n"
     "               second bulletin, to FILE (the bulletin's extension appended)\n"
     "  --dialect NAME\n"

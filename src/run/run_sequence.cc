@@ -13,6 +13,7 @@
 #include "bulletin/ranked_list.h"
 #include "bulletin/region_figures.h"
 #include "bulletin/region_map.h"
+#include "hosts/board_name.h"
 #include "hosts/native_users_file.h"
 #include "hosts/user_source.h"
 #include "platform/cores.h"
@@ -29,6 +30,7 @@
 #include "run/configuration.h"
 #include "run/exports.h"
 #include "run/kept_apart.h"
+#include "run/page_texts.h"
 #include "tally/survey.h"
 #include "tally/tally_file.h"
 #include "tally/town_merge.h"
@@ -311,10 +313,19 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   const std::string users_path = survey::find_host_users_file(
       host, configuration.users_directory, {line_2_hint, survey::other_host_hint});
   files.add_input({users_path, users_path, "the users file (" + users_path + ")"});
+  if (options.board_name_from_host) {
+    const std::string path = survey::board_name_path(host, configuration.users_directory);
+    files.add_input(
+        {path, path, "the " + std::string(host.name) + " configuration (" + path + ")"});
+  }
   // Before any file is touched: no output may destroy an input or another output, and the log
   // may be none of them.
   files.refuse_any_misplaced();
   run_files.log.open(files);
+  bulletin::PageTexts page_texts;
+  page_texts.board_name = options.board_name_from_host
+                              ? survey::read_board_name(host, configuration.users_directory)
+                              : options.board_name.value_or("");
   std::size_t next_output = 0;
   // A run that was killed while it wrote the bulletin left its temporary file; this run holds
   // the lock, so no run of this directory is writing one now.
@@ -360,6 +371,13 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
     for (const std::string& warning : merged->warnings) warn(warning);
     platform::step_done("towns merged");
   }
+  if (options.stamp) {
+    page_texts.stamp =
+        stamp_text(survey.users_counted, merged ? merged->towns : survey.towns, run_time);
+  }
+  if (survey.users_counted == 0 && (host.says_nobody_counted || options.empty_page)) {
+    page_texts.no_rows = nobody_counted_lines(survey, host, options.since_days);
+  }
   in_step("ordering the towns", [dialect, tally_text] {
     bulletin::build_ranked_list(bulletin::DisplayCodes(dialect).at_signs(), tally_text);
   });
@@ -372,15 +390,17 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
     files.refuse_misplaced(next_output++);
     bulletin = in_step("writing the bulletin", [&] {
       return bulletin::write_bulletin(file.path, file.form,
-                                      options.top.value_or(bulletin::kAllRows));
+                                      options.top.value_or(bulletin::kAllRows), page_texts);
     });
   }
   platform::step_done("bulletin written and put in place");
   // After the bulletin: a map that cannot be written leaves the bulletin complete.
   for (const OutputFile& file : paths.map) {
     files.refuse_misplaced(next_output++);
-    in_step("writing the map",
-            [&] { bulletin::write_map_bulletin(file.path, survey::kTallyFileName, file.form); });
+    in_step("writing the map", [&] {
+      bulletin::write_map_bulletin(file.path, survey::kTallyFileName, file.form,
+                                   page_texts.board_name);
+    });
   }
   // The figures per region, where asked for: the JSON exports then hold them too.
   std::optional<bulletin::RegionFigures> regions;
@@ -392,7 +412,7 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   for (const OutputFile& file : paths.regions) {
     files.refuse_misplaced(next_output++);
     in_step("writing the regions bulletin",
-            [&] { bulletin::write_regions_bulletin(file.path, *regions, file.form); });
+            [&] { bulletin::write_regions_bulletin(file.path, *regions, file.form, page_texts); });
   }
   const bulletin::RunFacts facts{run_time, area_codes};
   const bulletin::ByteOrderMark csv_mark =
