@@ -6,6 +6,7 @@
 #include "distributions.h"
 #include "host_files.h"
 #include "location_spellings.h"
+#include "mystic_texts.h"
 #include "towns.h"
 
 namespace marvol::tools {
@@ -24,7 +25,9 @@ std::uint32_t figure_limit(const Options& options) {
   return static_cast<std::uint32_t>(written_file(options).largest_figure);
 }
 
-std::int64_t sysop_level(HostKind host) { return host == HostKind::kWwiv ? 255 : 90; }
+std::int64_t sysop_level(HostKind host) {
+  return host == HostKind::kWwiv || host == HostKind::kMystic ? 255 : 90;
+}
 
 // The excluded value for a few percent, usual levels for the rest (never the excluded value).
 std::int64_t host_level(Random& random, const Options& options) {
@@ -38,10 +41,14 @@ std::int64_t host_level(Random& random, const Options& options) {
 HostUser::Status host_status(Random& random, HostKind host) {
   const std::uint64_t roll = random.below(1000);
   if (roll < 30) return HostUser::Status::kDeleted;
-  if (roll < 60) return HostUser::Status::kInactive;
-  if (roll < 70 && host == HostKind::kSynchronet) return HostUser::Status::kNetwork;
+  if (roll < 60) return HostUser::Status::kInactive;  // Mystic: kept out of caller statistics
+  if (roll < 70 && (host == HostKind::kSynchronet || host == HostKind::kMystic)) {
+    return HostUser::Status::kNetwork;  // Mystic: a QWK network account
+  }
   if (roll < 80 && host == HostKind::kEnigma) return HostUser::Status::kDisabled;
-  if (roll < 90 && host == HostKind::kEnigma) return HostUser::Status::kLocked;
+  if (roll < 90 && (host == HostKind::kEnigma || host == HostKind::kMystic)) {
+    return HostUser::Status::kLocked;  // still a caller
+  }
   return HostUser::Status::kActive;
 }
 
@@ -76,6 +83,19 @@ void wwiv_place(Random& random, const Town& town, HostUser& user) {
   user.country = roll < 200 ? "" : region->canadian ? "CAN" : "USA";
 }
 
+// Mystic keeps the City as the sysop's name format shapes it, and the home telephone, which
+// most give, as its "USA phone" setting keeps it (digits and dashes) or as typed, upper-cased.
+void mystic_texts(Random& random, const Town& town, HostUser& user) {
+  const std::uint64_t format = random.below(100);
+  user.location = mystic_name_format(user.location, format < 55   ? MysticNameFormat::kAsTyped
+                                                    : format < 80 ? MysticNameFormat::kProper
+                                                    : format < 95 ? MysticNameFormat::kUpper
+                                                                  : MysticNameFormat::kLower);
+  if (random.chance(250)) return;  // no telephone
+  const std::string typed = telephone_text(random, town.area_code);
+  user.telephone = random.chance(200) ? mystic_free_phone(typed) : mystic_usa_phone(typed);
+}
+
 }  // namespace
 
 GeneratedSummary generate_host_users(const Options& options, const HostUserSink& sink) {
@@ -103,6 +123,7 @@ GeneratedSummary generate_host_users(const Options& options, const HostUserSink&
       if (options.host == HostKind::kSynchronet && random.chance(250)) {
         user.telephone = telephone_text(random, town.area_code);
       }
+      if (options.host == HostKind::kMystic) mystic_texts(random, town, user);
     }
     host_figures(random, limit, user);
     if (!random.chance(60)) {

@@ -38,7 +38,7 @@ const survey::HostFile* user_dat_file(const survey::Host& host) {
   return nullptr;
 }
 
-// "native|synchronet|wwiv|enigma".
+// "native|synchronet|wwiv|enigma|mystic".
 std::string host_choices() {
   std::string choices;
   for (const survey::Host* host : survey::hosts()) {
@@ -138,7 +138,8 @@ std::string usage_text() {
          "                  [--excluded N] [--area-codes 1996|current]\n"
          "                  [--host " +
          host_choices() +
-         "] [--user-dat] [--now T]\n"
+         "]\n"
+         "                  [--user-dat] [--now T]\n"
          "       make-users --help | --version\n";
 }
 

@@ -53,7 +53,8 @@ std::string_view unreadable() {
                              "ENiGMA\u00bd's user.sqlite3";
 }
 
-std::unique_ptr<UserSource> open(const Host& host, const std::string& users_directory) {
+std::unique_ptr<UserSource> open(const Host& host, const std::string& users_directory,
+                                 const HostOptionValues&) {
   return std::make_unique<EnigmaSource>(host.find(host, users_directory, {}));
 }
 

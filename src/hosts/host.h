@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,13 +21,24 @@
 // make-users) is read from the row; nothing else switches over hosts.
 namespace marvol::survey {
 
-enum class HostKind { kNative, kSynchronet, kWwiv, kEnigma };
+enum class HostKind { kNative, kSynchronet, kWwiv, kEnigma, kMystic };
 
 class UserSource;
 
 // Something more a reason can say about a users directory that holds no users file ("it looks
 // like --host wwiv: ..."), or "" when it has nothing to say.
 using MissingUsersFileHint = std::function<std::string(const std::string& users_directory)>;
+
+// An option of marvol's command line that one host's reading takes ("--mystic-records PATH");
+// given with another host, it is bad use of the command line.
+struct HostOption {
+  std::string_view name;   // without its dashes
+  std::string_view value;  // what it takes, for the help ("PATH")
+  std::string_view help;   // what it does, for the help
+};
+
+// The host options given on the command line: each value by its option's name.
+using HostOptionValues = std::map<std::string, std::string, std::less<>>;
 
 // One file a host keeps its users in: its name and, for a file of fixed-length lines or
 // records, their layout, how one is taken apart and how one is written.
@@ -39,7 +51,9 @@ struct HostFile {
   // Sets the whole of record for the user numbered from 1 whose bytes are given, with one
   // assignment: a record cleared first, or returned and copied, is cleared and copied with
   // string instructions that cost a third of a user.tab line's time (docs/performance.md).
-  void (*decode)(const char* bytes, std::uint64_t number, HostRecord& record) = nullptr;
+  // layout is the file's layout below.
+  void (*decode)(const char* bytes, std::uint64_t number, const void* layout,
+                 HostRecord& record) = nullptr;
   // Writes user as one line or record of record_length bytes (make-users, the tests).
   void (*encode)(const HostUser& user, char* record) = nullptr;
   // The levels the file's level field holds.
@@ -50,6 +64,12 @@ struct HostFile {
   // The host takes an exclusive lock on the file while it uses it: it is read under a shared
   // one, taken within a few seconds (platform/shared_lock.h) or the run fails saying so.
   bool locked_by_host = false;
+  // Where decode finds the fields, for a host whose layout is found when the file is opened
+  // (Mystic's, from the install's declarations); nullptr where the decoder knows it.
+  const void* layout = nullptr;
+  // A file the host keeps in the directory above the users directory ("mystic.dat"), which
+  // tells its users file from another host's of the same name; nullptr where the name does.
+  const char* beside = nullptr;
 };
 
 // Where a host's own configuration names the board, and how the name is taken from it.
@@ -103,6 +123,8 @@ struct Host {
   // Where its own configuration names the board (--board-name host), or nullptr for a host
   // whose configuration marvol does not read.
   const BoardNameFile* board_name = nullptr;
+  // The command-line options only this host takes.
+  std::span<const HostOption> options = {};
   // Why this build cannot read the host's file, or "" when it can.
   std::string_view (*unreadable)() = nullptr;
   // The path of the host's users file in users_directory (put directly in front of its name);
@@ -110,9 +132,10 @@ struct Host {
   std::string (*find)(const Host& host, const std::string& users_directory,
                       const std::vector<MissingUsersFileHint>& more_hints) = nullptr;
   // Opens the host's users file in users_directory (put directly in front of its name) for
-  // the survey; a file that is not there is a failure.
-  std::unique_ptr<UserSource> (*open)(const Host& host,
-                                      const std::string& users_directory) = nullptr;
+  // the survey, with the values given for the host's options; a file that is not there is a
+  // failure.
+  std::unique_ptr<UserSource> (*open)(const Host& host, const std::string& users_directory,
+                                      const HostOptionValues& options) = nullptr;
 };
 
 // Every host, the native one first.
@@ -120,7 +143,7 @@ std::span<const Host* const> hosts();
 const Host& host_of(HostKind kind);
 // The host --host names, or nullptr.
 const Host* host_named(std::string_view name);
-// "native, synchronet, wwiv or enigma".
+// "native, synchronet, wwiv, enigma or mystic".
 std::string host_names();
 
 }  // namespace marvol::survey

@@ -1,5 +1,6 @@
 #include "hosts/enigma.h"
 #include "hosts/host.h"
+#include "hosts/mystic.h"
 #include "hosts/native.h"
 #include "hosts/synchronet.h"
 #include "hosts/wwiv.h"
@@ -8,7 +9,8 @@ namespace marvol::survey {
 namespace {
 
 // The table itself: a new host is one more row here, after its file pair.
-const Host* const kHosts[] = {&kNativeHost, &kSynchronetHost, &kWwivHost, &kEnigmaHost};
+const Host* const kHosts[] = {&kNativeHost, &kSynchronetHost, &kWwivHost, &kEnigmaHost,
+                              &kMysticHost};
 
 }  // namespace
 

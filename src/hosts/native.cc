@@ -4,6 +4,7 @@
 
 #include "hosts/native_record.h"
 #include "platform/failure.h"
+#include "platform/file_system.h"
 
 namespace marvol::survey {
 
@@ -38,14 +39,33 @@ std::string NativeSource::reason_for(std::uint64_t n) const {
 
 namespace {
 
+// USERS.DAT is found in any case, so a Mystic board's users.dat, of other records, would be read
+// as the native host's: another host's file, told by the file it keeps above (mystic.dat), is
+// refused instead.
+std::string not_another_hosts(std::string path, const std::string& users_directory) {
+  for (const Host* host : hosts()) {
+    for (const HostFile& file : host->files) {
+      if (file.beside == nullptr || path != users_directory + file.name) continue;
+      const std::string beside = users_directory + "../" + file.beside;
+      if (platform::path_kind(beside) == platform::PathKind::kMissing) continue;
+      throw Failure(path + ": this is " + std::string(host->board) + "'s users file (" + beside +
+                    " is there), not the native host's USERS.DAT: run with --host " +
+                    std::string(host->name));
+    }
+  }
+  return path;
+}
+
 constexpr HostFile kFiles[] = {{.name = kUsersFileName, .record_length = kUserRecordLength}};
 
 std::string find(const Host&, const std::string& users_directory,
                  const std::vector<MissingUsersFileHint>& more_hints) {
-  return find_users_file(users_directory, more_hints);
+  return not_another_hosts(find_users_file(users_directory, more_hints), users_directory);
 }
 
-std::unique_ptr<UserSource> open(const Host&, const std::string& users_directory) {
+std::unique_ptr<UserSource> open(const Host&, const std::string& users_directory,
+                                 const HostOptionValues&) {
+  not_another_hosts(find_users_file(users_directory, {}), users_directory);
   return std::make_unique<NativeSource>(users_directory);
 }
 

@@ -55,7 +55,8 @@ std::string find_listed_file(const Host& host, const std::string& users_director
   throw Failure(reason);
 }
 
-std::unique_ptr<UserSource> open_record_file(const Host& host, const std::string& users_directory) {
+std::unique_ptr<UserSource> open_record_file(const Host& host, const std::string& users_directory,
+                                             const HostOptionValues&) {
   const std::string path = host.find(host, users_directory, {});
   const TextWidths widths{.location = host.location_width, .telephone = host.telephone_width};
   for (const HostFile& file : host.files) {
@@ -71,15 +72,17 @@ std::string find_host_users_file(const Host& host, const std::string& users_dire
   return host.find(host, users_directory, more_hints);
 }
 
-std::unique_ptr<UserSource> open_user_source(const Host& host, const std::string& users_directory) {
-  return host.open(host, users_directory);
+std::unique_ptr<UserSource> open_user_source(const Host& host, const std::string& users_directory,
+                                             const HostOptionValues& options) {
+  return host.open(host, users_directory, options);
 }
 
 std::string other_host_hint(const std::string& users_directory) {
   for (const Host* host : hosts()) {
     if (host->board.empty()) continue;  // the native host is the default, never a hint
     for (const HostFile& file : host->files) {
-      if (there(users_directory + file.name)) {
+      if (there(users_directory + file.name) &&
+          (file.beside == nullptr || there(users_directory + "../" + file.beside))) {
         return std::string("it holds ") + file.name + ", as " + std::string(host->board) +
                " does: run with --host " + std::string(host->name);
       }

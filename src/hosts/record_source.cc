@@ -13,8 +13,9 @@
 
 namespace marvol::survey {
 
-RecordSource::RecordSource(std::string path, const HostFile& file, const TextWidths& widths)
-    : layout_(file), widths_(widths) {
+RecordSource::RecordSource(std::string path, const HostFile& file, const TextWidths& widths,
+                           std::shared_ptr<const void> layout_owner)
+    : layout_(file), layout_owner_(std::move(layout_owner)), widths_(widths) {
   path_ = std::move(path);
   // Through links only where each belongs to the running user or root, as the native file.
   file_.emplace(path_, layout_.record_length, platform::OpenMode::kRead,
@@ -45,7 +46,7 @@ std::size_t RecordSource::read(std::uint64_t first, std::size_t count, const Rea
   const PostalRegions& regions = postal_regions(rules.area_codes);
   HostRecord record;
   for (std::size_t i = 0; i < got; ++i) {
-    layout_.decode(space + i * layout_.record_length, first + i, record);
+    layout_.decode(space + i * layout_.record_length, first + i, layout_.layout, record);
     take_host_user(record, rules, regions, widths_, users[i]);
   }
   return got;

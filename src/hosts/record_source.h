@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@ namespace marvol::survey {
 class RecordSource final : public UserSource {
  public:
   // The file at path, of file's layout; widths are the host's free text fields'.
-  RecordSource(std::string path, const HostFile& file, const TextWidths& widths);
+  // layout_owner keeps file.layout while the source lives, where the opening found it.
+  RecordSource(std::string path, const HostFile& file, const TextWidths& widths,
+               std::shared_ptr<const void> layout_owner = nullptr);
 
   std::size_t space_for(std::size_t count) const override { return count * layout_.record_length; }
   std::size_t read(std::uint64_t first, std::size_t count, const ReadingRules& rules, char* space,
@@ -31,6 +34,7 @@ class RecordSource final : public UserSource {
 
  private:
   HostFile layout_;
+  std::shared_ptr<const void> layout_owner_;
   TextWidths widths_;
   std::optional<platform::RecordFile> file_;
 };

@@ -297,10 +297,10 @@ void encode_synchronet_record(const HostUser& user, char* record) {
 
 namespace {
 
-void decode_tab_line(const char* bytes, std::uint64_t number, HostRecord& user) {
+void decode_tab_line(const char* bytes, std::uint64_t number, const void*, HostRecord& user) {
   read_synchronet_line(bytes, number, user);
 }
-void decode_dat_record(const char* bytes, std::uint64_t, HostRecord& user) {
+void decode_dat_record(const char* bytes, std::uint64_t, const void*, HostRecord& user) {
   read_synchronet_record(bytes, user);
 }
 

@@ -107,15 +107,17 @@ class UserSource {
 std::string find_host_users_file(const Host& host, const std::string& users_directory,
                                  const std::vector<MissingUsersFileHint>& more_hints = {});
 
-// That file, opened for the survey.
-std::unique_ptr<UserSource> open_user_source(const Host& host, const std::string& users_directory);
+// That file, opened for the survey, with the values given for the host's options.
+std::unique_ptr<UserSource> open_user_source(const Host& host, const std::string& users_directory,
+                                             const HostOptionValues& options = {});
 
 // For the rows of hosts whose files are listed there: the first of host.files in the users
 // directory (see find_host_users_file()), and that file opened as lines or records of its
 // layout.
 std::string find_listed_file(const Host& host, const std::string& users_directory,
                              const std::vector<MissingUsersFileHint>& more_hints);
-std::unique_ptr<UserSource> open_record_file(const Host& host, const std::string& users_directory);
+std::unique_ptr<UserSource> open_record_file(const Host& host, const std::string& users_directory,
+                                             const HostOptionValues& options);
 
 // For a users directory without the users file looked for: which --host its files look like
 // ("it holds user.tab, as a Synchronet board does: run with --host synchronet"), or "" when none.

@@ -94,7 +94,9 @@ void encode_wwiv_record(const HostUser& user, char* record) {
 
 namespace {
 
-void decode(const char* bytes, std::uint64_t, HostRecord& user) { read_wwiv_record(bytes, user); }
+void decode(const char* bytes, std::uint64_t, const void*, HostRecord& user) {
+  read_wwiv_record(bytes, user);
+}
 
 constexpr HostFile kFiles[] = {{.name = kWwivUsersName,
                                 .record_length = kWwivRecordLength,

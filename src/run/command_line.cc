@@ -52,7 +52,34 @@ std::string names_of_hosts(Has has) {
   return text;
 }
 
+// The host whose option "--name" is, with the option, or nothing.
+std::optional<std::pair<const survey::Host*, const survey::HostOption*>> host_option_named(
+    std::string_view name) {
+  for (const survey::Host* host : survey::hosts()) {
+    for (const survey::HostOption& option : host->options) {
+      if (name.substr(0, 2) == "--" && name.substr(2) == option.name) {
+        return std::pair{host, &option};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::string host_options_help(std::size_t indent, std::size_t width) {
+  std::string text;
+  for (const survey::Host* host : survey::hosts()) {
+    for (const survey::HostOption& option : host->options) {
+      text += std::string(indent, ' ') + "--" + std::string(option.name) + " " +
+              std::string(option.value) + "\n" +
+              platform::wrapped_words(
+                  "with --host " + std::string(host->name) + ": " + std::string(option.help),
+                  indent + 13, width);
+    }
+  }
+  return text;
+}
 
 std::string host_help(std::size_t indent, std::size_t width) {
   std::string text = "the host whose users are read from the users directory:";
@@ -200,8 +227,26 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
     } else if (name == "--stamp" || name == "--empty-page") {
       if (value) return wrong(quoted(name) + " takes no value");
       (name == "--stamp" ? options.stamp : options.empty_page) = true;
+    } else if (const auto host_option = host_option_named(name)) {
+      const std::string option_name(host_option->second->name);
+      if (options.host_options.count(option_name) != 0) {
+        return wrong(quoted(name) + " is given twice");
+      }
+      const std::optional<std::string_view> text = take_value();
+      if (!text || text->empty()) {
+        return wrong(quoted(name) + " needs " + std::string(host_option->second->value));
+      }
+      options.host_options[option_name] = std::string(*text);
     } else {
       return wrong("unexpected argument " + quoted(argument));
+    }
+  }
+  const survey::Host& chosen = survey::host_of(options.host.value_or(survey::HostKind::kNative));
+  for (const auto& [option_name, option_value] : options.host_options) {
+    const auto host_option = host_option_named("--" + option_name);
+    if (host_option && host_option->first != &chosen) {
+      return wrong("'--" + option_name + "' is for --host " +
+                   std::string(host_option->first->name) + ", not " + std::string(chosen.name));
     }
   }
   if (const survey::Host& host = survey::host_of(options.host.value_or(survey::HostKind::kNative));

@@ -60,6 +60,8 @@ struct Options {
   bool stamp = false;
   // A run that counts nobody writes one page that says so, also for the native host.
   bool empty_page = false;
+  // The values of the host's own options (the host table's), by name.
+  survey::HostOptionValues host_options;
 };
 
 inline constexpr std::uint32_t kMaxSinceDays = 36'500;
@@ -77,8 +79,12 @@ struct ParsedCommandLine {
 // native host.
 std::string host_help(std::size_t indent, std::size_t width);
 
+// The lines of the help for the options only one host takes: each "--name VALUE" at indent,
+// then what it does on the lines below, 13 columns further in (the other options' column).
+std::string host_options_help(std::size_t indent, std::size_t width);
+
 // args are the arguments after the program name. The run's options combine in any order, a
-// value either as the next argument or after "=".
+// value either as the next argument or after "=". An option of a host's own is for that host.
 ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args);
 
 }  // namespace marvol::run

@@ -281,13 +281,21 @@ TEST(CommandLine, BadLinesSayWhy) {
       {{"--csv-bom=yes", "--export", "a.csv"}, "'--csv-bom' takes no value"},
       {{"--csv-bom"}, "'--csv-bom' needs an --export FILE.csv"},
       {{"--csv-bom", "--export", "a.json"}, "'--csv-bom' needs an --export FILE.csv"},
-      {{"--host"}, "'--host' needs a host: native, synchronet, wwiv or enigma"},
-      {{"--host="}, "'--host' takes native, synchronet, wwiv or enigma, not ''"},
+      {{"--host"}, "'--host' needs a host: native, synchronet, wwiv, enigma or mystic"},
+      {{"--host="}, "'--host' takes native, synchronet, wwiv, enigma or mystic, not ''"},
       {{"--host", "Synchronet"},
-       "'--host' takes native, synchronet, wwiv or enigma, not 'Synchronet'"},
-      {{"--host", "mystic"}, "'--host' takes native, synchronet, wwiv or enigma, not 'mystic'"},
+       "'--host' takes native, synchronet, wwiv, enigma or mystic, not 'Synchronet'"},
+      {{"--host", "renegade"},
+       "'--host' takes native, synchronet, wwiv, enigma or mystic, not 'renegade'"},
+      {{"--mystic-records", "r.112"}, "'--mystic-records' is for --host mystic, not native"},
+      {{"--host", "wwiv", "--mystic-version=1.10"},
+       "'--mystic-version' is for --host mystic, not wwiv"},
+      {{"--host", "mystic", "--mystic-records"}, "'--mystic-records' needs PATH"},
+      {{"--host", "mystic", "--mystic-records=a", "--mystic-records", "b"},
+       "'--mystic-records' is given twice"},
       {{"--host", "wwiv", "--host=wwiv"}, "'--host' is given twice"},
-      {{"--host", "--since"}, "'--host' takes native, synchronet, wwiv or enigma, not '--since'"},
+      {{"--host", "--since"},
+       "'--host' takes native, synchronet, wwiv, enigma or mystic, not '--since'"},
       {{"--host", "wwiv", "--since"}, "'--since' needs a number of days"},
       {{"--host", "wwiv", "--since", "0"},
        "'--since' needs a whole number of days from 1 to 36500, not '0'"},
@@ -308,10 +316,12 @@ TEST(CommandLine, BadLinesSayWhy) {
       {{"--export-regions="}, "'--export-regions' needs a file name"},
       // The native users file keeps no last call.
       {{"--since", "30"},
-       "'--since' needs --host synchronet, wwiv or enigma: the native USERS.DAT keeps no last "
+       "'--since' needs --host synchronet, wwiv, enigma or mystic: the native USERS.DAT keeps no "
+       "last "
        "call"},
       {{"--host", "native", "--since", "30"},
-       "'--since' needs --host synchronet, wwiv or enigma: the native USERS.DAT keeps no last "
+       "'--since' needs --host synchronet, wwiv, enigma or mystic: the native USERS.DAT keeps no "
+       "last "
        "call"},
   };
   for (const auto& c : cases) {

@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
   const marvol::run::Options& options = *parsed.options;
   if (options.action == marvol::run::Options::Action::kHelp) {
     // The --host paragraph's first line follows the option's name.
-    const std::string hosts = "  --host KIND  " + marvol::run::host_help(15, 75).substr(15);
+    const std::string hosts = "  --host KIND  " + marvol::run::host_help(15, 75).substr(15) +
+                              marvol::run::host_options_help(2, 75);
     std::printf("%s%s%s%s%s\nExample configuration: %s\n", kUsage, kHelp, hosts.c_str(),
                 kHelpAfterHosts, marvol::platform::manual_reference("marvol").c_str(),
                 marvol::platform::example_configuration_path().c_str());

@@ -353,7 +353,8 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
       .area_codes = area_codes,
       .count_width = count_width,
       .other_work_files = {bulletin::kFirstListFileName, bulletin::kSecondListFileName},
-      .oldest_call = oldest_call(run_time, options.since_days)});
+      .oldest_call = oldest_call(run_time, options.since_days),
+      .host_options = options.host_options});
   for (const std::string& warning : survey_warnings(survey, host)) warn(warning);
   platform::step_done("survey's memory given back");
   one_run_at_a_time.confirm();

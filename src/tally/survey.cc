@@ -597,7 +597,8 @@ TallyOutcome tally_users(const UserSource& users, TallyFile& tally, const Readin
 }  // namespace
 
 SurveySummary run_survey(const SurveyInputs& inputs) {
-  const std::unique_ptr<UserSource> source = open_user_source(*inputs.host, inputs.users_directory);
+  const std::unique_ptr<UserSource> source =
+      open_user_source(*inputs.host, inputs.users_directory, inputs.host_options);
   const UserSource& users = *source;
   // The host's file is only ever read: one that is a work file, reached through a link, would be
   // emptied.

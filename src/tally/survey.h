@@ -31,6 +31,7 @@ struct SurveyInputs {
   std::vector<std::string> other_work_files;
   // Only users whose last call is at this Unix time or later count (hosts that keep it).
   std::optional<std::int64_t> oldest_call;
+  HostOptionValues host_options;  // given for the host's own options
 };
 
 // Warnings about single records of the users file, in record order: the first kShown kept
