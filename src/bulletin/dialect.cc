@@ -1,6 +1,7 @@
 #include "bulletin/dialect.h"
 
 #include <array>
+#include <string_view>
 
 #include "bulletin/utf8_text.h"
 
@@ -10,7 +11,7 @@ enum class ColourCodes { kAtX, kSgr, kPipe };
 
 // Which caller bytes a host would obey as the start of a code, besides the control bytes and
 // "@" the list lines already show as "?".
-enum class CallerCodes { kNone, kSynchronetPipes, kEnigmaPercent, kWwivPipes };
+enum class CallerCodes { kNone, kSynchronetPipes, kEnigmaPercent, kWwivPipes, kMysticPipes };
 
 // How a host pages a file, where that decides which lines must show nothing.
 enum class Paging { kByPageCodes, kEnigmaPageBreak };
@@ -36,7 +37,7 @@ namespace {
 
 // ANSI's clear is "ESC[2J" alone: BBS terminals home the cursor with it, and a file that
 // positions the cursor itself is shown by ENiGMA½ as one page, whatever its menu asks.
-constexpr std::array<DialectSpelling, 5> kSpellings = {{
+constexpr std::array<DialectSpelling, 7> kSpellings = {{
     {Dialect::kNative, "native", true, ".BBS", ColourCodes::kAtX, "", "@MOREON@@BREAKON@@CLS@",
      "@MOREON@@BREAKON@@CLS@", true, "@MORE@", CallerCodes::kNone, AtSigns::kShownAsQuestionMarks,
      false, Paging::kByPageCodes},
@@ -49,9 +50,16 @@ constexpr std::array<DialectSpelling, 5> kSpellings = {{
      CallerCodes::kWwivPipes, AtSigns::kKept, true, Paging::kByPageCodes},
     {Dialect::kWwivPlain, "wwiv-plain", false, ".msg", ColourCodes::kPipe, "", "|[J", "|[J", false,
      "|@!", CallerCodes::kWwivPipes, AtSigns::kKept, true, Paging::kByPageCodes},
+    // A page of 20 lines and its pause stay under Mystic's automatic pause (23 lines on a
+    // 24-line screen) too; "|PO" keeps it out of the file all the same.
+    {Dialect::kMystic, "mystic", true, ".ans", ColourCodes::kSgr, "|PO", "|CL", "|CL", false, "|PA",
+     CallerCodes::kMysticPipes, AtSigns::kKept, true, Paging::kByPageCodes},
+    {Dialect::kMysticPlain, "mystic-plain", false, ".asc", ColourCodes::kPipe, "|PO", "|CL", "|CL",
+     false, "|PA", CallerCodes::kMysticPipes, AtSigns::kKept, true, Paging::kByPageCodes},
 }};
 
 constexpr Dialect kWwivFiles[] = {Dialect::kWwiv, Dialect::kWwivPlain};
+constexpr Dialect kMysticFiles[] = {Dialect::kMystic, Dialect::kMysticPlain};
 
 const DialectSpelling& spelling_of(Dialect dialect) {
   for (const DialectSpelling& spelling : kSpellings) {
@@ -99,6 +107,7 @@ char start_byte_of(CallerCodes codes) {
   switch (codes) {
     case CallerCodes::kSynchronetPipes:
     case CallerCodes::kWwivPipes:
+    case CallerCodes::kMysticPipes:
       return '|';
     case CallerCodes::kEnigmaPercent:
       return '%';
@@ -118,6 +127,10 @@ bool starts_code(CallerCodes codes, char next, char after) {
       return is_capital(next) && is_capital(after);
     case CallerCodes::kWwivPipes:
       return is_digit(next) || next == '@' || next == '{' || next == '[' || next == '#';
+    case CallerCodes::kMysticPipes:
+      // The second bytes Mystic 1.10 takes for a code; an unknown code of them is swallowed.
+      return next != '\0' &&
+             std::string_view("!$&012ABCDFHIKLMNOPQRSTUVX[").find(next) != std::string_view::npos;
     case CallerCodes::kNone:
       break;
   }
@@ -140,6 +153,7 @@ std::string_view dialect_name(Dialect dialect) { return spelling_of(dialect).nam
 
 std::span<const Dialect> files_of_form(Dialect dialect) {
   if (dialect == Dialect::kWwiv) return kWwivFiles;
+  if (dialect == Dialect::kMystic) return kMysticFiles;
   return {&spelling_of(dialect).dialect, 1};
 }
 

@@ -32,14 +32,22 @@ enum class Dialect {
   // WWIV's file for callers without ANSI: the same pages in WWIV's pipe colours ("|15|16"),
   // which WWIV drops for such callers, and no escape sequence. Never chosen alone.
   kWwivPlain,
+  // Mystic: SGR colours, "|PO" at the start (no automatic pause in the file), "|CL" to clear
+  // and "|PA" to pause, each page, the clear starting the title bar's line as for WWIV. Written
+  // together with kMysticPlain, as Mystic shows NAME.ans to ANSI callers and NAME.asc to the
+  // others.
+  kMystic,
+  // Mystic's file for callers without ANSI: the same pages in Mystic's pipe colours, and no
+  // escape sequence (Mystic passes one raw to any caller). Never chosen alone.
+  kMysticPlain,
 };
 
-// The names the command line takes: native, synchronet, ansi, wwiv.
+// The names the command line takes: native, synchronet, ansi, wwiv, mystic.
 std::optional<Dialect> dialect_named(std::string_view name);
 std::string_view dialect_name(Dialect dialect);
 
 // The files a bulletin in a form is written as, each in its own form under its own extension:
-// one, or WWIV's two (kWwiv and kWwivPlain).
+// one, or WWIV's and Mystic's two (kWwiv and kWwivPlain, kMystic and kMysticPlain).
 std::span<const Dialect> files_of_form(Dialect dialect);
 
 struct DialectSpelling;
@@ -70,8 +78,9 @@ class DisplayCodes {
 
   // Writes as "?" each byte of text that this form's host would take for the start of a code:
   // Synchronet's "|" before two digits (Renegade) or a letter (Celerity), ENiGMA½'s "%" before
-  // two capitals, WWIV's "|" before a digit, "@", "{", "[" or "#". Only such bytes: "100% Dallas"
-  // and "Erie | PA" stay. What follows text on its line starts with a blank.
+  // two capitals, WWIV's "|" before a digit, "@", "{", "[" or "#", Mystic's "|" before one of
+  // "!$&012[" or the capitals of its codes ("|CL", "|PA", "|UN", "|DF..."). Only such bytes:
+  // "100% Dallas" and "Erie | PA" stay. What follows text on its line starts with a blank.
   void show_as_text(char* text, std::size_t length) const;
   // A text of the sysop's (the board's name) as this form's host shows it as text: each control
   // byte, byte 127 and (by at_signs()) "@" as "?", as in a list line, then show_as_text().

@@ -25,8 +25,9 @@ using platform::testing::read_bytes;
 using platform::testing::ScratchDirectory;
 using platform::testing::write_bytes;
 
-constexpr Dialect kEveryDialect[] = {Dialect::kNative, Dialect::kSynchronet, Dialect::kAnsi,
-                                     Dialect::kWwiv, Dialect::kWwivPlain};
+constexpr Dialect kEveryDialect[] = {Dialect::kNative,     Dialect::kSynchronet, Dialect::kAnsi,
+                                     Dialect::kWwiv,       Dialect::kWwivPlain,  Dialect::kMystic,
+                                     Dialect::kMysticPlain};
 
 TEST(DisplayCodes, ColourOfEachAttributeInEachForm) {
   const struct {
@@ -76,6 +77,8 @@ TEST(Dialects, NamesAndExtensions) {
       {"ansi", Dialect::kAnsi, {".ANS"}},
       // WWIV appends these, in lower case, to a name without extension.
       {"wwiv", Dialect::kWwiv, {".ans", ".msg"}},
+      // Mystic shows NAME.ans to ANSI callers, else NAME.asc.
+      {"mystic", Dialect::kMystic, {".ans", ".asc"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dialect_named(c.name), c.dialect) << c.name;
@@ -87,7 +90,7 @@ TEST(Dialects, NamesAndExtensions) {
     EXPECT_EQ(extensions, c.extensions) << c.name;
   }
   // WWIV's file for callers without ANSI is never a form of its own.
-  for (const char* other : {"", "ANSI", "enigma", "pcb", "native ", "wwiv-plain"}) {
+  for (const char* other : {"", "ANSI", "enigma", "pcb", "native ", "wwiv-plain", "mystic-plain"}) {
     EXPECT_EQ(dialect_named(other), std::nullopt) << other;
   }
 }
@@ -194,6 +197,51 @@ TEST(Dialects, EachFormHoldsOnlyTheCodesItsHostKnows) {
     EXPECT_EQ(rest.find('\x1b'), std::string::npos);
     if (wwiv_file == Dialect::kWwivPlain) {
       EXPECT_EQ(wwiv.find('\x1b'), std::string::npos);
+    }
+  }
+  for (const Dialect mystic_file : files_of_form(Dialect::kMystic)) {
+    const std::string mystic = two_page_bulletin(mystic_file);
+    // No automatic pause in the file; the clear starts the title bar's line.
+    const std::string colour = DisplayCodes(mystic_file).colour(0x0F);
+    EXPECT_TRUE(mystic.starts_with("|PO" + colour + "|CL" + colour + "\xDB"))
+        << mystic.substr(0, 40);
+    EXPECT_EQ(count_of(mystic, "|PO"), 1u);
+    EXPECT_EQ(count_of(mystic, "|CL"), 2u);
+    EXPECT_EQ(count_of(mystic, "|PA"), 1u);
+    // "|[" starts a code of Mystic's, "|@" none; "%" and "@" are text there.
+    EXPECT_EQ(count_of(mystic, "Pipe?[J|@!"), 1u);
+    EXPECT_EQ(count_of(mystic, "100%PA Mills"), 1u);
+    if (mystic_file == Dialect::kMysticPlain) {
+      EXPECT_EQ(mystic.find('\x1b'), std::string::npos);
+      // Ctrl-Z would end the file for Mystic.
+      EXPECT_EQ(mystic.find('\x1a'), std::string::npos);
+    }
+  }
+}
+
+// A caller's "|" is written as "?" where Mystic would take it for a code: a colour, a clear, a
+// pause, the reader's own name, another file shown; a "|" before anything else stays.
+TEST(Dialects, MysticPipeCodesInCallerTextAreShownNotObeyed) {
+  const struct {
+    std::string_view typed;
+    std::string_view shown;
+  } cases[] = {
+      {"|12Red", "?12Red"},
+      {"a|CLb", "a?CLb"},
+      {"|PA|PO", "?PA?PO"},
+      {"|UN", "?UN"},
+      {"|DE|DI01", "?DE?DI01"},
+      {"|DFevil|", "?DFevil|"},
+      {"|!1|$|&|[0", "?!1?$?&?[0"},
+      {"Erie | PA", "Erie | PA"},
+      {"|cl |E |@ |Z", "|cl |E |@ |Z"},
+      {"end|", "end|"},
+  };
+  for (const Dialect file : files_of_form(Dialect::kMystic)) {
+    for (const auto& [typed, shown] : cases) {
+      std::string text(typed);
+      DisplayCodes(file).show_as_text(text.data(), text.size());
+      EXPECT_EQ(text, shown) << typed;
     }
   }
 }

@@ -245,7 +245,7 @@ const Host kMysticHost{.kind = HostKind::kMystic,
                            "docs/records.112",
                        .location_width = 25,
                        .telephone_width = 15,
-                       .form = "ansi",
+                       .form = "mystic",
                        .options = kOptions,
                        .find = find_listed_file,
                        .open = open};

@@ -11,7 +11,7 @@
 namespace marvol::run {
 namespace {
 
-constexpr std::string_view kDialectNames = "native, synchronet, ansi or wwiv";
+constexpr std::string_view kDialectNames = "native, synchronet, ansi, wwiv or mystic";
 
 ParsedCommandLine wrong(std::string error) { return {std::nullopt, std::move(error)}; }
 

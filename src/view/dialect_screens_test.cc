@@ -58,6 +58,9 @@ BulletinForm form_of(Dialect dialect) {
     case Dialect::kWwiv:
     case Dialect::kWwivPlain:
       return BulletinForm::kWwiv;
+    case Dialect::kMystic:
+    case Dialect::kMysticPlain:
+      return BulletinForm::kMystic;
     default:
       return BulletinForm::kAtX;
   }
@@ -99,8 +102,8 @@ std::vector<Rows> as_one_screen(const std::vector<Rows>& screens) {
   return {whole};
 }
 
-constexpr Dialect kOtherForms[] = {Dialect::kSynchronet, Dialect::kAnsi, Dialect::kWwiv,
-                                   Dialect::kWwivPlain};
+constexpr Dialect kOtherForms[] = {Dialect::kSynchronet, Dialect::kAnsi,   Dialect::kWwiv,
+                                   Dialect::kWwivPlain,  Dialect::kMystic, Dialect::kMysticPlain};
 
 TEST(DialectScreens, EveryFormShowsTheNativeScreens) {
   for (const int towns : {1, 15, 16, 31, 70}) {
@@ -132,8 +135,9 @@ TEST(DialectScreens, MoreAndClearPromptsComeWhereTheFormPutsThem) {
     std::size_t clears;
     std::size_t mores;
   } cases[] = {
-      {Dialect::kNative, 3, 2}, {Dialect::kSynchronet, 3, 2}, {Dialect::kAnsi, 1, 0},
-      {Dialect::kWwiv, 3, 2},   {Dialect::kWwivPlain, 3, 2},
+      {Dialect::kNative, 3, 2},      {Dialect::kSynchronet, 3, 2}, {Dialect::kAnsi, 1, 0},
+      {Dialect::kWwiv, 3, 2},        {Dialect::kWwivPlain, 3, 2},  {Dialect::kMystic, 3, 2},
+      {Dialect::kMysticPlain, 3, 2},
   };
   for (const auto& c : cases) {
     std::size_t clears = 0;

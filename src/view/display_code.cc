@@ -37,6 +37,13 @@ constexpr std::array<Control, 2> kWwivControls = {{
     {"|@!", EventKind::kMore},
 }};
 
+// Mystic's "|PO" (no automatic pause) changes nothing on the screen.
+constexpr std::array<Control, 3> kMysticControls = {{
+    {"|CL", EventKind::kClearScreen},
+    {"|PA", EventKind::kMore},
+    {"|PO", std::nullopt},
+}};
+
 // ANSI's colour order (black, red, green, brown, blue, magenta, cyan, grey) to the PC's.
 constexpr std::array<int, 8> kPcOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -174,6 +181,9 @@ class Parser {
     if (form_ == BulletinForm::kWwiv && rest[0] == '|') {
       return wwiv_colour(rest) || control(rest, kWwivControls);
     }
+    if (form_ == BulletinForm::kMystic && rest[0] == '|') {
+      return wwiv_colour(rest) || control(rest, kMysticControls);
+    }
     const std::size_t length = control_sequence_length(rest);
     if (length == 0) return false;
     const char final_byte = rest[length - 1];
@@ -198,20 +208,25 @@ class Parser {
 
 // Whether bytes start with WWIV's clear after at most a colour (an SGR sequence or pipe colours):
 // both of WWIV's files do, whatever their names.
-bool starts_with_wwiv_clear(std::string_view bytes) {
+bool starts_with_clear(std::string_view bytes, std::string_view clear) {
   bytes.remove_prefix(control_sequence_length(bytes));
   while (bytes.size() >= 3 && bytes[0] == '|' && bytes[1] >= '0' && bytes[1] <= '9' &&
          bytes[2] >= '0' && bytes[2] <= '9') {
     bytes.remove_prefix(3);
   }
-  return bytes.starts_with("|[J");
+  return bytes.starts_with(clear);
 }
 
 }  // namespace
 
 BulletinForm bulletin_form(std::string_view path, std::string_view bytes) {
-  if (platform::ends_with_ignoring_case(path, ".MSG") || starts_with_wwiv_clear(bytes)) {
+  if (platform::ends_with_ignoring_case(path, ".MSG") || starts_with_clear(bytes, "|[J")) {
     return BulletinForm::kWwiv;
+  }
+  // Both of Mystic's files start "|PO", then a colour and its clear.
+  if (platform::ends_with_ignoring_case(path, ".ASC") ||
+      (bytes.starts_with("|PO") && starts_with_clear(bytes.substr(3), "|CL"))) {
+    return BulletinForm::kMystic;
   }
   if (platform::ends_with_ignoring_case(path, ".ANS")) return BulletinForm::kAnsi;
   if (bytes.find("\x1b[") == std::string_view::npos) return BulletinForm::kAtX;

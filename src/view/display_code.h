@@ -34,15 +34,17 @@ struct Event {
 
 // The display codes a bulletin is written in.
 enum class BulletinForm {
-  kAtX,   // "@X" colour codes and "@...@" page codes (the native host's and Synchronet's)
-  kAnsi,  // ANSI escape sequences
-  kWwiv,  // ANSI escape sequences, WWIV's pipe colours and pipe expressions
+  kAtX,     // "@X" colour codes and "@...@" page codes (the native host's and Synchronet's)
+  kAnsi,    // ANSI escape sequences
+  kWwiv,    // ANSI escape sequences, WWIV's pipe colours and pipe expressions
+  kMystic,  // ANSI escape sequences, Mystic's pipe colours and its "|CL", "|PA", "|PO"
 };
 
 // The form of a bulletin: one that starts with WWIV's clear "|[J" after at most a colour, or
 // named ".MSG" (in any case), is WWIV's; another ".ANS" (in any case) is ANSI. A bulletin of
 // another name is "@X" codes unless it holds an escape sequence; then it is WWIV's if its first
-// line ends in the clear "|[J", else ANSI.
+// line ends in the clear "|[J", else ANSI. One named ".ASC", or that starts with "|PO" and then
+// the clear "|CL" after at most a colour, is Mystic's.
 BulletinForm bulletin_form(std::string_view path, std::string_view bytes);
 
 // Reads the bytes of a bulletin in one pass, the way a host shows them; CR LF ends a line.
@@ -54,6 +56,8 @@ BulletinForm bulletin_form(std::string_view path, std::string_view bytes);
 //   sequence changes nothing visible.
 // - WWIV: ANSI, pipe colours ("|" and one or two digits: up to 15 the foreground, from 16 the
 //   background plus 16) and the pipe expressions "|[J" (clear) and "|@!" (more prompt).
+// - Mystic: ANSI, the same pipe colours, "|CL" (clear), "|PA" (more prompt) and "|PO" (no
+//   automatic pause: nothing visible).
 // Every other byte, including what starts none of these and a CR or LF on its own, is a
 // character.
 std::vector<Event> parse_display_codes(std::string_view bytes,

@@ -141,10 +141,28 @@ TEST(BulletinForm, ByTheNameThenByTheBytes) {
       {"TOWNS", "\x1b[0;1;37;40m\x1b[2J\r\nPipe|[J\r\n", BulletinForm::kAnsi},
       {"TOWNS.TXT", "plain\r\n", BulletinForm::kAtX},
       {"ANS", "", BulletinForm::kAtX},
+      // Mystic's two: "|PO", then the clear after the first colour; or named .asc.
+      {"towns.ans", "|PO\x1b[0;1;37;40m|CL\x1b[0;1;37;40m\xDB", BulletinForm::kMystic},
+      {"towns.asc", "|PO|15|16|CL|15|16\xDB", BulletinForm::kMystic},
+      {"TOWNS.ASC", "", BulletinForm::kMystic},
+      {"towns.ans", "\x1b[0;1;37;40m\x1b[2J\r\n|PO|CL\r\n", BulletinForm::kAnsi},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(bulletin_form(c.path, c.bytes), c.form) << c.path << " " << c.bytes;
   }
+}
+
+// Mystic's pipe colours are WWIV's; "|PO" shows nothing, and a "|" of no code is a character.
+TEST(DisplayCodes, MysticPageCodes) {
+  const auto events = parse_display_codes("|PO|14|17|CLa|PA|Zb", BulletinForm::kMystic);
+  ASSERT_EQ(events.size(), 6u);
+  EXPECT_EQ(events[0].kind, EventKind::kClearScreen);
+  EXPECT_EQ(events[1].character, 'a');
+  EXPECT_EQ(events[1].attribute.value, 0x1E);
+  EXPECT_EQ(events[2].kind, EventKind::kMore);
+  EXPECT_EQ(events[3].character, '|');
+  EXPECT_EQ(events[4].character, 'Z');
+  EXPECT_EQ(events[5].character, 'b');
 }
 
 TEST(DisplayCodes, AttributeParts) {

@@ -1,5 +1,5 @@
-// The users of Synchronet, WWIV and ENiGMA½ from the built program: who counts, the rows and
-// figures they give, --since, and files that are broken, cut short or another host's.
+// The users of Synchronet, WWIV, ENiGMA½ and Mystic from the built program: who counts, the rows
+// and figures they give, --since, and files that are broken, cut short or another host's.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -16,6 +16,9 @@
 
 #include "e2e_support.h"
 #include "hosts/enigma_database.h"
+#include "hosts/mystic.h"
+#include "hosts/mystic_layout.h"
+#include "hosts/pascal_records.h"
 #include "hosts/synchronet.h"
 #include "hosts/testing/host_files.h"
 #include "hosts/wwiv.h"
@@ -157,12 +160,24 @@ void write_enigma(const fs::path& path, const std::vector<User>& users) {
   host_files::write_enigma_database(path.string(), rows);
 }
 
+// Mystic 1.10's users.dat, and its install's mystic.dat above the data path, which says the
+// version.
+void write_mystic(const fs::path& path, const std::vector<User>& users) {
+  write_file(path, host_records(survey::kMysticHost.files[0], users));
+}
+void install_mystic(const fs::path& dir) {
+  write_file(dir / "mystic.dat", std::string("\x08"
+                                             "1.10 A11"));
+}
+
 // A host's users file as the test writes it.
 struct Host {
   const char* name;  // for --host
   const char* file;
   const char* bulletin;  // the bulletin of line 3 TOWNS, in the form the host shows
   void (*write)(const fs::path& path, const std::vector<User>& users);
+  // What the host keeps in the directory above its users directory, or nullptr.
+  void (*install)(const fs::path& dir) = nullptr;
 };
 
 const Host kHosts[] = {
@@ -179,6 +194,7 @@ const Host kHosts[] = {
        write_file(path, wwiv_lst(users));
      }},
     {"enigma", "user.sqlite3", "TOWNS.ANS", write_enigma},
+    {"mystic", "users.dat", "TOWNS.ans", write_mystic, install_mystic},
 };
 
 std::string bulletin_of(const std::string& host) {
@@ -195,13 +211,15 @@ struct Board {
   Board(const Host& host, const std::vector<User>& users, const std::string& line4 = "0") {
     fs::create_directory(dir / "bbs");
     host.write(dir / "bbs" / host.file, users);
+    if (host.install != nullptr) host.install(dir.path());
     write_file(dir / "MARVOL.CFG", configuration_text("bbs/", "TOWNS", line4));
     write_file(dir / host.bulletin, kOldBulletin);
   }
   RunResult run(const Host& host, std::vector<std::string> options = {}) const {
     std::vector<std::string> args = {"--host", host.name, "--export", "towns.csv"};
     args.insert(args.end(), options.begin(), options.end());
-    return run_program(marvol_program(), args, dir.path());
+    // The board's clock in UTC: Mystic keeps a last call in the board's local time.
+    return run_program(marvol_program(), args, dir.path(), {{"TZ", "UTC0"}});
   }
   // The exported rows, without the header.
   std::vector<std::string> rows() const {
@@ -592,6 +610,109 @@ TEST(OtherHosts, EnigmaTextsAreExportedInTheBoardsUtf8) {
   EXPECT_NE(bulletin.find("S?o Paulo, Brazil"), std::string::npos);
   EXPECT_EQ(bulletin.find(tokyo), std::string::npos);
   EXPECT_EQ(bulletin.find('\xC3'), std::string::npos);  // no UTF-8 in the bulletin
+}
+
+// A later Mystic's users.dat is laid out as its install's docs/records.112 declares RecUser:
+// found beside the data path, or named; a board whose version or declarations cannot be found
+// is the error exit saying where it looked, and the old bulletin stays.
+TEST(OtherHosts, MysticLayoutFromTheInstallsDeclarations) {
+  const Host& mystic = kHosts[4];
+  const std::string declarations =
+      "{$PACKRECORDS 1}\nConst Wide = 40;\nType\n  RecUser = Record\n    Stamp : Int64;\n"
+      "    Flags : LongInt; City : String[Wide]; HomePhone, DataPhone : String[15];\n"
+      "    Security : SmallInt; LastOn, Calls : LongInt; DLs : LongInt;\n"
+      "    ULs, Posts : LongInt; Spare : Array[1..100] of Byte;\n  End;\n";
+  const survey::MysticLayout layout = survey::mystic_layout_from(
+      survey::PascalDeclarations(declarations, "records.112"), "records.112");
+  const std::vector<User> users = {
+      {.city = "Kitchener-Waterloo", .state = "Ontario", .logons = 3, .downloads = 65535},
+      {.city = "Kitchener-Waterloo", .state = "Ontario", .logons = 4, .downloads = 2},
+      {.city = "Gone", .state = "TX", .kind = User::Kind::kDeleted}};
+  std::string records;
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    std::string record(layout.record_size, '\0');
+    survey::encode_mystic_record(host_user(users[i], i + 1), layout, record.data());
+    records += record;
+  }
+  const Board board(mystic, {});
+  write_file(board.dir / "bbs" / "users.dat", records);
+  write_file(board.dir / "mystic.dat", std::string("\x08"
+                                                   "1.12 A48"));
+  RunResult run = board.run(mystic);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.err.find("bbs/users.dat: Mystic 1.12 A48 (bbs/../mystic.dat) lays out its users "
+                         "as its install's docs/records.112 declares, and there is none at "
+                         "bbs/../docs/records.112"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(read_file(board.dir / mystic.bulletin), kOldBulletin);
+  fs::create_directory(board.dir / "docs");
+  write_file(board.dir / "docs" / "records.112", declarations);
+  run = board.run(mystic);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  // A 32-bit DLs of this layout sums past 65535: the City's 40 bytes hold the whole text.
+  EXPECT_EQ(board.rows(), (std::vector<std::string>{"1,Kitchener-Waterloo,Ontario,2,7,0,0,65537"}));
+  // Named, the declarations stand over the version; broken ones name their line.
+  fs::remove(board.dir / "docs" / "records.112");
+  write_file(board.dir / "mine.112", declarations);
+  run = board.run(mystic, {"--mystic-records", "mine.112"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  write_file(board.dir / "mine.112", "Type RecUser = Record\n Flags : ^LongInt; End;");
+  const std::string last_bulletin = read_file(board.dir / mystic.bulletin);
+  run = board.run(mystic, {"--mystic-records", "mine.112"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.err.find("mine.112 line 2 (RecUser.Flags): a pointer, whose size depends on the "
+                         "platform"),
+            std::string::npos)
+      << run.err;
+  // No mystic.dat: the version is the sysop's to say.
+  fs::remove(board.dir / "mystic.dat");
+  run = board.run(mystic);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.err.find("there is no bbs/../mystic.dat (run with --mystic-version 1.10"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(read_file(board.dir / mystic.bulletin), last_bulletin);
+  run = board.run(mystic, {"--mystic-version", "1.12", "--mystic-records", "mine.112"});
+  EXPECT_EQ(run.exit_status, 1);
+}
+
+// A Mystic board's users.dat with mystic.dat above it is not read as the native USERS.DAT,
+// which is found in any case.
+TEST(OtherHosts, MysticUsersFileIsNotTheNativeOne) {
+  const Host& mystic = kHosts[4];
+  const Board board(mystic, {{.city = "Austin", .state = "TX"}});
+  write_file(board.dir / "TOWNS.BBS", kOldBulletin);
+  const RunResult run = run_program(marvol_program(), {}, board.dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.err.find("bbs/users.dat: this is a Mystic board's users file (bbs/../mystic.dat "
+                         "is there), not the native host's USERS.DAT: run with --host mystic"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(read_file(board.dir / "TOWNS.BBS"), kOldBulletin);
+}
+
+// Mystic shows NAME.ans to ANSI callers and NAME.asc to the others: both are written, and a
+// caller's pipe codes are shown, not obeyed, in each (the reader's name, a clear, a pause,
+// another file).
+TEST(OtherHosts, MysticBulletinInBothFormsShowsPipeCodesAsText) {
+  const Host& mystic = kHosts[4];
+  const Board board(mystic, {{.city = "|UN|CL", .state = "TX"},
+                             {.city = "|DFsecret|", .state = "PA"},
+                             {.city = "Bar | Grill", .state = "PA"}});
+  const RunResult run = board.run(mystic);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  for (const char* name : {"TOWNS.ans", "TOWNS.asc"}) {
+    SCOPED_TRACE(name);
+    const std::string bulletin = read_file(board.dir / name);
+    EXPECT_TRUE(bulletin.starts_with("|PO")) << bulletin.substr(0, 20);
+    EXPECT_NE(bulletin.find("?UN?CL, TX"), std::string::npos);
+    EXPECT_NE(bulletin.find("?DFsecret, PA"), std::string::npos);
+    EXPECT_NE(bulletin.find("Bar | Grill, PA"), std::string::npos);
+    EXPECT_EQ(bulletin.find("|UN"), std::string::npos);
+    EXPECT_EQ(bulletin.find("|DF"), std::string::npos);
+  }
+  EXPECT_EQ(read_file(board.dir / "TOWNS.asc").find('\x1b'), std::string::npos);
 }
 
 // The board holds its database open in write-ahead-log mode, in the middle of a write: marvol
