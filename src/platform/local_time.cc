@@ -1,6 +1,8 @@
 #include "platform/local_time.h"
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <ctime>
 #include <limits>
 
@@ -33,18 +35,23 @@ std::int64_t offset_at(std::int64_t local_seconds) {
 
 std::int64_t utc_of_local_time(std::int64_t local_seconds) {
   // A day whose midnights have one offset has it all day (no zone changes its clocks twice in
-  // a day); a day of a change is looked up time by time.
-  thread_local std::int64_t cached_day = std::numeric_limits<std::int64_t>::min();
-  thread_local std::int64_t cached_offset = 0;
+  // a day); a day of a change is looked up time by time. The days seen are kept in a table of
+  // each thread's own, since the last calls of a users file come in no order of days.
+  struct Day {
+    std::int64_t day = std::numeric_limits<std::int64_t>::min();
+    std::int64_t offset = 0;
+    bool changes = false;
+  };
+  constexpr std::size_t kDays = 2048;  // more than the days of five years
+  thread_local std::array<Day, kDays> days;
   const std::int64_t day =
       local_seconds / kDay - (local_seconds % kDay < 0 ? 1 : 0);  // rounded down
-  if (day != cached_day) {
+  Day& kept = days[static_cast<std::size_t>(day) % kDays];
+  if (kept.day != day) {
     const std::int64_t at_start = offset_at(day * kDay);
-    if (at_start != offset_at((day + 1) * kDay)) return local_seconds + offset_at(local_seconds);
-    cached_day = day;
-    cached_offset = at_start;
+    kept = {day, at_start, at_start != offset_at((day + 1) * kDay)};
   }
-  return local_seconds + cached_offset;
+  return local_seconds + (kept.changes ? offset_at(local_seconds) : kept.offset);
 }
 
 }  // namespace marvol::platform

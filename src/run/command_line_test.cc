@@ -170,7 +170,8 @@ TEST(HostTable, EachHostShowsItsOwnForm) {
   } cases[] = {{survey::HostKind::kNative, bulletin::Dialect::kNative},
                {survey::HostKind::kSynchronet, bulletin::Dialect::kSynchronet},
                {survey::HostKind::kWwiv, bulletin::Dialect::kWwiv},
-               {survey::HostKind::kEnigma, bulletin::Dialect::kAnsi}};
+               {survey::HostKind::kEnigma, bulletin::Dialect::kAnsi},
+               {survey::HostKind::kMystic, bulletin::Dialect::kMystic}};
   for (const auto& c : cases) {
     EXPECT_EQ(form_of(survey::host_of(c.host)), c.form) << survey::host_of(c.host).name;
   }

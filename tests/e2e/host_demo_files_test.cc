@@ -83,7 +83,9 @@ TEST_P(HostDemoFile, EveryCountedUserAndFigureReachesTheExport) {
     expected.calls += user.calls;
     expected.messages += user.messages;
     expected.uploads += user.uploads;
-    expected.downloads += user.downloads;
+    // Mystic 1.10 keeps downloads in 16 bits, wrapping them.
+    expected.downloads +=
+        c.host == tools::HostKind::kMystic ? user.downloads % 65536 : user.downloads;
   });
   ASSERT_GT(expected.calls, 32767 * 4);
 
@@ -98,9 +100,12 @@ TEST_P(HostDemoFile, EveryCountedUserAndFigureReachesTheExport) {
   const RunResult made = run_program(make_users_program(), make, dir.path());
   ASSERT_EQ(made.exit_status, 0) << made.err;
   write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "20"));
-  const RunResult run = run_program(
-      marvol_program(),
-      {"--host", std::string(survey::host_of(c.host).name), "--export", "towns.csv"}, dir.path());
+  std::vector<std::string> arguments = {"--host", std::string(survey::host_of(c.host).name),
+                                        "--export", "towns.csv"};
+  // No Mystic install around the file to say its version.
+  if (c.host == tools::HostKind::kMystic)
+    arguments.insert(arguments.end(), {"--mystic-version", "1.10"});
+  const RunResult run = run_program(marvol_program(), arguments, dir.path());
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(csv_sums(read_file(dir / "towns.csv")), expected);
   EXPECT_NE(run.out.find(" " + std::to_string(expected.users) + " counted"), std::string::npos)
@@ -112,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HostCase{"SynchronetTab", tools::HostKind::kSynchronet, false, "user.tab"},
                     HostCase{"SynchronetDat", tools::HostKind::kSynchronet, true, "user.dat"},
                     HostCase{"Wwiv", tools::HostKind::kWwiv, false, "user.lst"},
-                    HostCase{"Enigma", tools::HostKind::kEnigma, false, "user.sqlite3"}),
+                    HostCase{"Enigma", tools::HostKind::kEnigma, false, "user.sqlite3"},
+                    HostCase{"Mystic", tools::HostKind::kMystic, false, "users.dat"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
