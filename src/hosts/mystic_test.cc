@@ -275,7 +275,9 @@ TEST_F(MysticLayoutFor, TheSysopsChoice) {
 // --host names Mystic only then.
 TEST_F(MysticLayoutFor, TheNativeHostRefusesMysticsUsersFile) {
   write("data/users.dat", std::string(1536, '\0'));
-  EXPECT_EQ(kNativeHost.find(kNativeHost, data(), {}), data() + "users.dat");
+  // As Windows finds it, USERS.DAT.
+  const std::string found = kNativeHost.find(kNativeHost, data(), {});
+  EXPECT_TRUE(found == data() + "users.dat" || found == data() + "USERS.DAT") << found;
   EXPECT_EQ(other_host_hint(data()), "");
   write("mystic.dat", std::string("\x08"
                                   "1.10 A11"));
@@ -284,7 +286,7 @@ TEST_F(MysticLayoutFor, TheNativeHostRefusesMysticsUsersFile) {
     FAIL() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_EQ(std::string(failure.what()),
-              data() + "users.dat: this is a Mystic board's users file (" + data() +
+              found + ": this is a Mystic board's users file (" + data() +
                   "../mystic.dat is there), not the native host's USERS.DAT: run with --host "
                   "mystic");
   }

@@ -1,8 +1,11 @@
 #include "hosts/native.h"
 
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "hosts/native_record.h"
+#include "platform/ascii_case.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
 
@@ -45,7 +48,13 @@ namespace {
 std::string not_another_hosts(std::string path, const std::string& users_directory) {
   for (const Host* host : hosts()) {
     for (const HostFile& file : host->files) {
-      if (file.beside == nullptr || path != users_directory + file.name) continue;
+      // In any case: on Windows the name USERS.DAT finds it whatever its case.
+      const std::string_view found = std::string_view(path).substr(users_directory.size());
+      if (file.beside == nullptr || path.size() < users_directory.size() ||
+          found.size() != std::strlen(file.name) ||
+          !platform::ends_with_ignoring_case(found, file.name)) {
+        continue;
+      }
       const std::string beside = users_directory + "../" + file.beside;
       if (platform::path_kind(beside) == platform::PathKind::kMissing) continue;
       throw Failure(path + ": this is " + std::string(host->board) + "'s users file (" + beside +

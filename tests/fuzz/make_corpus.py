@@ -217,6 +217,84 @@ wwiv_users = {
 for name, data in wwiv_users.items():
     write("wwiv_user_fuzz", name, data)
 
+def mystic_record(city=b"", home=b"", data=b"", flags=0, security=20, last_on=0, calls=1,
+                  downloads=0, uploads=0, posts=0):
+    """A Mystic 1.10 users.dat record: Pascal strings and little-endian numbers."""
+    record = bytearray(1536)
+    struct.pack_into("<i", record, 4, flags)
+    for offset, text in ((117, city), (153, home), (169, data)):
+        record[offset] = len(text)
+        record[offset + 1:offset + 1 + len(text)] = text
+    struct.pack_into("<h", record, 921, security)
+    struct.pack_into("<IiH", record, 1048, last_on, calls, downloads)
+    struct.pack_into("<i", record, 1070, uploads)
+    struct.pack_into("<i", record, 1078, posts)
+    return bytes(record)
+
+
+# The Mystic target's choice is the layout (0 is 1.10's).
+A_MYSTIC_USER = dict(city=b"Austin Tx", home=b"512-555-0102", last_on=0x5CD6933D, calls=12,
+                     downloads=65535, uploads=3, posts=70000)
+mystic_users = {
+    "caller": host_input(0, mystic_record(**A_MYSTIC_USER)),
+    "proper_case": host_input(0, mystic_record(**dict(A_MYSTIC_USER, city=b"Portland, Or"))),
+    "data_phone_only": host_input(0, mystic_record(**dict(A_MYSTIC_USER, home=b"",
+                                                          data=b"716-555-0100"))),
+    "deleted": host_input(0, mystic_record(**dict(A_MYSTIC_USER, flags=0x004))),
+    "locked_out_since": host_input(0, mystic_record(**dict(A_MYSTIC_USER, flags=0x001)),
+                                   since=1780000000, excluded=20),
+    "length_past_field": host_input(0, mystic_record(**A_MYSTIC_USER)[:117] + b"\xff" +
+                                    mystic_record(**A_MYSTIC_USER)[118:]),
+    "pipe_codes": host_input(0, mystic_record(**dict(A_MYSTIC_USER, city=b"|UN|CL, TX"))),
+    "moved_layout": host_input(1, mystic_record(**A_MYSTIC_USER)),
+    "packed_layout": host_input(2, b"\x00\x01A\x01\x31\x00\x00\x14\x00" + bytes(18)),
+}
+for name, data in mystic_users.items():
+    write("mystic_user_fuzz", name, data)
+
+# Declarations in a Mystic install's own syntax.
+pascal_texts = {
+    "user_110": b"""{$PACKRECORDS 1}
+Const NameSize = 30; (* sizes *)
+Type
+  SmallWord = System.Word;
+  Integer = SmallInt;
+  Word = SmallWord;
+  Letters = Set of 1..26;
+  RecUser = Record
+    Number, Flags : LongInt;
+    Names : Array[1..2] of String[NameSize];
+    Secret : String[15]; Street : String[NameSize];
+    City : String[25]; Postcode : String[9];
+    HomePhone, DataPhone : String[15];
+    Filler : Array[185..912] of Byte;
+    Access : Array[1..2] of Letters;
+    Security : Integer;
+    Unused : Array[923..1047] of Byte;
+    LastOn, Calls : LongInt; CallsToday, DLs, DLsToday : Word;
+    DLk, DLkToday, ULs, ULk, Posts : LongInt;
+    Rest : Array[1..454] of Byte;
+  End;
+Const UserDeleted = $00000004;
+""",
+    "nested_and_variant": b"""Type
+  Point = Packed Record X, Y : SmallInt; End;
+  T = Record
+    Corners : Array[1..4, Boolean] of Point;  // nested
+    Inner : Record Kind : (Red, Green); Marks : Set of Char; End;
+    case Byte of 0: (A : Byte);
+  End;
+""",
+    "directives_and_pointer": b"""{$IFDEF WIN32} Const N = 10; {$ELSE} Const N = 12; {$ENDIF}
+{$MODE OBJFPC}{$H+}
+Type T = Record S : String; P : ^Byte; A : Array[1..N] of Integer; End;
+""",
+}
+for name, data in pascal_texts.items():
+    write("pascal_records_fuzz", name, data)
+
+# The ENiGMA½ target's choice is the batch size less one.
+
 # The ENiGMA½ target's choice: the database made by SQL instead of given as a file, then the
 # batch size less one.
 FROM_SQL = 1
