@@ -37,7 +37,10 @@ run() {
   marvol=$(realpath "$1/src/run/marvol")
   mkdir "$scratch/$2/$3"
   printf 'race check\r\n%s/\r\nTOWNS\r\n0\r\n\r\n' "$scratch/$2" >"$scratch/$2/$3/MARVOL.CFG"
-  (cd "$scratch/$2/$3" && NO_COLOR=1 "$marvol" --host "$2" >console.txt 2>&1) ||
+  local options=(--host "$2")
+  # No Mystic install around the file to say its version.
+  [[ $2 == mystic ]] && options+=(--mystic-version 1.10)
+  (cd "$scratch/$2/$3" && NO_COLOR=1 "$marvol" "${options[@]}" >console.txt 2>&1) ||
     { cat "$scratch/$2/$3/console.txt" >&2; fail "marvol of $1 failed on the $2 file"; }
 }
 
@@ -58,6 +61,7 @@ native 60000 40000 USERS.DAT
 synchronet 30000 3000 user.tab
 wwiv 30000 3000 user.lst
 enigma 30000 3000 user.sqlite3
+mystic 30000 3000 users.dat
 HOSTS
 # One list line of 63 bytes for each town the summary line counts.
 towns=$(sed -n 's/.* counted, \([0-9]*\) towns.*/\1/p' "$scratch/native/tsan/console.txt")

@@ -5,14 +5,18 @@
 #include <cstddef>
 #include <ctime>
 #include <limits>
+#include <mutex>
 
 namespace marvol::platform {
 namespace {
 
 constexpr std::int64_t kDay = 86400;
 
-// How far the zone is behind UTC at that local time, by mktime().
+// How far the zone is behind UTC at that local time, by mktime(). One call at a time: the C
+// library may read the zone again in each (its own lock is not one a thread sanitizer sees),
+// and the survey's threads ask while they read; each asks once a day of last calls.
 std::int64_t offset_at(std::int64_t local_seconds) {
+  static std::mutex one_at_a_time;
   using namespace std::chrono;
   const sys_seconds time{seconds{local_seconds}};
   const auto day = floor<days>(time);
@@ -26,7 +30,11 @@ std::int64_t offset_at(std::int64_t local_seconds) {
   fields.tm_min = static_cast<int>(clock.minutes().count());
   fields.tm_sec = static_cast<int>(clock.seconds().count());
   fields.tm_isdst = -1;  // as the zone has it then
-  const std::time_t utc = std::mktime(&fields);
+  std::time_t utc = 0;
+  {
+    const std::lock_guard<std::mutex> lock(one_at_a_time);
+    utc = std::mktime(&fields);
+  }
   if (utc == static_cast<std::time_t>(-1)) return 0;
   return static_cast<std::int64_t>(utc) - local_seconds;
 }

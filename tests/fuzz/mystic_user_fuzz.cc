@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     marvol::fuzz::host_check_failed("mystic_user_fuzz",
                                     "a record read in place of another keeps some of it", texts);
   }
-  marvol::fuzz::check_host_user("mystic_user_fuzz", record, texts, texts, input.rules,
-                                kMysticHost.location_width);
+  marvol::fuzz::check_host_user(
+      "mystic_user_fuzz", record, texts, texts, input.rules,
+      TextWidths{.location = kMysticHost.location_width, .telephone = kMysticHost.telephone_width});
   return 0;
 }
