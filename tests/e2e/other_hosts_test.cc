@@ -442,8 +442,16 @@ TEST(OtherHosts, ALocationAtTheFieldsWidthKeepsItsRegion) {
     const Board board(host, users);
     const RunResult run = board.run(host);
     ASSERT_EQ(run.exit_status, 0) << run.err;
+    // Mystic's City holds 25: "Los Angeles, California, " keeps its region, "United S" is cut.
+    const std::vector<std::string> mystic_rows = {"1,Saint Helen,MI,1,1,0,0,0",
+                                                  "2,Los Angeles,CA,1,1,0,0,0",
+                                                  "3,Hattiesburg Forrest Count,,1,1,0,0,0",
+                                                  "4,\"Saint-Jean-sur-Richelieu,\",,1,1,0,0,0",
+                                                  "5,Phoenix,AZ,1,1,0,0,0",
+                                                  "6,Austin,TX,1,1,0,0,0"};
     const std::vector<std::string> rows =
-        std::string(host.name) == "enigma"
+        std::string(host.name) == "mystic" ? mystic_rows
+        : std::string(host.name) == "enigma"
             ? std::vector<std::string>{"1,Saint Helen,MI,1,1,0,0,0",
                                        "2,Los Angeles,CA,1,1,0,0,0",
                                        "3,Hattiesburg Forrest County Are,MS,1,1,0,0,0",
