@@ -48,8 +48,7 @@ std::string five_column_count(std::int64_t count);
 // a line shows in a short form). It is written at out, which
 // must have room for kListLineRoom bytes (the byte after the line is used as scratch). Returns
 // false for any other record, with out left in no defined state; decoding it and list_line()
-// then give its line or its failure. It buys 3.3 ms instead of 7.6 ms of processor time for the
-// 50,000 list lines of BM_ListLines.
+// then give its line or its failure (figures: docs/performance.md, "Fast paths and their figures").
 inline constexpr std::size_t kListLineRoom = 2 * kTextPartLength;
 bool write_usual_list_line(std::span<const char, survey::kTallyRecordLength> record, char* out,
                            AtSigns at_signs = AtSigns::kShownAsQuestionMarks);

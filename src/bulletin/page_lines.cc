@@ -181,8 +181,8 @@ std::size_t last_marked_byte(std::uint64_t marks) {
 }
 
 // Whether a text part reads otherwise as a place: an empty town, or a comma before the blanks.
-// The last byte that is not a blank is found a word at a time: the rows of the other hosts'
-// forms in 0.7 ms instead of 1.1 ms for 50,000 rows with a byte loop (BM_RowLines).
+// The last byte that is not a blank is found a word at a time (figures: docs/performance.md, "Fast
+// paths and their figures").
 bool reads_otherwise(std::string_view list_line) {
   const std::size_t end = std::min(list_line.size(), kTextPartLength);
   if (end == 0) return false;

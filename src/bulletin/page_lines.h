@@ -116,9 +116,8 @@ class PageLines {
   std::string row_end_;
   std::size_t row_line_room_ = 0;
   // What follows the rank field in the row line of a whole list line, its pieces left blank:
-  // such a row is row_start_, the rank, this copied and its pieces put at their offsets: 0.6 to
-  // 0.9 ms instead of 1.1 to 1.3 ms for 50,000 rows in the native form, 0.7 to 1.1 ms instead of
-  // 1.5 to 1.6 ms in ANSI (BM_RowLines).
+  // such a row is row_start_, the rank, this copied and its pieces put at their offsets
+  // (figures: docs/performance.md, "Fast paths and their figures").
   std::string whole_row_end_;
   std::size_t whole_row_users_at_ = 0;
 };

@@ -77,12 +77,9 @@ ListLines write_list_lines(const platform::RecordFile& tally, const std::string&
   const std::uint64_t count = tally.record_count();
   // The usual line is made with room for a byte past it (list_line.h), which the last one
   // finds here. The lines are kept in small pages, whose faults another core takes while this
-  // one reads the tally and makes them. Large pages cost 0.1 ms each where the system has them
-  // at hand, but about 12 ms each where the host of this virtual machine must first give their
-  // memory back. Medians of alternating runs: the lines of 1,000,000 users in 6.6 to 8.3 ms,
-  // as in large pages at hand (6.1 to 8.3 ms) and against 14.1 ms in large pages that are not;
-  // of 4,000,000 users in 20.9 to 22.3 ms instead of 43.5 to 86.2 ms. Giving the small pages
-  // back costs 1.2 ms more at 1,000,000 users.
+  // one reads the tally and makes them: large pages cost far more where the host of this
+  // virtual machine must first give their memory back (figures: docs/performance.md, "Fast paths
+  // and their figures").
   ListLines lines{platform::LargeBuffer(static_cast<std::size_t>(count) * kListLineBytes +
                                             (kListLineRoom - kListLineBytes),
                                         platform::LargeBuffer::Placement::kApart),

@@ -42,8 +42,8 @@ struct ListLines {
 };
 
 // The first half of it: the list lines of the tally records, in record order, written to the
-// first list file and kept, so that the ordering need not read them back: the whole step then
-// takes 9.5 ms of processor time instead of 11.2 ms for 50,000 lines (BM_RankedList).
+// first list file and kept, so that the ordering need not read them back
+// (figures: docs/performance.md, "Fast paths and their figures").
 ListLines write_list_lines(const platform::RecordFile& tally, const std::string& first_list_path,
                            AtSigns at_signs = AtSigns::kShownAsQuestionMarks,
                            survey::TallyText text = survey::TallyText::kCp437);

@@ -14,8 +14,7 @@ namespace marvol::bulletin {
 // It is a least-significant-digit radix sort. Positions at which every key holds the same byte
 // decide nothing and are skipped; at the others, only the byte values that occur there are
 // counted, so several positions make up one digit of at most 65536 values. Besides the result it
-// holds two bytes per key for each digit. It buys 1.2 ms for the 50,000 lines of BM_OrderRadix,
-// where std::stable_sort takes 4.6 ms on a packed key and 6.3 ms on the bytes.
+// holds two bytes per key for each digit. Against std::stable_sort: docs/performance.md.
 std::vector<std::uint32_t> largest_first_order(const char* first_key, std::size_t count,
                                                std::size_t stride, std::size_t key_length);
 

@@ -29,7 +29,7 @@ inline std::uint64_t equal_byte_mask_by_words(const char* block, unsigned char b
 }
 
 // Sixteen bytes at a time where the processor can (SSE2, every x86-64), else by words.
-// (BM_SynchronetLine: 98 to 108 ns a line by words, 69 to 75 ns so.)
+// (figures: docs/performance.md, "Fast paths and their figures").
 inline std::uint64_t equal_byte_mask(const char* block, unsigned char byte) {
 #ifdef MARVOL_BYTE_MASKS_SSE2
   const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));

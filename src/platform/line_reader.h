@@ -34,7 +34,7 @@ class LineReader {
   // The next line when it is length bytes, none of them CR, LF, NUL or byte 26, then CR LF, all
   // in what has been read already: a view of it, valid until the next call. Otherwise nothing,
   // and nothing is taken; next_line() then reads the line. For the fixed-length lines of a list
-  // file: 0.64 ms instead of 1.07 ms for 50,000 lines (BM_ReadListLines).
+  // file (figures: docs/performance.md, "Fast paths and their figures").
   std::optional<std::string_view> next_plain_line(std::size_t length);
 
   const std::string& path() const { return file_.path(); }

@@ -50,8 +50,7 @@ class TextWriter {
  private:
   // Pending text goes to the file once flush_at_ bytes have gathered: 64 KiB at first, twice as
   // much after each write up to 1 MiB, so that a small file holds little memory and a large one
-  // goes in few large writes. A 1,000,000-user bulletin (16 MB) then takes 15 to 20 ms instead of
-  // 19 to 26 ms to write (alternating runs on the same CITY2.DAT).
+  // goes in few large writes (figures: docs/performance.md, "Fast paths and their figures").
   static constexpr std::size_t kFirstFlushAt = 64 * 1024;
   static constexpr std::size_t kLargestFlushAt = 1024 * 1024;
   static constexpr std::uint64_t kWritebackStep = 1024 * 1024;
@@ -63,7 +62,7 @@ class TextWriter {
   File* file_;
   // Taken at its largest size at once and not filled: only the pages that text reaches are
   // ever touched, so a small file costs no more memory, and a growing step neither a copy nor
-  // new pages. The bulletin's pages take 13 to 16 ms instead of 14 to 18 ms (alternating runs).
+  // new pages (figures: docs/performance.md, "Fast paths and their figures").
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
