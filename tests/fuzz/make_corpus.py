@@ -31,8 +31,8 @@ HOST_OPTIONS = 64
 
 # The host byte: the host's file (bits 0 to 2), the form --dialect names (bits 3 to 5, 0 for the
 # host's own), --wide-counts, --csv-bom.
-NATIVE, SYNCHRONET_TAB, SYNCHRONET_DAT, WWIV, ENIGMA = range(5)
-OWN_FORM, NATIVE_FORM, SYNCHRONET_FORM, ANSI_FORM, WWIV_FORM = (i << 3 for i in range(5))
+NATIVE, SYNCHRONET_TAB, SYNCHRONET_DAT, WWIV, ENIGMA, MYSTIC = range(6)
+OWN_FORM, NATIVE_FORM, SYNCHRONET_FORM, ANSI_FORM, WWIV_FORM, MYSTIC_FORM = (i << 3 for i in range(6))
 WIDE_COUNTS = 64
 CSV_BOM = 128
 # The --since byte: 30 days for each, 63 for the longest; then --log in bits 6 and 7.
@@ -523,6 +523,16 @@ runs.update({
     "native_synchronet_form_wide": run_input(HOST | COMPACT_USERS, cfg(b"", b"TOWNS", b"0"),
                                              b"".join(oakdale), options=HOST_OPTIONS,
                                              host=NATIVE | SYNCHRONET_FORM | WIDE_COUNTS),
+})
+mystic_users_file = b"".join(
+    mystic_record(**dict(A_MYSTIC_USER, city=city))
+    for city in [b"Austin Tx", b"austin tx", b"|CL|UN, TX", b"Portland, Or"])
+runs.update({
+    "mystic_since": run_input(HOST | EARLIER_BULLETIN, cfg(b"", b"TOWNS", b"0"), mystic_users_file,
+                              options=HOST_OPTIONS | MAP, host=MYSTIC, since=LONGEST_SINCE),
+    "native_mystic_form": run_input(HOST | COMPACT_USERS, cfg(b"", b"TOWNS", b"0"),
+                                    b"".join(oakdale), options=HOST_OPTIONS,
+                                    host=NATIVE | MYSTIC_FORM),
 })
 for name, data in runs.items():
     write("whole_run_fuzz", name, data)

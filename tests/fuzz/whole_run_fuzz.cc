@@ -98,10 +98,12 @@ constexpr HostFile kHostFiles[] = {
     {marvol::survey::HostKind::kSynchronet, "user.dat"},
     {marvol::survey::HostKind::kWwiv, "user.lst"},
     {marvol::survey::HostKind::kEnigma, "user.sqlite3"},
+    {marvol::survey::HostKind::kMystic, "users.dat"},
 };
 constexpr marvol::bulletin::Dialect kDialects[] = {
     marvol::bulletin::Dialect::kNative, marvol::bulletin::Dialect::kSynchronet,
-    marvol::bulletin::Dialect::kAnsi, marvol::bulletin::Dialect::kWwiv};
+    marvol::bulletin::Dialect::kAnsi, marvol::bulletin::Dialect::kWwiv,
+    marvol::bulletin::Dialect::kMystic};
 constexpr std::uint8_t kWideCounts = 64;
 constexpr std::uint8_t kCsvBom = 128;
 constexpr std::uint8_t kLongestSince = 63;
@@ -342,6 +344,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (option_bits & kCsvExport) options.exports.push_back({kCsvName, ExportFormat::kCsv});
   if (option_bits & kJsonExport) options.exports.push_back({kJsonName, ExportFormat::kJson});
   if (!native_host) options.host = host_file.host;
+  // No Mystic install around the users file to say its version.
+  if (host_file.host == marvol::survey::HostKind::kMystic) {
+    options.host_options["mystic-version"] = "1.10";
+  }
   options.dialect = dialect;
   options.wide_counts = (host_bits & kWideCounts) != 0;
   options.csv_bom = (host_bits & kCsvBom) != 0 && (option_bits & kCsvExport) != 0;
