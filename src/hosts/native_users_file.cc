@@ -1,6 +1,10 @@
 #include "hosts/native_users_file.h"
 
+#include <algorithm>
 #include <span>
+#include <vector>
+
+#include "hosts/other_hosts_file.h"
 
 #include "platform/dos_name.h"
 #include "platform/failure.h"
@@ -49,6 +53,17 @@ std::string find_users_file(const std::string& users_directory,
 UsersFile::UsersFile(const std::string& users_directory) : path_(find_users_file(users_directory)) {
   file_.emplace(path_, kUserRecordLength, platform::OpenMode::kRead, platform::Links::kFollowOwn);
   user_count_ = file_->record_count();
+  // Another host's file renamed would be read as records of nonsense: refused, naming --host.
+  platform::File& file = file_->file();
+  std::vector<char> head(
+      static_cast<std::size_t>(std::min<std::uint64_t>(file.length(), kOtherHostsFileHead)));
+  head.resize(file.read_at(0, head.data(), head.size()));
+  if (const std::optional<OtherHostsFile> other =
+          other_hosts_file(std::string_view(head.data(), head.size()), file.length())) {
+    throw Failure(path_ + ": is " + std::string(other->file) +
+                  ", not the native host's users file of 1024-byte records: run with --host " +
+                  std::string(other->host));
+  }
 }
 
 std::size_t UsersFile::read(std::uint64_t first, std::size_t count, char* buffer) const {

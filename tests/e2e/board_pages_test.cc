@@ -202,5 +202,40 @@ TEST(BoardPages, NobodyCountedGivesAPageThatSaysWhy) {
   }
 }
 
+// Another host's users file renamed USERS.DAT is the error exit naming the --host to use, and
+// the bulletin stays; the same file read with that --host counts its users.
+TEST(BoardPages, AnotherHostsFileRenamedUsersDatNamesItsHost) {
+  struct Renamed {
+    const char* host;
+    std::vector<std::string> make;
+    const char* file;
+  };
+  const Renamed kRenamed[] = {
+      {"wwiv", {"--host", "wwiv"}, "a WWIV user.lst"},
+      {"synchronet", {"--host", "synchronet"}, "a Synchronet user.tab"},
+      {"synchronet", {"--host", "synchronet", "--user-dat"}, "a Synchronet user.dat"}};
+  for (const Renamed& renamed : kRenamed) {
+    SCOPED_TRACE(renamed.file);
+    ScratchDirectory dir;
+    fs::create_directory(dir / "bbs");
+    std::vector<std::string> args = renamed.make;
+    for (const char* more : {"--users", "50", "--output", "bbs/USERS.DAT"}) args.push_back(more);
+    ASSERT_EQ(run_program(make_users_program(), args, dir.path()).exit_status, 0);
+    write_file(dir / "MARVOL.CFG", configuration_text("bbs/", "TOWNS", "0"));
+    write_file(dir / "TOWNS.BBS", "an earlier bulletin\r\n");
+    const RunResult run = run_program(marvol_program(), {}, dir.path());
+    EXPECT_EQ(run.exit_status, 1) << run.err;
+    EXPECT_NE(run.err.find("bbs/USERS.DAT: is " + std::string(renamed.file) +
+                           ", not the native host's users file of 1024-byte records: run with "
+                           "--host " +
+                           renamed.host),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(read_file(dir / "TOWNS.BBS"), "an earlier bulletin\r\n");
+    EXPECT_EQ(directory_entries(dir.path()),
+              (std::vector<std::string>{"MARVOL.CFG", "TOWNS.BBS", "bbs"}));
+  }
+}
+
 }  // namespace
 }  // namespace marvol::e2e
