@@ -14,6 +14,15 @@
 namespace marvol::survey {
 namespace {
 
+// A mystic.dat of 1100 bytes: its version first, then at 989 the bytes of BBSName.
+std::string mystic_dat(std::string_view version, std::string_view name_field) {
+  std::string bytes(1100, '\0');
+  bytes[0] = static_cast<char>(version.size());
+  bytes.replace(1, version.size(), version);
+  bytes.replace(989, name_field.size(), name_field);
+  return bytes;
+}
+
 struct ConfigCase {
   const char* name;
   HostKind host;
@@ -70,6 +79,27 @@ const ConfigCase kConfigCases[] = {
      "\xb0\xb1 Ice"},
     {"JsonSystemNameOutsideConfig", HostKind::kWwiv,
      "{\"systemname\": \"No\", \"config\": {\"sysopname\": \"x\"}}", std::nullopt},
+    // Mystic 1.10's RecConfig: BBSName, a String[30], at 989; what is past its length is left.
+    {"MysticBbsName", HostKind::kMystic,
+     mystic_dat("1.10 A11",
+                "\x0a"
+                "Mystic Pit"
+                "leftover"),
+     "Mystic Pit"},
+    {"MysticEmptyName", HostKind::kMystic, mystic_dat("1.10 A11", ""), std::nullopt},
+    {"MysticNameLongerThanItsField", HostKind::kMystic,
+     mystic_dat("1.10 A11",
+                "\xff"
+                "x"),
+     std::nullopt},
+    {"MysticFileCutShort", HostKind::kMystic, mystic_dat("1.10 A11", "").substr(0, 1000),
+     std::nullopt},
+    // A later version lays its configuration out otherwise.
+    {"MysticOtherVersion", HostKind::kMystic,
+     mystic_dat("1.12 A48",
+                "\x0a"
+                "Mystic Pit"),
+     std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hosts, BoardNameText, ::testing::ValuesIn(kConfigCases),

@@ -217,6 +217,22 @@ constexpr HostOption kOptions[] = {
              "../docs/records.112"},
 };
 
+// Mystic 1.10's mystic.dat: the String[30] BBSName at 989 of RecConfig, after the version, two
+// counters and twelve paths. A later version's configuration is laid out otherwise.
+constexpr std::size_t kBoardNameOffset = 989;
+constexpr std::size_t kBoardNameRoom = 30;
+
+const BoardNameFile kBoardNameFile{
+    .path = "../mystic.dat",
+    .where = "BBSName of a Mystic 1.10 mystic.dat",
+    .read = [](std::string_view text) -> std::optional<std::string> {
+      const bool of_110 = text.size() > 4 && text[0] >= 4 && text.substr(1, 4) == "1.10";
+      if (!of_110 || text.size() < kBoardNameOffset + 1 + kBoardNameRoom) return std::nullopt;
+      const PascalString name = pascal_string(text.data() + kBoardNameOffset, kBoardNameRoom);
+      if (name.too_long || name.text.empty()) return std::nullopt;
+      return std::string(name.text);
+    }};
+
 std::unique_ptr<UserSource> open(const Host& host, const std::string& users_directory,
                                  const HostOptionValues& options) {
   const std::string path = host.find(host, users_directory, {});
@@ -246,6 +262,7 @@ const Host kMysticHost{.kind = HostKind::kMystic,
                        .location_width = 25,
                        .telephone_width = 15,
                        .form = "mystic",
+                       .board_name = &kBoardNameFile,
                        .options = kOptions,
                        .find = find_listed_file,
                        .open = open};
