@@ -90,6 +90,12 @@ const HostPager kHostPagers[] = {
     {"WWIV without ANSI", Dialect::kWwivPlain,
      [](std::string_view file, int height) { return testing::wwiv_paged(file, height, false); },
      true},
+    {"Mystic with ANSI", Dialect::kMystic,
+     [](std::string_view file, int height) { return testing::mystic_paged(file, height, true); },
+     true},
+    {"Mystic without ANSI", Dialect::kMysticPlain,
+     [](std::string_view file, int height) { return testing::mystic_paged(file, height, false); },
+     true},
 };
 
 // 70 rows: five pages, and files longer than four of ENiGMA½'s pieces at 24 and 25 lines.
@@ -121,7 +127,8 @@ TEST(HostPaging, EveryRowIsSeenAtEachHeightAndNoPromptComesTwice) {
       }
       // WWIV's clear on a line of its own would leave the first row blank: the page's title bar
       // is the first row of each screen.
-      if (pager.form == Dialect::kWwiv || pager.form == Dialect::kWwivPlain) {
+      if (pager.form == Dialect::kWwiv || pager.form == Dialect::kWwivPlain ||
+          pager.form == Dialect::kMystic || pager.form == Dialect::kMysticPlain) {
         for (const SeenScreen& screen : paged.screens) {
           EXPECT_NE(screen.rows.front().find("Marvollenroster"), std::string::npos)
               << screen.rows.front();
@@ -172,6 +179,9 @@ TEST(HostPaging, CallerTextIsShownAsTypedButForWhatItsHostWouldObey) {
   const std::vector<std::string> wwiv_cells = {
       "?04Pipe?07, TX", "100% Dallas, TX", "%UN Dallas, TX", "Erie @ PA, PA", "|cRed ?[J?@N, WA",
       "Miami",          "Berlin, Germany", "(no town), CO",  "(no town)"};
+  const std::vector<std::string> mystic_cells = {
+      "?04Pipe?07, TX", "100% Dallas, TX", "%UN Dallas, TX", "Erie @ PA, PA", "|cRed ?[J|@N, WA",
+      "Miami",          "Berlin, Germany", "(no town), CO",  "(no town)"};
   const struct {
     Dialect form;
     std::vector<std::string> cells;
@@ -184,6 +194,9 @@ TEST(HostPaging, CallerTextIsShownAsTypedButForWhatItsHostWouldObey) {
         "Miami", "Berlin, Germany", "(no town), CO", "(no town)"}},
       {Dialect::kWwiv, wwiv_cells},
       {Dialect::kWwivPlain, wwiv_cells},
+      // Mystic's "|NN" and "|[" are codes; a "|" before a small letter or "@" is not.
+      {Dialect::kMystic, mystic_cells},
+      {Dialect::kMysticPlain, mystic_cells},
   };
   for (const auto& c : cases) {
     const HostPager& pager = *std::find_if(std::begin(kHostPagers), std::end(kHostPagers),

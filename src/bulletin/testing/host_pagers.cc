@@ -275,6 +275,68 @@ class WwivPager : public BytePager {
   int lines_listed_ = 0;
 };
 
+class MysticPager : public BytePager {
+ public:
+  MysticPager(int height, bool ansi) : BytePager(height), ansi_(ansi) {}
+
+ private:
+  std::size_t step(std::string_view rest) override {
+    const char c = rest[0];
+    if (c == '\x1a') return rest.size();  // Ctrl-Z ends the file
+    if (c == '|' && rest.size() > 2 &&
+        std::string_view("!$&012ABCDFHIKLMNOPQRSTUVX[").find(rest[1]) != std::string_view::npos) {
+      return pipe(rest);
+    }
+    if (ansi_) {
+      if (const std::size_t length = escape_length(rest)) {
+        if (rest.substr(0, length) == "\x1b[2J") screen_.clear();
+        return length;
+      }
+    }
+    if (c == '\r') {
+      screen_.carriage_return();
+    } else if (c == '\n') {
+      screen_.line_feed();
+      if (automatic_pause_ && ++lines_listed_ >= screen_.height() - 1) pause();
+    } else {
+      screen_.put(c);
+    }
+    return 1;
+  }
+
+  // A code of "|" and two bytes; one Mystic does not know is swallowed all the same.
+  std::size_t pipe(std::string_view rest) {
+    const std::string_view code = rest.substr(1, 2);
+    if (code == "CL") {
+      screen_.clear();
+      lines_listed_ = 0;
+    } else if (code == "PA") {
+      pause();
+    } else if (code == "PO") {
+      automatic_pause_ = false;
+    } else if (code == "PI") {
+      screen_.put('|');
+    } else if (code == "UN" || code == "DF") {
+      // The reader's own name, another file: shown as such.
+      for (const char m : std::string{'{', code[0], code[1], '}'}) screen_.put(m);
+      if (code == "DF") {
+        const std::size_t end = rest.find('|', 3);
+        return end == std::string_view::npos ? rest.size() : end + 1;
+      }
+    }
+    return 3;
+  }
+
+  void pause() {
+    prompt();
+    lines_listed_ = 0;
+  }
+
+  bool ansi_;
+  bool automatic_pause_ = true;
+  int lines_listed_ = 0;
+};
+
 }  // namespace
 
 Paged synchronet_paged(std::string_view file, int height, int menu_lines) {
@@ -313,6 +375,10 @@ Paged enigma_paged(std::string_view file, int height) {
 
 Paged wwiv_paged(std::string_view file, int height, bool ansi) {
   return WwivPager(height, ansi).page(file);
+}
+
+Paged mystic_paged(std::string_view file, int height, bool ansi) {
+  return MysticPager(height, ansi).page(file);
 }
 
 std::optional<std::string> wwiv_file_shown(const std::vector<std::string>& names,

@@ -44,6 +44,15 @@ Paged enigma_paged(std::string_view file, int height);
 // ANSI, escape sequences reach the screen as they are (the escape byte as a character).
 Paged wwiv_paged(std::string_view file, int height, bool ansi);
 
+// Mystic's display of a text file, from 1.10's display code: "|" and one of "!$&012" or the
+// capitals of its codes starts a code of three bytes, an unknown one swallowed; "|NN" colours
+// are dropped, "|CL" clears and restarts the line count, "|PA" prompts, "|PO" turns the
+// automatic pause off for the rest of the file, "|PI" is a "|", and "|UN" (the reader's name)
+// and "|DF...|" (another file) are shown as "{UN}" and "{DF}"; the automatic pause comes once
+// height - 1 line feeds are counted; Ctrl-Z ends the file. For a caller without ANSI, escape
+// sequences reach the screen as they are.
+Paged mystic_paged(std::string_view file, int height, bool ansi);
+
 // The file WWIV shows for a name without extension, among the names in the directory: for a
 // caller with ANSI and colour the name with ".ans", then ".b&w", then ".msg"; for a caller
 // without ANSI only ".msg". Names are compared exactly, as on Linux.
