@@ -224,9 +224,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
       } else {
         options.board_name = platform::cp437_of_utf8_or_cp437(*text);
       }
-    } else if (name == "--stamp" || name == "--empty-page") {
+    } else if (name == "--stamp" || name == "--empty-page" || name == "--check") {
       if (value) return wrong(quoted(name) + " takes no value");
-      (name == "--stamp" ? options.stamp : options.empty_page) = true;
+      (name == "--stamp"   ? options.stamp
+       : name == "--check" ? options.check
+                           : options.empty_page) = true;
     } else if (const auto host_option = host_option_named(name)) {
       const std::string option_name(host_option->second->name);
       if (options.host_options.count(option_name) != 0) {

@@ -60,6 +60,9 @@ struct Options {
   bool stamp = false;
   // A run that counts nobody writes one page that says so, also for the native host.
   bool empty_page = false;
+  // Reads everything and says what a run would do and write, writing, creating, locking and
+  // deleting nothing.
+  bool check = false;
   // The values of the host's own options (the host table's), by name.
   survey::HostOptionValues host_options;
 };

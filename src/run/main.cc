@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "              [--merge-spellings|--keep-spellings]\n"
     "              [--region-from-board|--no-region-from-board]\n"
     "              [--regions FILE] [--export-regions FILE.csv]\n"
-    "              [--board-name TEXT|host] [--stamp] [--empty-page]\n"
+    "              [--board-name TEXT|host] [--stamp] [--empty-page] [--check]\n"
     "              [--export FILE.csv|FILE.json]... [--csv-bom] [--log FILE]\n"
     "       marvol --help | --version\n";
 
@@ -93,6 +93,8 @@ constexpr const char* kHelpAfterHosts =
     "               705 towns, 2027-01-03\")\n"
     "  --empty-page a run that counts nobody writes one page saying why, not an\n"
     "               empty bulletin; by default for all but native\n"
+    "  --check      read everything and say what a run would write, with its\n"
+    "               summary and warnings; write, create, lock and delete nothing\n"
     "  --map FILE   also write a map of the users per state and province, a\n"
     "               second bulletin, to FILE (the bulletin's extension appended)\n"
     "  --dialect NAME\n"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -83,7 +84,7 @@ std::string summary_line(const survey::SurveySummary& survey,
                          const std::optional<survey::TownMergeSummary>& merge,
                          const bulletin::BulletinSummary& bulletin,
                          const std::string& bulletin_names, std::optional<std::uint32_t> since,
-                         bool region_from_board) {
+                         bool region_from_board, std::string_view done = "written to") {
   std::string left_out =
       survey.users_left_out > 0 ? std::to_string(survey.users_left_out) + " left out, " : "";
   if (since) {
@@ -97,7 +98,7 @@ std::string summary_line(const survey::SurveySummary& survey,
                                            " given a region by the board's callers"
                                      : "") +
          "; " + platform::counted(bulletin.rows, "row") + " in " +
-         platform::counted(bulletin.pages, "page") + " written to " + bulletin_names;
+         platform::counted(bulletin.pages, "page") + " " + std::string(done) + " " + bulletin_names;
 }
 
 // Runs one step of the run: memory that runs out in it is a failure naming the step ("out of
@@ -276,6 +277,103 @@ std::optional<std::int64_t> oldest_call(std::chrono::system_clock::time_point ru
   return static_cast<std::int64_t>(run_seconds) - std::int64_t{*days} * 86'400;
 }
 
+// A directory of the check's own for its work files, in the system's temporary directory (no
+// other account may write there), removed with all it holds when the check ends.
+class PrivateDirectory {
+ public:
+  PrivateDirectory() {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error)
+      throw Failure("--check: no temporary directory for its work files: " + error.message());
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::filesystem::path path = base / ("marvol-check-" + std::to_string(random()));
+      if (std::filesystem::create_directory(path, error)) {
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, error);
+        path_ = path.string();
+        return;
+      }
+    }
+    throw Failure("--check: cannot make a directory for its work files in " + base.string() +
+                  (error ? ": " + error.message() : ""));
+  }
+  ~PrivateDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  PrivateDirectory(const PrivateDirectory&) = delete;
+  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// What a check has found before its survey.
+struct CheckedRun {
+  const survey::Host& host;
+  const survey::SurveyInputs& survey;
+  const survey::TownMergeRules& merge_rules;
+  const OutputPaths& paths;
+  bool nobody_page;  // a run that counted nobody would write the page that says so
+};
+
+// "TOWNS.BBS (synchronet form), MAP.BBS (the map)": what the run would write.
+std::string outputs_named(const Options& options, const OutputPaths& paths) {
+  std::string names;
+  const auto add = [&names](const std::vector<OutputFile>& files, const std::string& what) {
+    for (const OutputFile& file : files) {
+      names += (names.empty() ? "" : ", ") + platform::printable(file.path) + " (" + what + ", " +
+               std::string(bulletin::dialect_name(file.form)) + " form)";
+    }
+  };
+  add(paths.bulletin, "the bulletin");
+  add(paths.map, "the map");
+  add(paths.regions, "the regions");
+  for (const ExportTarget& target : options.exports) {
+    names += ", " + platform::printable(target.path) + " (an export)";
+  }
+  if (options.regions_export) {
+    names += ", " + platform::printable(*options.regions_export) + " (the regions' export)";
+  }
+  if (options.log_path) names += ", " + platform::printable(*options.log_path) + " (the log)";
+  return names;
+}
+
+// The rest of a check: the survey and the merge of towns as the run does them, on work files in
+// a directory of the check's own, then what the run would write; no output is touched.
+std::string check_run(platform::Console& console, const Options& options, const WarningSink& warn,
+                      const CheckedRun& run) {
+  const PrivateDirectory work;
+  survey::SurveyInputs inputs = run.survey;
+  inputs.tally_path = work.path() + "/" + survey::kTallyFileName;
+  inputs.other_work_files = {};
+  const survey::SurveySummary survey = survey::run_survey(inputs);
+  for (const std::string& warning : survey_warnings(survey, run.host)) warn(warning);
+  std::optional<survey::TownMergeSummary> merged;
+  if (run.merge_rules.merge_spellings || run.merge_rules.region_from_board ||
+      run.host.merges_towns) {
+    merged = in_step("merging the spellings of towns",
+                     [&] { return survey::merge_towns(inputs.tally_path, run.merge_rules); });
+    for (const std::string& warning : merged->warnings) warn(warning);
+  }
+  bulletin::BulletinSummary bulletin;
+  bulletin.rows = std::min<std::uint64_t>(merged ? merged->towns : survey.towns,
+                                          options.top.value_or(bulletin::kAllRows));
+  bulletin.pages = (bulletin.rows + bulletin::kRowsPerPage - 1) / bulletin::kRowsPerPage;
+  if (survey.users_counted == 0 && run.nobody_page) bulletin.pages = 1;
+  console.write_line("Check only: no file was written, created, locked or deleted");
+  console.write_line("Read: " + platform::printable(survey.users_path));
+  console.write_line("Would write: " + outputs_named(options, run.paths));
+  std::string summary =
+      summary_line(survey, merged, bulletin, file_names(run.paths.bulletin), options.since_days,
+                   run.merge_rules.region_from_board, "would be written to");
+  console.write_line(summary);
+  return summary;
+}
+
 }  // namespace
 
 std::string run_all(platform::Console& console, const Options& options, const WarningSink& warn,
@@ -286,11 +384,12 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   // where the log is none of them.
   KeptApart& files = run_files.kept_apart;
   add_own_files(files);
-  if (options.log_path) {
+  // A check appends to no log, not even the reason of a failure.
+  if (options.log_path && !options.check) {
     run_files.log = RunLog(*options.log_path, platform::local_time_text(run_time));
   }
   platform::step_done("started");
-  show_start_up_screen(console);
+  if (!options.check) show_start_up_screen(console);
   // Names off DOS media often come in lower case: a sole "marvol.cfg" stands in for a missing
   // MARVOL.CFG.
   const std::string configuration_path = platform::dos_name(kConfigurationFileName);
@@ -300,7 +399,9 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   refuse_if_others_may_change(".", "the work directory " + current_directory(), "directory");
   // Before any file is touched: a second run started meanwhile (an overlapping scheduled job)
   // would empty this run's work files under it.
-  const platform::RunLock one_run_at_a_time("");
+  // A check locks nothing: it writes nothing another run could disturb.
+  std::optional<platform::RunLock> held_lock;
+  if (!options.check) held_lock.emplace("");
   const Configuration configuration =
       read_configuration(configuration_path, [&configuration_path](const platform::File& opened) {
         refuse_a_configuration_others_may_change(configuration_path, opened);
@@ -321,7 +422,7 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   // Before any file is touched: no output may destroy an input or another output, and the log
   // may be none of them.
   files.refuse_any_misplaced();
-  run_files.log.open(files);
+  if (!options.check) run_files.log.open(files);
   bulletin::PageTexts page_texts;
   page_texts.board_name = options.board_name_from_host
                               ? survey::read_board_name(host, configuration.users_directory)
@@ -329,7 +430,11 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   std::size_t next_output = 0;
   // A run that was killed while it wrote the bulletin left its temporary file; this run holds
   // the lock, so no run of this directory is writing one now.
-  for (const OutputFile& file : paths.bulletin) platform::remove_left_temporaries_beside(file.path);
+  if (!options.check) {
+    for (const OutputFile& file : paths.bulletin) {
+      platform::remove_left_temporaries_beside(file.path);
+    }
+  }
   // The native host keeps the table its bulletins always had; the other hosts have no earlier
   // bulletin to keep, and their sums are exact.
   const survey::AreaCodeTable area_codes = options.area_codes.value_or(host.area_codes);
@@ -341,10 +446,7 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   const survey::TallyText tally_text =
       host.utf8_text ? survey::TallyText::kUtf8 : survey::TallyText::kCp437;
   platform::step_done("configuration read, files checked");
-  // After each step, and before the next makes or reads a work file: the run still holds its
-  // lock, and its work files are the ones it made (see run_lock.h).
-  one_run_at_a_time.confirm();
-  const survey::SurveySummary survey = survey::run_survey(survey::SurveyInputs{
+  survey::SurveyInputs survey_inputs{
       .host = &host,
       .users_directory = configuration.users_directory,
       .excluded_value = excluded.value,
@@ -354,10 +456,7 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
       .count_width = count_width,
       .other_work_files = {bulletin::kFirstListFileName, bulletin::kSecondListFileName},
       .oldest_call = oldest_call(run_time, options.since_days),
-      .host_options = options.host_options});
-  for (const std::string& warning : survey_warnings(survey, host)) warn(warning);
-  platform::step_done("survey's memory given back");
-  one_run_at_a_time.confirm();
+      .host_options = options.host_options};
   const survey::TownMergeRules merge_rules{
       .merge_spellings = options.merge_spellings.value_or(host.merges_towns),
       .region_from_board = options.region_from_board.value_or(host.merges_towns),
@@ -365,6 +464,19 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
       .area_codes = area_codes,
       .count_width = count_width,
       .text = tally_text};
+  if (options.check) {
+    return check_run(console, options, warn,
+                     CheckedRun{host, survey_inputs, merge_rules, paths,
+                                host.says_nobody_counted || options.empty_page});
+  }
+  const platform::RunLock& one_run_at_a_time = *held_lock;
+  // After each step, and before the next makes or reads a work file: the run still holds its
+  // lock, and its work files are the ones it made (see run_lock.h).
+  one_run_at_a_time.confirm();
+  const survey::SurveySummary survey = survey::run_survey(survey_inputs);
+  for (const std::string& warning : survey_warnings(survey, host)) warn(warning);
+  platform::step_done("survey's memory given back");
+  one_run_at_a_time.confirm();
   std::optional<survey::TownMergeSummary> merged;
   if (merge_rules.merge_spellings || merge_rules.region_from_board || host.merges_towns) {
     merged = in_step("merging the spellings of towns",

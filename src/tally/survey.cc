@@ -602,7 +602,7 @@ SurveySummary run_survey(const SurveyInputs& inputs) {
   const UserSource& users = *source;
   // The host's file is only ever read: one that is a work file, reached through a link, would be
   // emptied.
-  std::vector<std::string> work_files{kTallyFileName};
+  std::vector<std::string> work_files{inputs.tally_path};
   work_files.insert(work_files.end(), inputs.other_work_files.begin(),
                     inputs.other_work_files.end());
   for (const std::string& work_file : work_files) {
@@ -615,7 +615,7 @@ SurveySummary run_survey(const SurveyInputs& inputs) {
   summary.users_path = users.path();
   summary.users_read = users.user_count();
   try {
-    TallyFile tally(kTallyFileName, inputs.count_width);
+    TallyFile tally(inputs.tally_path, inputs.count_width);
     if (users.user_count() > 0) {
       if (users.has_levels() && !inputs.excluded_value_failure.empty()) {
         throw Failure(inputs.excluded_value_failure);

@@ -8,6 +8,7 @@
 
 #include "hosts/host.h"
 #include "places/region_table.h"
+#include "tally/tally_file.h"
 #include "tally/tally_record.h"
 
 namespace marvol::survey {
@@ -32,6 +33,8 @@ struct SurveyInputs {
   // Only users whose last call is at this Unix time or later count (hosts that keep it).
   std::optional<std::int64_t> oldest_call;
   HostOptionValues host_options;  // given for the host's own options
+  // The tally file the survey writes (a check's is in a directory of its own).
+  std::string tally_path = kTallyFileName;
 };
 
 // Warnings about single records of the users file, in record order: the first kShown kept
