@@ -99,6 +99,12 @@ struct Host {
   std::size_t telephone_width = 0;
   // The bulletin form it shows a text file in (--dialect's names).
   std::string_view form = {};
+  // What marvol --init writes when not told otherwise: the host's usual users directory and a
+  // bulletin beside its other display files, and line 4 (the sysop's level, where the host has
+  // levels).
+  std::string_view usual_users_directory = {};
+  std::string_view usual_bulletin = {};
+  std::string_view usual_line_4 = "0";
   // The area-code table its towns get unless --area-codes says otherwise, and whether its sums
   // are exact (wide) rather than the native tally's 16 bits.
   AreaCodeTable area_codes = AreaCodeTable::kCurrent;

@@ -56,6 +56,10 @@ std::string others_who_may_change(const File& file);
 // The account of uid as a reason names it: "uid 1000 (bbs)", or "uid 1000" when it has no name.
 std::string account_of(unsigned uid);
 
+// The name of the account that owns what stands at path (a link followed), or nothing where it
+// is not there, the system keeps no owners by name, or the account has no name.
+std::optional<std::string> owner_name(const std::string& path);
+
 // Deletes the file; a missing file or any other failure throws marvol::Failure.
 void delete_file(const std::string& path);
 

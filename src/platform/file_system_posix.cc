@@ -184,6 +184,14 @@ std::string account_of(unsigned uid) {
   return account;
 }
 
+std::optional<std::string> owner_name(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  const passwd* entry = ::getpwuid(status.st_uid);
+  if (entry == nullptr) return std::nullopt;
+  return std::string(entry->pw_name);
+}
+
 namespace {
 
 std::string others_who_may_change(const struct stat& status) {

@@ -141,4 +141,6 @@ std::optional<std::string> dangling_link_target(const std::string&) { return std
 
 std::string account_of(unsigned uid) { return "uid " + std::to_string(uid); }
 
+std::optional<std::string> owner_name(const std::string&) { return std::nullopt; }
+
 }  // namespace marvol::platform

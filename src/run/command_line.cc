@@ -107,9 +107,15 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
   }
 
   platform::ArgumentReader reader(args);
+  // The first argument that --init does not take.
+  std::optional<std::string> not_for_init;
   while (reader.next()) {
     const std::string_view argument = reader.argument();
     const std::string_view name = reader.name();
+    if (!not_for_init && name != "--init" && name != "--host" && name != "--users-dir" &&
+        name != "--bulletin") {
+      not_for_init = std::string(argument);
+    }
     const std::optional<std::string_view> value = reader.inline_value();
     const auto take_value = [&reader] { return reader.take_value(); };
 
@@ -213,6 +219,16 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
         return wrong("'--export-regions' needs a name ending in .csv, not " + quoted(*path));
       }
       options.regions_export = std::string(*path);
+    } else if (name == "--init") {
+      if (value) return wrong(quoted(name) + " takes no value");
+      options.action = Options::Action::kInit;
+    } else if (name == "--users-dir" || name == "--bulletin") {
+      std::optional<std::string>& path =
+          name == "--users-dir" ? options.users_directory : options.bulletin;
+      if (path) return wrong(quoted(name) + " is given twice");
+      const std::optional<std::string_view> text = take_value();
+      if (!text || text->empty()) return wrong(quoted(name) + " needs a path");
+      path = std::string(*text);
     } else if (name == "--board-name") {
       if (options.board_name || options.board_name_from_host) {
         return wrong("'--board-name' is given twice");
@@ -250,6 +266,17 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
       return wrong("'--" + option_name + "' is for --host " +
                    std::string(host_option->first->name) + ", not " + std::string(chosen.name));
     }
+  }
+  if (options.action == Options::Action::kInit) {
+    if (not_for_init) {
+      return wrong("'--init' takes only --host, --users-dir and --bulletin, not " +
+                   quoted(*not_for_init));
+    }
+    return {options, ""};
+  }
+  if (options.users_directory || options.bulletin) {
+    return wrong(std::string(options.users_directory ? "'--users-dir'" : "'--bulletin'") +
+                 " goes with --init, which writes it into a new MARVOL.CFG");
   }
   if (const survey::Host& host = survey::host_of(options.host.value_or(survey::HostKind::kNative));
       options.since_days && !host.keeps_last_call) {

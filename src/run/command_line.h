@@ -22,7 +22,7 @@ struct ExportTarget {
 // What marvol was asked to do. --help and --version stand alone; everything else on the
 // command line adjusts the run.
 struct Options {
-  enum class Action { kRun, kHelp, kVersion };
+  enum class Action { kRun, kHelp, kVersion, kInit };
   Action action = Action::kRun;
   bool quiet = false;                // no console output; reasons and warnings still on stderr
   bool wide_counts = false;          // exact sums past 16 bits, in wide tally records
@@ -63,6 +63,10 @@ struct Options {
   // Reads everything and says what a run would do and write, writing, creating, locking and
   // deleting nothing.
   bool check = false;
+  // marvol --init: the users directory and bulletin of the MARVOL.CFG it writes, unless the
+  // host's usual ones.
+  std::optional<std::string> users_directory;
+  std::optional<std::string> bulletin;
   // The values of the host's own options (the host table's), by name.
   survey::HostOptionValues host_options;
 };

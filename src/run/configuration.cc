@@ -1,6 +1,8 @@
 #include "run/configuration.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "places/leading_number.h"
 #include "platform/failure.h"
@@ -55,6 +57,12 @@ ExcludedValue excluded_value(const Configuration& configuration) {
         0.0, std::string(kConfigurationFileName) + " line 4 (excluded value): " + number.failure};
   }
   return ExcludedValue{number.value, ""};
+}
+
+std::string current_directory() {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  return error ? "." : here.string();
 }
 
 }  // namespace marvol::run

@@ -41,4 +41,8 @@ using OpenedCheck = std::function<void(const platform::File& opened)>;
 Configuration read_configuration(const std::string& path = kConfigurationFileName,
                                  const OpenedCheck& check_opened = {});
 
+// The work directory, where marvol runs, for reasons and messages: the current directory's
+// path, or "." where it cannot be told.
+std::string current_directory();
+
 }  // namespace marvol::run

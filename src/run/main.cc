@@ -14,6 +14,7 @@
 #include "platform/program_location.h"
 #include "platform/stop_signals.h"
 #include "run/command_line.h"
+#include "run/initial_configuration.h"
 #include "run/run_sequence.h"
 
 #ifndef MARVOL_VERSION
@@ -30,6 +31,7 @@ constexpr const char* kUsage =
     "              [--regions FILE] [--export-regions FILE.csv]\n"
     "              [--board-name TEXT|host] [--stamp] [--empty-page] [--check]\n"
     "              [--export FILE.csv|FILE.json]... [--csv-bom] [--log FILE]\n"
+    "       marvol --init [--host KIND] [--users-dir DIR] [--bulletin PATH]\n"
     "       marvol --help | --version\n";
 
 // After the usage lines; every line fits an 80-column terminal.
@@ -93,6 +95,9 @@ constexpr const char* kHelpAfterHosts =
     "               705 towns, 2027-01-03\")\n"
     "  --empty-page a run that counts nobody writes one page saying why, not an\n"
     "               empty bulletin; by default for all but native\n"
+    "  --init       write a new MARVOL.CFG here for --host from --users-dir DIR\n"
+    "               and --bulletin PATH, or the host's usual paths, and print the\n"
+    "               next steps; never replaces one\n"
     "  --check      read everything and say what a run would write, with its\n"
     "               summary and warnings; write, create, lock and delete nothing\n"
     "  --map FILE   also write a map of the users per state and province, a\n"
@@ -121,6 +126,12 @@ constexpr const char* kHelpAfterHosts =
     "\n"
     "Manual page: ";
 
+// The path a crontab line runs this program by: where it is, as the system tells.
+std::string program_path() {
+  const std::string directory = marvol::platform::program_directory();
+  return directory.empty() ? "/usr/bin/marvol" : directory + "marvol";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +153,16 @@ int main(int argc, char** argv) {
   if (options.action == marvol::run::Options::Action::kVersion) {
     std::printf("marvol %s\n", MARVOL_VERSION);
     return 0;
+  }
+  if (options.action == marvol::run::Options::Action::kInit) {
+    try {
+      const std::string shown = marvol::run::write_initial_configuration(options, program_path());
+      std::fputs(shown.c_str(), stdout);
+      return 0;
+    } catch (const marvol::Failure& failure) {
+      std::fprintf(stderr, "marvol: %s\n", failure.what());
+      return failure.exit_status();
+    }
   }
 
   // Before any file is opened: a closed standard output must not be taken by a work file.

@@ -159,12 +159,6 @@ bulletin::Dialect form_of(const survey::Host& host) {
 
 namespace {
 
-std::string current_directory() {
-  std::error_code error;
-  const std::filesystem::path here = std::filesystem::current_path(error);
-  return error ? "." : here.string();
-}
-
 // A run started outside its work directory (a crontab line without its cd, in /) is told where
 // it looked, before its lock is made there: only a look at the name, which touches nothing.
 void refuse_a_missing_configuration(const std::string& path) {
