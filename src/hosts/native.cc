@@ -4,7 +4,10 @@
 #include <memory>
 #include <string_view>
 
+#include "hosts/field_readers.h"
 #include "hosts/native_record.h"
+#include "hosts/native_record_layout.h"
+#include "hosts/user_rules.h"
 #include "platform/ascii_case.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
@@ -20,8 +23,11 @@ std::size_t NativeSource::read(std::uint64_t first, std::size_t count, const Rea
                                char* space, SourceUser* users) const {
   const std::size_t got = file_.read(first, count, space);
   for (std::size_t i = 0; i < got; ++i) {
-    const UserReading reading =
-        read_user_record(space + i * kUserRecordLength, rules.excluded_value);
+    const char* const record = space + i * kUserRecordLength;
+    // A screening value of --exclude-level screens the user as line 4's does: nothing more read.
+    const UserReading reading = excluded_level(read_int16_le(record + kScreeningOffset), rules)
+                                    ? UserReading{}
+                                    : read_user_record(record, rules.excluded_value);
     SourceUser& user = users[i];
     user.status = reading.counted ? SourceUser::Status::kCounted : SourceUser::Status::kScreened;
     user.region_known = false;

@@ -35,7 +35,8 @@ void take_host_user(const HostRecord& record, const ReadingRules& rules,
     user = SourceUser{.status = Status::kNoCaller};
     return;
   }
-  if (record.has_level && static_cast<double>(record.level) == rules.excluded_value) {
+  if (record.has_level && (static_cast<double>(record.level) == rules.excluded_value ||
+                           excluded_level(record.level, rules))) {
     user = SourceUser{.status = Status::kScreened};
     return;
   }

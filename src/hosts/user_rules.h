@@ -8,10 +8,19 @@
 
 namespace marvol::survey {
 
+// Whether level is one of the levels --exclude-level adds to line 4's.
+inline bool excluded_level(std::int64_t level, const ReadingRules& rules) {
+  for (const std::int64_t excluded : rules.more_excluded_levels) {
+    if (level == excluded) return true;
+  }
+  return false;
+}
+
 // The one rule that turns a record of any host but the native one into a user for the survey:
 // - a record that cannot be read is a failure, a user who is no caller never counts;
-// - a host's security level equal to the excluded value screens the user, as the native
-//   screening field does (a host without levels screens no one);
+// - a host's security level equal to the excluded value, or to a level of --exclude-level,
+//   screens the user, as the native screening field does (a host without levels screens no
+//   one);
 // - a figure past 32 bits, which no host keeps for one user, is a failure;
 // - with --since, a user whose last call is older than the oldest call allowed, or who never
 //   called, does not count;

@@ -166,11 +166,18 @@ TEST(HostUser, WhoCounts) {
   past_limit.last_call = kRun - kThirtyDays - 1;
   HostRecord never = active;
   never.last_call = kNeverCalled;
+  // --exclude-level's levels screen as line 4's does, but never a user without a level.
+  constexpr std::int64_t kSysopLevels[] = {90, 20};
+  constexpr std::int64_t kOtherLevels[] = {90, 99};
+  constexpr std::int64_t kLevelZero[] = {0};
   const struct {
     const HostRecord& record;
     ReadingRules rules;
     Status status;
   } cases[] = {
+      {active, {.excluded_value = 0, .more_excluded_levels = kSysopLevels}, Status::kScreened},
+      {active, {.excluded_value = 0, .more_excluded_levels = kOtherLevels}, Status::kCounted},
+      {no_level, {.excluded_value = 5, .more_excluded_levels = kLevelZero}, Status::kCounted},
       {active, {.excluded_value = 0}, Status::kCounted},
       {active, {.excluded_value = 20}, Status::kScreened},
       {active, {.excluded_value = 20.5}, Status::kCounted},

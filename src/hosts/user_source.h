@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,7 +64,9 @@ static_assert(sizeof(SourceUser) <= 88, "a larger SourceUser is cleared with str
 
 // What decides whether a user counts and where he lives, the same for every read of a run.
 struct ReadingRules {
-  double excluded_value = 0.0;              // compared with a host's security level
+  double excluded_value = 0.0;  // compared with a host's security level
+  // More levels (or native screening values) whose users are screened (--exclude-level).
+  std::span<const std::int64_t> more_excluded_levels = {};
   std::optional<std::int64_t> oldest_call;  // --since: calls before this Unix time do not count
   AreaCodeTable area_codes = AreaCodeTable::kCurrent;
 };

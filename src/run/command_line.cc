@@ -229,6 +229,15 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
       const std::optional<std::string_view> text = take_value();
       if (!text || text->empty()) return wrong(quoted(name) + " needs a path");
       path = std::string(*text);
+    } else if (name == "--exclude-level") {
+      const std::optional<std::string_view> text = take_value();
+      if (!text) return wrong("'--exclude-level' needs a level");
+      const std::optional<std::uint32_t> level = whole_number_within(*text, 0, 32767);
+      if (!level) {
+        return wrong("'--exclude-level' needs a whole number from 0 to 32767, not " +
+                     quoted(*text));
+      }
+      options.excluded_levels.push_back(*level);
     } else if (name == "--board-name") {
       if (options.board_name || options.board_name_from_host) {
         return wrong("'--board-name' is given twice");
@@ -273,6 +282,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
                    quoted(*not_for_init));
     }
     return {options, ""};
+  }
+  if (const survey::Host& host = survey::host_of(options.host.value_or(survey::HostKind::kNative));
+      !options.excluded_levels.empty() && !host.has_levels) {
+    return wrong("'--exclude-level' needs a host with levels: the " + std::string(host.name) +
+                 " host keeps none");
   }
   if (options.users_directory || options.bulletin) {
     return wrong(std::string(options.users_directory ? "'--users-dir'" : "'--bulletin'") +

@@ -67,6 +67,8 @@ struct Options {
   // host's usual ones.
   std::optional<std::string> users_directory;
   std::optional<std::string> bulletin;
+  // Levels (the native screening field's values) left out besides line 4's, in the order given.
+  std::vector<std::int64_t> excluded_levels;
   // The values of the host's own options (the host table's), by name.
   survey::HostOptionValues host_options;
 };

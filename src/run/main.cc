@@ -30,6 +30,7 @@ constexpr const char* kUsage =
     "              [--region-from-board|--no-region-from-board]\n"
     "              [--regions FILE] [--export-regions FILE.csv]\n"
     "              [--board-name TEXT|host] [--stamp] [--empty-page] [--check]\n"
+    "              [--exclude-level N]...\n"
     "              [--export FILE.csv|FILE.json]... [--csv-bom] [--log FILE]\n"
     "       marvol --init [--host KIND] [--users-dir DIR] [--bulletin PATH]\n"
     "       marvol --help | --version\n";
@@ -95,6 +96,9 @@ constexpr const char* kHelpAfterHosts =
     "               705 towns, 2027-01-03\")\n"
     "  --empty-page a run that counts nobody writes one page saying why, not an\n"
     "               empty bulletin; by default for all but native\n"
+    "  --exclude-level N\n"
+    "               also leave out the users of level N (the native screening\n"
+    "               value N) beside line 4's; repeatable; not for enigma\n"
     "  --init       write a new MARVOL.CFG here for --host from --users-dir DIR\n"
     "               and --bulletin PATH, or the host's usual paths, and print the\n"
     "               next steps; never replaces one\n"

@@ -621,6 +621,7 @@ SurveySummary run_survey(const SurveyInputs& inputs) {
         throw Failure(inputs.excluded_value_failure);
       }
       const ReadingRules rules{.excluded_value = inputs.excluded_value,
+                               .more_excluded_levels = inputs.more_excluded_levels,
                                .oldest_call = inputs.oldest_call,
                                .area_codes = inputs.area_codes};
       // With 2^32 users or more the limits of wide counts of all towns together could bind,

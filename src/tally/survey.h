@@ -33,6 +33,8 @@ struct SurveyInputs {
   // Only users whose last call is at this Unix time or later count (hosts that keep it).
   std::optional<std::int64_t> oldest_call;
   HostOptionValues host_options;  // given for the host's own options
+  // Levels (native: screening values) whose users are screened besides the excluded value.
+  std::vector<std::int64_t> more_excluded_levels;
   // The tally file the survey writes (a check's is in a directory of its own).
   std::string tally_path = kTallyFileName;
 };

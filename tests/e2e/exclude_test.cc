@@ -1,0 +1,76 @@
+// --exclude-level from the built program: the levels it names are left out beside line 4's on
+// every host that keeps levels; ENiGMA½ keeps none.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace marvol::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LevelHost {
+  const char* host;
+  const char* users_file;
+  std::vector<std::string> run_options;  // besides --host
+};
+
+const LevelHost kHosts[] = {{"native", "USERS.DAT", {}},
+                            {"synchronet", "user.tab", {}},
+                            {"synchronet", "user.dat", {}},
+                            {"wwiv", "user.lst", {}},
+                            {"mystic", "users.dat", {"--mystic-version", "1.10"}}};
+
+// "2000 users read, 1931 counted, ..." of the run's summary line: the users counted.
+long counted(const RunResult& run) {
+  const std::size_t at = run.out.find(" users read, ");
+  EXPECT_NE(at, std::string::npos) << run.out << run.err;
+  return at == std::string::npos ? -1 : std::stol(run.out.substr(at + 13));
+}
+
+TEST(ExcludeLevel, LeavesOutItsLevelsBesideLine4s) {
+  for (const LevelHost& host : kHosts) {
+    SCOPED_TRACE(std::string(host.host) + " " + host.users_file);
+    ScratchDirectory dir;
+    fs::create_directory(dir / "bbs");
+    std::vector<std::string> make = {"--host",   host.host,
+                                     "--users",  "500",
+                                     "--output", (dir / "bbs" / host.users_file).string()};
+    if (std::string(host.users_file) == "user.dat") make.push_back("--user-dat");
+    ASSERT_EQ(run_program(make_users_program(), make, dir.path()).exit_status, 0);
+    write_file(dir / "MARVOL.CFG", configuration_text("bbs/", "TOWNS", "0"));
+    const auto run = [&](std::vector<std::string> more) {
+      std::vector<std::string> args = {"--host", host.host};
+      args.insert(args.end(), host.run_options.begin(), host.run_options.end());
+      args.insert(args.end(), more.begin(), more.end());
+      const RunResult result = run_program(marvol_program(), args, dir.path());
+      EXPECT_EQ(result.exit_status, 0) << result.err;
+      return counted(result);
+    };
+    const long all = run({});
+    const long without_10 = run({"--exclude-level", "10"});
+    const long without_10_20 = run({"--exclude-level", "10", "--exclude-level=20"});
+    EXPECT_LT(without_10, all);
+    EXPECT_LT(without_10_20, without_10);
+    EXPECT_GT(without_10_20, 0);
+    // A level no user has changes nothing.
+    EXPECT_EQ(run({"--exclude-level", "7"}), all);
+  }
+}
+
+TEST(ExcludeLevel, IsABadCommandLineForAHostWithoutLevels) {
+  ScratchDirectory dir;
+  const RunResult run =
+      run_program(marvol_program(), {"--host", "enigma", "--exclude-level", "90"}, dir.path());
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_NE(run.err.find("the enigma host keeps none"), std::string::npos) << run.err;
+  EXPECT_EQ(run_program(marvol_program(), {"--exclude-level", "-1"}, dir.path()).exit_status, 2);
+  EXPECT_TRUE(directory_entries(dir.path()).empty());
+}
+
+}  // namespace
+}  // namespace marvol::e2e
