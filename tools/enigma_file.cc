@@ -141,7 +141,7 @@ GeneratedSummary write_users(const Options& options, Database& database) {
     sqlite3_bind_int64(member.get(), 2, id);
     database.step(member);
   };
-  const GeneratedSummary summary = generate_host_users(options, [&](const HostUser& user) {
+  GeneratedSummary summary = generate_host_users(options, [&](const HostUser& user) {
     if (user.status == HostUser::Status::kDeleted) return;  // the board deletes the rows
     const auto id = static_cast<std::int64_t>(user.number);
     sqlite3_bind_int64(user_row.get(), 1, id);
@@ -164,6 +164,9 @@ GeneratedSummary write_users(const Options& options, Database& database) {
     put_member("users", id);
   });
   database.run("COMMIT; PRAGMA journal_mode=WAL;");
+  summary.users -= summary.kinds->deleted;
+  summary.kinds->not_written = summary.kinds->deleted;
+  summary.kinds->deleted = 0;
   return summary;
 }
 

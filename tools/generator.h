@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,19 @@ struct GeneratedSummary {
   std::uint64_t users = 0;
   std::uint64_t towns = 0;         // towns with at least one user
   std::uint32_t largest_town = 0;  // users of the largest town
+  // For the other hosts' files, what the users written are, so that make-users can say what
+  // marvol will count: the callers of a level other than the excluded value, then the rest.
+  struct Kinds {
+    std::uint64_t callers = 0;   // active or locked, at a level other than the excluded one
+    std::uint64_t excluded = 0;  // active or locked, at the excluded level
+    std::uint64_t locked = 0;    // of the callers and excluded: locked out, still counted
+    std::uint64_t deleted = 0;   // written as deleted
+    std::uint64_t inactive = 0;
+    std::uint64_t network = 0;      // another board's accounts
+    std::uint64_t disabled = 0;     // ENiGMA½'s
+    std::uint64_t not_written = 0;  // deleted users a board keeps no row of (ENiGMA½)
+  };
+  std::optional<Kinds> kinds;
 };
 
 using RecordSink = std::function<void(std::span<const char, kUserRecordLength>)>;

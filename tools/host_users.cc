@@ -1,10 +1,12 @@
 #include "host_users.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "distributions.h"
 #include "host_files.h"
+#include "hosts/host.h"
 #include "location_spellings.h"
 #include "mystic_texts.h"
 #include "towns.h"
@@ -96,6 +98,34 @@ void mystic_texts(Random& random, const Town& town, HostUser& user) {
   user.telephone = random.chance(200) ? mystic_free_phone(typed) : mystic_usa_phone(typed);
 }
 
+// What marvol will make of user: a caller it counts, one line 4 screens, or one it never counts.
+void count_kind(const HostUser& user, const Options& options, GeneratedSummary::Kinds& kinds) {
+  using Status = HostUser::Status;
+  switch (user.status) {
+    case Status::kActive:
+    case Status::kLocked:
+      if (user.status == Status::kLocked) ++kinds.locked;
+      if (survey::host_of(options.host).has_levels && user.level == options.excluded) {
+        ++kinds.excluded;
+      } else {
+        ++kinds.callers;
+      }
+      return;
+    case Status::kDeleted:
+      ++kinds.deleted;
+      return;
+    case Status::kInactive:
+      ++kinds.inactive;
+      return;
+    case Status::kNetwork:
+      ++kinds.network;
+      return;
+    case Status::kDisabled:
+      ++kinds.disabled;
+      return;
+  }
+}
+
 }  // namespace
 
 GeneratedSummary generate_host_users(const Options& options, const HostUserSink& sink) {
@@ -105,6 +135,7 @@ GeneratedSummary generate_host_users(const Options& options, const HostUserSink&
   const std::uint32_t limit = figure_limit(options);
 
   TownPicker picker(sizes);
+  GeneratedSummary::Kinds kinds;
   HostUser user;
   for (std::uint64_t n = 1; n <= options.users; ++n) {
     const Town& town = towns[picker.next(random)];
@@ -133,9 +164,30 @@ GeneratedSummary generate_host_users(const Options& options, const HostUserSink&
       user.last_call = std::max<std::int64_t>(*user.last_call, 0);
     }
     sink(user);
+    count_kind(user, options, kinds);
   }
 
-  return summary_of(options.users, sizes);
+  GeneratedSummary summary = summary_of(options.users, sizes);
+  summary.kinds = kinds;
+  return summary;
+}
+
+std::string kinds_text(const GeneratedSummary::Kinds& kinds, const Options& options) {
+  std::string text = std::to_string(kinds.callers) + " callers marvol counts";
+  if (kinds.locked > 0) text += " (" + std::to_string(kinds.locked) + " locked out among them)";
+  const auto add = [&text](std::uint64_t count, const std::string& what) {
+    if (count > 0) text += ", " + std::to_string(count) + " " + what;
+  };
+  add(kinds.excluded, "at the excluded level " + std::to_string(options.excluded));
+  add(kinds.deleted, "deleted");
+  add(kinds.inactive, "inactive");
+  add(kinds.network, "network accounts");
+  add(kinds.disabled, "disabled");
+  if (kinds.not_written > 0) {
+    text += "; " + std::to_string(kinds.not_written) +
+            " deleted users not written, as the board deletes their rows";
+  }
+  return text;
 }
 
 }  // namespace marvol::tools

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "generator.h"
 #include "hosts/host_user.h"
@@ -19,5 +20,9 @@ using HostUserSink = std::function<void(const HostUser&)>;
 // of deleted, inactive and network accounts, figures up to what the host's fields hold (some
 // far past 32767), last calls over the three years before options.now.
 GeneratedSummary generate_host_users(const Options& options, const HostUserSink& sink);
+
+// What the users written are, after "wrote N users ... to FILE: ": "1852 callers marvol counts,
+// 60 at the excluded level 0, 30 deleted, ...".
+std::string kinds_text(const GeneratedSummary::Kinds& kinds, const Options& options);
 
 }  // namespace marvol::tools

@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
   try {
     const GeneratedSummary summary = write_host_file(options);
     std::cout << "make-users: wrote " << summary.users << " users in " << summary.towns
-              << " towns (largest " << summary.largest_town << ") to " << options.output << '\n';
+              << " towns (largest " << summary.largest_town << ") to " << options.output
+              << (summary.kinds ? ": " + kinds_text(*summary.kinds, options) : "") << '\n';
     if (options.host == HostKind::kNative && summary.largest_town > kTallyCountLimit) {
       std::cerr << "make-users: note: the largest town has more users than marvol's 16-bit "
                    "counts hold\n";

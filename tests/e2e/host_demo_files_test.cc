@@ -110,6 +110,17 @@ TEST_P(HostDemoFile, EveryCountedUserAndFigureReachesTheExport) {
   EXPECT_EQ(csv_sums(read_file(dir / "towns.csv")), expected);
   EXPECT_NE(run.out.find(" " + std::to_string(expected.users) + " counted"), std::string::npos)
       << run.out;
+  // make-users says what it wrote as marvol reads it: the users of the file (ENiGMA½ keeps no
+  // row of a deleted user) and the callers among them.
+  const std::string wrote = "make-users: wrote ";
+  ASSERT_EQ(made.out.rfind(wrote, 0), 0u) << made.out;
+  const std::string written =
+      made.out.substr(wrote.size(), made.out.find(' ', wrote.size()) - wrote.size());
+  EXPECT_EQ(written == "4000", c.host != tools::HostKind::kEnigma) << made.out;
+  EXPECT_NE(run.out.find(" " + written + " users read"), std::string::npos) << run.out;
+  EXPECT_NE(made.out.find(": " + std::to_string(expected.users) + " callers marvol counts"),
+            std::string::npos)
+      << made.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
