@@ -278,7 +278,7 @@ TEST_F(MysticLayoutFor, TheNativeHostRefusesMysticsUsersFile) {
   // As Windows finds it, USERS.DAT.
   const std::string found = kNativeHost.find(kNativeHost, data(), {});
   EXPECT_TRUE(found == data() + "users.dat" || found == data() + "USERS.DAT") << found;
-  EXPECT_EQ(other_host_hint(data()), "");
+  EXPECT_EQ(other_host_hint(data(), kNativeHost), "");
   write("mystic.dat", std::string("\x08"
                                   "1.10 A11"));
   try {
@@ -291,7 +291,7 @@ TEST_F(MysticLayoutFor, TheNativeHostRefusesMysticsUsersFile) {
                   "mystic");
   }
   EXPECT_THROW(kNativeHost.open(kNativeHost, data(), {}), Failure);
-  EXPECT_EQ(other_host_hint(data()),
+  EXPECT_EQ(other_host_hint(data(), kNativeHost),
             "it holds users.dat, as a Mystic board does: run with --host mystic");
 }
 

@@ -77,9 +77,9 @@ std::unique_ptr<UserSource> open_user_source(const Host& host, const std::string
   return host.open(host, users_directory, options);
 }
 
-std::string other_host_hint(const std::string& users_directory) {
+std::string other_host_hint(const std::string& users_directory, const Host& running) {
   for (const Host* host : hosts()) {
-    if (host->board.empty()) continue;  // the native host is the default, never a hint
+    if (host->board.empty() || host == &running) continue;  // the native host: below
     for (const HostFile& file : host->files) {
       if (there(users_directory + file.name) &&
           (file.beside == nullptr || there(users_directory + "../" + file.beside))) {
@@ -87,6 +87,12 @@ std::string other_host_hint(const std::string& users_directory) {
                " does: run with --host " + std::string(host->name);
       }
     }
+  }
+  // Last, so that a Mystic board's users.dat, which Windows finds as USERS.DAT, is Mystic's.
+  const Host& native = host_of(HostKind::kNative);
+  if (&running != &native && there(users_directory + native.files.front().name)) {
+    return std::string("it holds ") + native.files.front().name +
+           ", the native host's users file: run without --host";
   }
   return "";
 }

@@ -122,8 +122,9 @@ std::string find_listed_file(const Host& host, const std::string& users_director
 std::unique_ptr<UserSource> open_record_file(const Host& host, const std::string& users_directory,
                                              const HostOptionValues& options);
 
-// For a users directory without the users file looked for: which --host its files look like
-// ("it holds user.tab, as a Synchronet board does: run with --host synchronet"), or "" when none.
-std::string other_host_hint(const std::string& users_directory);
+// For a users directory without the users file of running: which other --host its files look
+// like ("it holds user.tab, as a Synchronet board does: run with --host synchronet"; "it holds
+// USERS.DAT, the native host's users file: run without --host"), or "" when none.
+std::string other_host_hint(const std::string& users_directory, const Host& running);
 
 }  // namespace marvol::survey

@@ -171,15 +171,34 @@ void refuse_a_missing_configuration(const std::string& path) {
                 "crontab line: cd DIR && marvol)");
 }
 
-// The users directory of line 2 is put directly in front of "USERS.DAT": one without its
-// separator at the end names a file beside the directory meant.
-std::string line_2_hint(const std::string& users_directory) {
+// The users directory of line 2 is put directly in front of the host's file name: one without
+// its separator at the end names a file beside the directory meant. A DOS path (C:\MAIN\, as
+// the host under DOSBox knows it) names nothing here; a blank after the separator is part of the
+// name.
+std::string line_2_hint(const std::string& users_directory, const survey::Host& host) {
   if (users_directory.empty() ||
       platform::directory_of(users_directory + "x").size() == users_directory.size()) {
     return "";
   }
-  return std::string(kConfigurationFileName) + " line 2 (" + users_directory +
-         ") does not end in a directory separator such as \"/\", so " + survey::kUsersFileName +
+  const std::string line = std::string(kConfigurationFileName) + " line 2 (\"" +
+                           platform::printable(users_directory) + "\")";
+  const bool dos_drive = users_directory.size() >= 3 && users_directory[1] == ':' &&
+                         users_directory[2] == '\\' &&
+                         ((users_directory[0] >= 'A' && users_directory[0] <= 'Z') ||
+                          (users_directory[0] >= 'a' && users_directory[0] <= 'z'));
+  if (dos_drive) {
+    return line +
+           " is a DOS path, which names no directory on this machine: write this machine's path of "
+           "that directory, ending in \"/\" (with DOSBox's MOUNT C /srv/bbs, C:\\MAIN\\ is "
+           "/srv/bbs/MAIN/)";
+  }
+  const char last = users_directory.back();
+  const std::string file = host.files.front().name;
+  if (last == ' ' || last == '\t') {
+    return line + " ends in a blank, which is part of the name, so " + file +
+           " was put after the blank: remove what follows the directory's closing \"/\"";
+  }
+  return line + " does not end in a directory separator such as \"/\", so " + file +
          " was put straight after it";
 }
 
@@ -406,7 +425,9 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   const OutputPaths paths = output_paths(options, configuration, dialect);
   add_outputs(files, options, paths);
   const std::string users_path = survey::find_host_users_file(
-      host, configuration.users_directory, {line_2_hint, survey::other_host_hint});
+      host, configuration.users_directory,
+      {[&host](const std::string& directory) { return line_2_hint(directory, host); },
+       [&host](const std::string& directory) { return survey::other_host_hint(directory, host); }});
   files.add_input({users_path, users_path, "the users file (" + users_path + ")"});
   if (options.board_name_from_host) {
     const std::string path = survey::board_name_path(host, configuration.users_directory);

@@ -107,7 +107,7 @@ constexpr const char* kNotThere =
 const std::string kNoFile = std::string("USERS.DAT") + kNotThere;
 const std::string kNoSeparator =
     std::string("bbsUSERS.DAT") + kNotThere +
-    "; MARVOL.CFG line 2 (bbs) does not end in a directory separator such as \"/\", so "
+    "; MARVOL.CFG line 2 (\"bbs\") does not end in a directory separator such as \"/\", so "
     "USERS.DAT was put straight after it";
 const std::string kDanglingBesideReal = std::string("USERS.DAT") + kNotThere +
                                         "; it is a symbolic link to nothing (old/USERS.DAT); "
@@ -133,6 +133,57 @@ INSTANTIATE_TEST_SUITE_P(
             [](const auto& dir) { std::filesystem::create_symlink("gone", dir / "bbs/users.dat"); },
             kDanglingVariant.c_str()}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// What the reason adds about line 2 fits the host run: its own file's name, a blank after the
+// separator, a DOS path written as the host under DOSBox knows it, and a board of another host.
+TEST(MissingUsersFile, TheReasonSaysWhatLine2OrTheBoardsFilesPointAt) {
+  const struct {
+    const char* host;
+    const char* line_2;
+    const char* planted;  // in bbs/
+    const char* reason;   // after "marvol: "
+  } cases[] = {
+      {"synchronet", "bbs", "user.tab",
+       "bbsuser.tab: the users file is not there, so no user can be read; no file was touched and "
+       "the bulletin stays as it was (nor is bbsuser.dat); MARVOL.CFG line 2 (\"bbs\") does not "
+       "end in a directory separator such as \"/\", so user.tab was put straight after it"},
+      {"wwiv", "bbs", "user.lst", "so user.lst was put straight after it"},
+      {"enigma", "bbs", "user.sqlite3", "so user.sqlite3 was put straight after it"},
+      {"native", "bbs/ ", "USERS.DAT",
+       "bbs/ USERS.DAT: the users file is not there, so no user can be read; no file was touched "
+       "and the bulletin stays as it was; MARVOL.CFG line 2 (\"bbs/ \") ends in a blank, which is "
+       "part of the name, so USERS.DAT was put after the blank: remove what follows the "
+       "directory's closing \"/\""},
+      {"native", "C:\\MAIN\\", "USERS.DAT",
+       "C:\\MAIN\\USERS.DAT: the users file is not there, so no user can be read; no file was "
+       "touched and the bulletin stays as it was; MARVOL.CFG line 2 (\"C:\\MAIN\\\") is a DOS "
+       "path, which names no directory on this machine: write this machine's path of that "
+       "directory, ending in \"/\" (with DOSBox's MOUNT C /srv/bbs, C:\\MAIN\\ is "
+       "/srv/bbs/MAIN/)"},
+      {"synchronet", "bbs/", "USERS.DAT",
+       "bbs/user.tab: the users file is not there, so no user can be read; no file was touched "
+       "and the bulletin stays as it was (nor is bbs/user.dat); it holds USERS.DAT, the native "
+       "host's users file: run without --host"},
+      {"wwiv", "bbs/", "user.tab",
+       "bbs/user.lst: the users file is not there, so no user can be read; no file was touched "
+       "and the bulletin stays as it was; it holds user.tab, as a Synchronet board does: run with "
+       "--host synchronet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + " " + c.line_2);
+    ScratchDirectory dir;
+    write_file(dir / "MARVOL.CFG", configuration_text(c.line_2, "TOWNS", "0"));
+    std::filesystem::create_directory(dir / "bbs");
+    write_file(dir / "bbs" / c.planted, "x");
+    const RunResult run = run_program(marvol_program(), {"--quiet", "--host", c.host}, dir.path());
+    if (run.exit_status == 2) continue;  // a build without SQLite reads no ENiGMA½ board
+    EXPECT_EQ(run.exit_status, 1);
+    const std::string err = run.err;
+    ASSERT_TRUE(err.ends_with(std::string(c.reason) + "\n")) << err;
+    EXPECT_EQ(err.rfind("marvol: ", 0), 0u) << err;
+    EXPECT_EQ(directory_entries(dir.path()), (std::vector<std::string>{"MARVOL.CFG", "bbs"}));
+  }
+}
 
 TEST(FileNameCase, LowerCaseUsersFileAndConfigurationAreRead) {
   ScratchDirectory dir;
