@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "enigma_file.h"
+#include "hosts/mystic.h"
 
 namespace marvol::tools {
 namespace {
@@ -35,9 +36,22 @@ const survey::HostFile& written_file(const Options& options) {
   return host.files.front();
 }
 
+// Mystic's users.dat as the declarations --mystic-records names lay it out.
+GeneratedSummary write_mystic_records(const Options& options) {
+  const survey::MysticLayout layout = survey::mystic_layout_from_file(options.mystic_records);
+  return write_output_file(options, [&](const BytesSink& out) {
+    std::vector<char> record(layout.record_size, '\0');
+    return generate_host_users(options, [&](const HostUser& user) {
+      survey::encode_mystic_record(user, layout, record.data());
+      out(std::string_view(record.data(), record.size()));
+    });
+  });
+}
+
 GeneratedSummary write_host_file(const Options& options) {
   // The native USERS.DAT comes from make-users' own generator, and a database has no records.
   if (options.host == HostKind::kNative) return write_users_file(options);
+  if (!options.mystic_records.empty()) return write_mystic_records(options);
   const survey::HostFile& file = written_file(options);
   if (file.encode != nullptr) return write_host_records(options, file);
   return write_enigma_file(options);

@@ -43,6 +43,9 @@ constexpr const char* kHelp =
 // After the --host paragraph, which the host table gives.
 constexpr const char* kHelpAfterHosts =
     "  --user-dat     with --host synchronet: user.dat of 3.19 and earlier\n"
+    "  --mystic-records PATH\n"
+    "                 with --host mystic: users.dat laid out as the Pascal\n"
+    "                 declarations in PATH declare RecUser (docs/records.112)\n"
     "  --now T        the hosts' last calls lie before Unix time T (default\n"
     "                 1796083200, 2026-12-01 00:00 UTC)\n"
     "  -h, --help     show this text\n"

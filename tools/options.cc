@@ -68,8 +68,9 @@ Options parse_options(std::span<const std::string_view> arguments) {
       if (name == "user-dat") options.user_dat = true;
       continue;
     }
-    constexpr std::string_view kTakingValues[] = {"users",    "towns", "seed", "output",
-                                                  "excluded", "host",  "now",  "area-codes"};
+    constexpr std::string_view kTakingValues[] = {"users",  "towns",      "seed",
+                                                  "output", "excluded",   "host",
+                                                  "now",    "area-codes", "mystic-records"};
     if (std::find(std::begin(kTakingValues), std::end(kTakingValues), name) ==
         std::end(kTakingValues)) {
       throw UsageError("unknown option " + quoted_argument(reader.name()));
@@ -108,6 +109,9 @@ Options parse_options(std::span<const std::string_view> arguments) {
     } else if (name == "output") {
       if (value.empty()) throw UsageError("--output needs a file name");
       options.output = std::string(value);
+    } else if (name == "mystic-records") {
+      if (value.empty()) throw UsageError("--mystic-records needs a file name");
+      options.mystic_records = std::string(value);
     }
   }
   if (options.output.empty() && !options.help && !options.version) {
@@ -121,6 +125,9 @@ Options parse_options(std::span<const std::string_view> arguments) {
         hosts += (hosts.empty() ? "" : " or ") + std::string(other->name);
     }
     throw UsageError("--user-dat is Synchronet's older file: it needs --host " + hosts);
+  }
+  if (!options.mystic_records.empty() && options.host != HostKind::kMystic) {
+    throw UsageError("--mystic-records is for --host mystic");
   }
   const survey::HostFile& file = options.user_dat ? *user_dat_file(host) : host.files.front();
   if (options.excluded < file.lowest_level || options.excluded > file.highest_level) {
@@ -139,7 +146,7 @@ std::string usage_text() {
          "                  [--host " +
          host_choices() +
          "]\n"
-         "                  [--user-dat] [--now T]\n"
+         "                  [--user-dat] [--mystic-records PATH] [--now T]\n"
          "       make-users --help | --version\n";
 }
 

@@ -28,7 +28,9 @@ struct Options {
   std::string output;  // no default: the file to write is always named
   std::int16_t excluded = 0;
   HostKind host = HostKind::kNative;
-  bool user_dat = false;           // Synchronet's user.dat of 3.19 and earlier instead of user.tab
+  bool user_dat = false;  // Synchronet's user.dat of 3.19 and earlier instead of user.tab
+  // With --host mystic: the Pascal declarations users.dat is laid out by instead of 1.10's.
+  std::string mystic_records;
   std::int64_t now = kDefaultNow;  // Unix time; the hosts' last calls lie before it
   // The table whose codes and regions the towns get: 1996 for the native host, current for the
   // others, unless --area-codes says otherwise.

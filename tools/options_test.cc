@@ -89,6 +89,7 @@ TEST(OptionsTest, RejectsBadUseWithAReason) {
       {{"--host", "renegade", "--output", "X"},
        "--host takes native, synchronet, wwiv, enigma or mystic, not 'renegade'"},
       {{"--host"}, "--host needs a value"},
+      {{"--mystic-records", "r.112", "--output", "X"}, "--mystic-records is for --host mystic"},
       {{"--host=wwiv", "--host", "wwiv", "--output", "X"}, "--host is given twice"},
       {{"--user-dat", "--output", "X"}, "--user-dat is Synchronet's older file"},
       {{"--host", "wwiv", "--user-dat", "--output", "X"}, "it needs --host synchronet"},

@@ -129,10 +129,7 @@ void encode_mystic_record(const HostUser& user, const MysticLayout& layout, char
          layout.last_on.size);
 }
 
-namespace {
-
-// The declarations of a records file, laid out.
-MysticLayout layout_from_file(const std::string& path) {
+MysticLayout mystic_layout_from_file(const std::string& path) {
   constexpr std::uint64_t kLargest = 4 << 20;  // Mystic's own are some 40 KB
   const platform::File file(path, platform::OpenMode::kRead, platform::Links::kFollowOwn);
   if (file.length() > kLargest) {
@@ -143,6 +140,8 @@ MysticLayout layout_from_file(const std::string& path) {
   text.resize(file.read_at(0, text.data(), text.size()));
   return mystic_layout_from(PascalDeclarations(text, path), path);
 }
+
+namespace {
 
 // The version Mystic wrote at the start of mystic.dat (the String[8] DataChanged, "1.10 A11"),
 // or nothing where there is no mystic.dat.
@@ -161,7 +160,7 @@ std::optional<std::string> version_in(const std::string& path) {
 }  // namespace
 
 MysticLayout mystic_layout_for(const std::string& users_directory, const MysticChoice& choice) {
-  if (!choice.records.empty()) return layout_from_file(choice.records);
+  if (!choice.records.empty()) return mystic_layout_from_file(choice.records);
   std::string version = choice.version;
   const std::string configuration = platform::dos_name(users_directory + "../mystic.dat");
   if (version.empty()) {
@@ -184,7 +183,7 @@ MysticLayout mystic_layout_for(const std::string& users_directory, const MysticC
                   "is none at " +
                   records + " (copy it there, or name it with --mystic-records PATH)");
   }
-  return layout_from_file(records);
+  return mystic_layout_from_file(records);
 }
 
 namespace {

@@ -29,6 +29,10 @@ void read_mystic_record(const char* record, const MysticLayout& layout, HostReco
 // earlier, longer text is left past a shorter one).
 void encode_mystic_record(const HostUser& user, const MysticLayout& layout, char* record);
 
+// The layout the Pascal declarations in the file at path give RecUser (mystic_layout_from()).
+// Throws a Failure naming the file for one that cannot be read or laid out.
+MysticLayout mystic_layout_from_file(const std::string& path);
+
 // What the sysop said of the board's version, where mystic.dat cannot say it.
 struct MysticChoice {
   std::string records = {};  // --mystic-records: the declarations to lay the file out by

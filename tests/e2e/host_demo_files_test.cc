@@ -54,7 +54,14 @@ struct HostCase {
   tools::HostKind host;
   bool user_dat;
   const char* file;
+  const char* mystic_records = nullptr;  // declarations both programs lay users.dat out by
 };
+
+// A later Mystic's RecUser: every field moved, the City longer, DLs still 16 bits.
+constexpr const char* kMovedUser =
+    "Type RecUser = Record Serial : Int64; Flags : LongInt; City : String[40];\n"
+    "  HomePhone, DataPhone : String[15]; Security : SmallInt; LastOn, Calls : LongInt;\n"
+    "  DLs : Word; ULs, Posts : LongInt; Spare : Array[1..200] of Byte; End;\n";
 
 class HostDemoFile : public testing::TestWithParam<HostCase> {};
 
@@ -97,14 +104,22 @@ TEST_P(HostDemoFile, EveryCountedUserAndFigureReachesTheExport) {
                                    "--excluded", "20",
                                    "--output",   c.file};
   if (c.user_dat) make.push_back("--user-dat");
+  if (c.mystic_records != nullptr) {
+    write_file(dir / "records.112", c.mystic_records);
+    make.insert(make.end(), {"--mystic-records", "records.112"});
+  }
   const RunResult made = run_program(make_users_program(), make, dir.path());
   ASSERT_EQ(made.exit_status, 0) << made.err;
   write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "20"));
   std::vector<std::string> arguments = {"--host", std::string(survey::host_of(c.host).name),
                                         "--export", "towns.csv"};
-  // No Mystic install around the file to say its version.
-  if (c.host == tools::HostKind::kMystic)
+  // No Mystic install around the file to say its version: the sysop says it, or names the
+  // declarations.
+  if (c.mystic_records != nullptr) {
+    arguments.insert(arguments.end(), {"--mystic-records", "records.112"});
+  } else if (c.host == tools::HostKind::kMystic) {
     arguments.insert(arguments.end(), {"--mystic-version", "1.10"});
+  }
   const RunResult run = run_program(marvol_program(), arguments, dir.path());
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(csv_sums(read_file(dir / "towns.csv")), expected);
@@ -129,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                     HostCase{"SynchronetDat", tools::HostKind::kSynchronet, true, "user.dat"},
                     HostCase{"Wwiv", tools::HostKind::kWwiv, false, "user.lst"},
                     HostCase{"Enigma", tools::HostKind::kEnigma, false, "user.sqlite3"},
-                    HostCase{"Mystic", tools::HostKind::kMystic, false, "users.dat"}),
+                    HostCase{"Mystic", tools::HostKind::kMystic, false, "users.dat"},
+                    HostCase{"MysticByDeclarations", tools::HostKind::kMystic, false, "users.dat",
+                             kMovedUser}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
