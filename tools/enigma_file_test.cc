@@ -1,4 +1,4 @@
-#include "enigma_file.h"
+#include "host_files.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -93,13 +93,6 @@ TEST(EnigmaFile, AnExistingFileIsKeptWithoutForceAndAFailureLeavesNoFile) {
   options.output = dir / "gone/user.sqlite3";
   EXPECT_THROW(write_enigma_file(options), Failure);
   EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
-}
-
-TEST(EnigmaFile, LocationIsCutAtSixtyFourCharactersNotBytes) {
-  std::string accented;
-  for (int i = 0; i < 64; ++i) accented += "\u00e9";  // 64 characters of 2 bytes
-  EXPECT_EQ(enigma_location(accented + "xyz"), accented);
-  EXPECT_EQ(enigma_location("Brooklyn"), "Brooklyn");
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "enigma_file.h"
+#include "hosts/enigma.h"
 #include "hosts/mystic.h"
+#include "platform/failure.h"
+#include "platform/file_system.h"
 
 namespace marvol::tools {
 namespace {
@@ -24,7 +26,38 @@ GeneratedSummary write_host_records(const Options& options, const survey::HostFi
   });
 }
 
+// A database in write-ahead-log mode has its log and index files beside it while it is open.
+void delete_database_files(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const std::string file = path + suffix;
+    if (platform::path_kind(file) != platform::PathKind::kMissing) platform::delete_file(file);
+  }
+}
+
 }  // namespace
+
+GeneratedSummary write_enigma_file(const Options& options) {
+  refuse_existing_output(options);
+  if (options.force) delete_database_files(options.output);
+  try {
+    survey::EnigmaDatabaseWriter database(options.output);
+    GeneratedSummary summary = generate_host_users(options, [&](const HostUser& user) {
+      if (const auto row = survey::enigma_row(user)) database.add(*row);
+    });
+    database.finish();
+    // The board deletes a deleted user's rows (enigma_row() gives none).
+    summary.users -= summary.kinds->deleted;
+    summary.kinds->not_written = summary.kinds->deleted;
+    summary.kinds->deleted = 0;
+    return summary;
+  } catch (...) {
+    try {
+      delete_database_files(options.output);
+    } catch (const Failure&) {
+    }
+    throw;
+  }
+}
 
 const survey::HostFile& written_file(const Options& options) {
   const survey::Host& host = survey::host_of(options.host);

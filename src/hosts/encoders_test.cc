@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/enigma.h"
+#include "hosts/field_readers.h"
 #include "hosts/synchronet.h"
 #include "hosts/wwiv.h"
 
@@ -159,6 +162,52 @@ TEST(WwivRecord, FieldsStandAtTheirOffsetsLeastSignificantByteFirst) {
     // Nothing else is written: the record is zero past the last field.
     EXPECT_EQ(record.substr(800), std::string(224, '\0'));
   }
+}
+
+// The value of the property name in row, or "(none)".
+std::string property_of(const EnigmaRow& row, const std::string& name) {
+  for (const auto& [key, value] : row.properties) {
+    if (key == name) return value;
+  }
+  return "(none)";
+}
+
+TEST(EnigmaRows, StatusesFiguresAndLastLoginAsTheBoardsTexts) {
+  const struct {
+    Status status;
+    const char* account_status;  // "" for no rows
+  } cases[] = {{Status::kActive, "2"},   {Status::kDisabled, "0"}, {Status::kInactive, "1"},
+               {Status::kLocked, "3"},   {Status::kDeleted, ""}};
+  for (const auto& c : cases) {
+    const std::optional<EnigmaRow> row = enigma_row(sample_user(c.status));
+    ASSERT_EQ(row.has_value(), *c.account_status != '\0') << c.account_status;
+    if (!row) continue;
+    EXPECT_EQ(row->id, 17);
+    EXPECT_EQ(row->user_name, "Raven17");
+    EXPECT_EQ(property_of(*row, "account_status"), c.account_status);
+    EXPECT_EQ(property_of(*row, "location"), "Montr\u00e9al, Qu\u00e9bec");
+    EXPECT_EQ(property_of(*row, "login_count"), "123456");  // past 16 bits, as the board counts
+    EXPECT_EQ(property_of(*row, "ul_total_count"), "70000");
+    // The board's local time with its offset, the same moment for the reader.
+    const std::string last_login = property_of(*row, "last_login_timestamp");
+    EXPECT_EQ(last_login, "2026-11-30T13:45:07.017-08:00");
+    EXPECT_EQ(iso_8601_time(last_login), kLastCall);
+    EXPECT_EQ(row->groups, std::vector<std::string>{"users"});
+  }
+  HostUser sysop = sample_user(Status::kActive);
+  sysop.number = 1;
+  sysop.last_call.reset();
+  const std::optional<EnigmaRow> row = enigma_row(sysop);
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->groups, (std::vector<std::string>{"sysops", "users"}));
+  EXPECT_EQ(property_of(*row, "last_login_timestamp"), "(none)");
+}
+
+TEST(EnigmaRows, LocationIsCutAtSixtyFourCharactersNotBytes) {
+  std::string accented;
+  for (int i = 0; i < 64; ++i) accented += "\u00e9";  // 64 characters of 2 bytes
+  EXPECT_EQ(enigma_location(accented + "xyz"), accented);
+  EXPECT_EQ(enigma_location("Brooklyn"), "Brooklyn");
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "hosts/enigma.h"
 
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include "hosts/config_values.h"
 #include "hosts/field_readers.h"
+#include "hosts/field_writers.h"
 #include "hosts/record_source.h"
 #include "platform/utf8_to_cp437.h"
 
@@ -41,6 +44,61 @@ std::vector<EnigmaUser> read_enigma_users(const std::string& path) {
     users.insert(users.end(), batch.begin(), batch.end());
   }
   return users;
+}
+
+std::string enigma_location(const std::string& utf8) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    // A byte that starts a character (not a continuation byte 10xxxxxx).
+    if ((static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80 &&
+        ++characters > kEnigmaLocationWidth) {
+      return utf8.substr(0, at);
+    }
+  }
+  return utf8;
+}
+
+namespace {
+
+// The offsets from UTC of the boards' callers, in minutes.
+constexpr int kOffsets[] = {-300, -360, -420, -480, -240, 0, 60};
+
+int account_status(HostUser::Status status) {
+  switch (status) {
+    case HostUser::Status::kDisabled:
+      return 0;
+    case HostUser::Status::kInactive:
+      return 1;
+    case HostUser::Status::kLocked:
+      return 3;
+    default:
+      return 2;
+  }
+}
+
+}  // namespace
+
+std::optional<EnigmaRow> enigma_row(const HostUser& user) {
+  if (user.status == HostUser::Status::kDeleted) return std::nullopt;
+  EnigmaRow row{.id = static_cast<std::int64_t>(user.number), .user_name = user.alias};
+  const auto put = [&row](const char* name, std::string value) {
+    row.properties.emplace_back(name, std::move(value));
+  };
+  put("location", enigma_location(user.location));
+  put("account_status", std::to_string(account_status(user.status)));
+  put("login_count", std::to_string(user.calls));
+  // Some numbers come back from the board's scripts as floating-point texts.
+  put("post_count", std::to_string(user.messages) + (user.number % 10 == 0 ? ".0" : ""));
+  put("ul_total_count", std::to_string(user.uploads));
+  put("dl_total_count", std::to_string(user.downloads));
+  if (user.last_call) {
+    const int offset = kOffsets[user.number % std::size(kOffsets)];
+    put("last_login_timestamp",
+        iso_8601_text(*user.last_call, offset, static_cast<int>(user.number % 1000)));
+  }
+  if (user.number == 1) row.groups.emplace_back("sysops");
+  row.groups.emplace_back("users");
+  return row;
 }
 
 namespace {

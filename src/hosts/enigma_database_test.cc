@@ -10,8 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "hosts/enigma_writer.h"
 #include "platform/failure.h"
 #include "platform/stop_signals.h"
 #include "platform/thread.h"
@@ -159,24 +161,28 @@ std::vector<BoardUser> board_users() {
   return users;
 }
 void write_board(const std::string& path, const std::vector<BoardUser>& users) {
-  Database db(path);
-  db.run(kSchema);
-  db.run("BEGIN;");
-  std::string properties;
+  EnigmaDatabaseWriter board(path);
+  std::vector<std::pair<int, std::pair<std::string, std::string>>> properties;
   for (const BoardUser& user : users) {
-    db.run("INSERT INTO user VALUES (" + std::to_string(user.id) + ", 'u" +
-           std::to_string(user.id) + "');");
+    board.add({.id = user.id, .user_name = "u" + std::to_string(user.id)});
     if (user.location.empty()) continue;  // a user with no properties at all
     // The later properties of each user before the earlier, and each user's after the next's.
-    properties = property(user.id, "login_count", std::to_string(user.logins) + ".0") +
-                 property(user.id, "theme", "x") + property(user.id, "location", user.location) +
-                 properties;
-    if (properties.size() > 4000) {
-      db.run(properties);
+    properties.insert(properties.begin(),
+                      {{user.id, {"login_count", std::to_string(user.logins) + ".0"}},
+                       {user.id, {"theme", "x"}},
+                       {user.id, {"location", user.location}}});
+    if (properties.size() > 60) {
+      for (const auto& [id, property] : properties) {
+        board.add_property(id, property.first, property.second);
+      }
       properties.clear();
     }
   }
-  db.run(properties + property(3, "location", "no such user") + "COMMIT;");
+  for (const auto& [id, property] : properties) {
+    board.add_property(id, property.first, property.second);
+  }
+  board.add_property(3, "location", "no such user");
+  board.finish();
 }
 
 // Batches of any size and start give each user once, with his own properties: the users on

@@ -60,4 +60,14 @@ std::string compact_utc_text(std::int64_t unix_time) {
   return text;
 }
 
+std::string iso_8601_text(std::int64_t unix_time, int offset, int milliseconds) {
+  const CivilTime civil = civil_time_of(unix_time + std::int64_t{offset} * 60);
+  const int magnitude = offset < 0 ? -offset : offset;
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03d%c%02d:%02d", civil.year,
+                civil.month, civil.day, civil.hours, civil.minutes, civil.seconds, milliseconds,
+                offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+  return text;
+}
+
 }  // namespace marvol::survey

@@ -35,5 +35,8 @@ CivilTime civil_time_of(std::int64_t unix_time);
 
 // "YYYYMMDDThhmmssZ" in UTC of a Unix time, as Synchronet writes a last logon.
 std::string compact_utc_text(std::int64_t unix_time);
+// "2026-06-22T18:25:58.123-06:00": the local time, offset minutes from UTC, of a Unix time, as
+// ENiGMA½ writes a last login.
+std::string iso_8601_text(std::int64_t unix_time, int offset, int milliseconds);
 
 }  // namespace marvol::survey

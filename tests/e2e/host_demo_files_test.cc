@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "enigma_file.h"
+#include "hosts/enigma_database.h"
 #include "host_users.h"
 #include "options.h"
 
@@ -67,7 +67,7 @@ class HostDemoFile : public testing::TestWithParam<HostCase> {};
 
 TEST_P(HostDemoFile, EveryCountedUserAndFigureReachesTheExport) {
   const HostCase& c = GetParam();
-  if (c.host == tools::HostKind::kEnigma && !tools::enigma_writable()) {
+  if (c.host == tools::HostKind::kEnigma && !survey::enigma_readable()) {
     GTEST_SKIP() << "make-users was built without SQLite";
   }
   tools::Options options;

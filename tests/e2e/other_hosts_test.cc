@@ -12,10 +12,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e_support.h"
-#include "hosts/enigma_database.h"
+#include "hosts/enigma.h"
 #include "hosts/mystic.h"
 #include "hosts/mystic_layout.h"
 #include "hosts/pascal_records.h"
@@ -64,24 +65,6 @@ std::string location_of(const User& user) {
     if (!part.empty()) text += ", " + part;
   }
   return text;
-}
-
-std::string compact_time(std::int64_t unix_time) {
-  const auto day = std::chrono::sys_days(std::chrono::days(unix_time / kDay));
-  const std::chrono::year_month_day date(day);
-  const std::int64_t second = unix_time % kDay;
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02dZ", int(date.year()),
-                unsigned(date.month()), unsigned(date.day()), int(second / 3600),
-                int(second / 60 % 60), int(second % 60));
-  return text;
-}
-
-std::string iso_time(std::int64_t unix_time) {
-  // The board writes its local time with its offset: six hours west of UTC here.
-  const std::string utc = compact_time(unix_time - 6 * 3600);
-  return utc.substr(0, 4) + "-" + utc.substr(4, 2) + "-" + utc.substr(6, 2) + "T" +
-         utc.substr(9, 2) + ":" + utc.substr(11, 2) + ":" + utc.substr(13, 2) + ".123-06:00";
 }
 
 // The user as the hosts' encoders take him: user number, his location text for the hosts that
@@ -143,19 +126,9 @@ std::string wwiv_lst(const std::vector<User>& users) {
 void write_enigma(const fs::path& path, const std::vector<User>& users) {
   std::vector<host_files::EnigmaRow> rows;
   for (std::size_t i = 0; i < users.size(); ++i) {
-    const User& user = users[i];
-    // Deleted users have no rows; no network accounts either.
-    if (user.kind == User::Kind::kDeleted || user.kind == User::Kind::kNetwork) continue;
-    host_files::EnigmaRow row{.id = static_cast<int>(i + 1)};
-    row.properties = {{"location", location_of(user)},
-                      {"login_count", std::to_string(user.logons) + ".0"},
-                      {"post_count", std::to_string(user.posts)},
-                      {"ul_total_count", std::to_string(user.uploads)},
-                      {"dl_total_count", std::to_string(user.downloads)},
-                      {"account_status", user.kind == User::Kind::kInactive ? "1" : "2"}};
-    if (user.last_call != kNever)
-      row.properties.emplace_back("last_login_timestamp", iso_time(user.last_call));
-    rows.push_back(row);
+    // The board has no network accounts.
+    if (users[i].kind == User::Kind::kNetwork) continue;
+    if (auto row = survey::enigma_row(host_user(users[i], i + 1))) rows.push_back(std::move(*row));
   }
   host_files::write_enigma_database(path.string(), rows);
 }

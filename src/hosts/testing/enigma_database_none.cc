@@ -1,7 +1,6 @@
-// Without SQLite no ENiGMA½ database can be made: the tests that need one skip where
+// Without SQLite no ENiGMA½ database can be opened: the tests that need one skip where
 // survey::enigma_readable() is false, and these fail loudly should one call them all the same.
 #include <string>
-#include <vector>
 
 #include "hosts/testing/host_files.h"
 #include "platform/failure.h"
@@ -9,10 +8,6 @@
 namespace marvol::survey::testing {
 
 struct EnigmaWriter::Connection {};
-
-void write_enigma_database(const std::string& path, const std::vector<EnigmaRow>&) {
-  throw Failure(path + ": built without SQLite, no ENiGMA½ database can be made");
-}
 
 EnigmaWriter::EnigmaWriter(const std::string& path) : connection_(nullptr) {
   throw Failure(path + ": built without SQLite, no ENiGMA½ database can be opened");

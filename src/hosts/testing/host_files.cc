@@ -31,4 +31,10 @@ std::string synchronet_dat_record(const std::map<std::size_t, std::string>& fiel
   return record;
 }
 
+void write_enigma_database(const std::string& path, const std::vector<EnigmaRow>& users) {
+  EnigmaDatabaseWriter database(path);
+  for (const EnigmaRow& user : users) database.add(user);
+  database.finish();
+}
+
 }  // namespace marvol::survey::testing

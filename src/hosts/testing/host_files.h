@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/enigma_writer.h"
+
 // Users files of the other hosts with fields as a test gives them, broken ones too, for tests
 // of the readers; a well-formed user is written by his host's encoder (HostFile::encode).
 namespace marvol::survey::testing {
@@ -19,14 +21,10 @@ std::string synchronet_tab_line(const std::map<std::size_t, std::string>& fields
 // byte 3, with a CR LF every 100 bytes as between the host's groups of fields.
 std::string synchronet_dat_record(const std::map<std::size_t, std::string>& fields);
 
-// An ENiGMA½ user: his id and properties (prop_name, prop_value).
-struct EnigmaRow {
-  int id = 1;
-  std::vector<std::pair<std::string, std::string>> properties;
-};
+using survey::EnigmaRow;
 
-// Makes ENiGMA½'s tables in a new database at path, in write-ahead-log mode as a board keeps
-// it, and adds the users. Only where marvol is built with SQLite.
+// A new ENiGMA½ database at path holding users, through the host's writer (only where marvol
+// is built with SQLite).
 void write_enigma_database(const std::string& path, const std::vector<EnigmaRow>& users);
 
 // The board's own connection to its database, holding a write transaction open from
