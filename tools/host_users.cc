@@ -8,7 +8,6 @@
 #include "host_files.h"
 #include "hosts/host.h"
 #include "location_spellings.h"
-#include "mystic_texts.h"
 #include "towns.h"
 
 namespace marvol::tools {
@@ -27,10 +26,6 @@ std::uint32_t figure_limit(const Options& options) {
   return static_cast<std::uint32_t>(written_file(options).largest_figure);
 }
 
-std::int64_t sysop_level(HostKind host) {
-  return host == HostKind::kWwiv || host == HostKind::kMystic ? 255 : 90;
-}
-
 // The excluded value for a few percent, usual levels for the rest (never the excluded value).
 std::int64_t host_level(Random& random, const Options& options) {
   const std::uint64_t roll = random.below(1000);
@@ -40,17 +35,17 @@ std::int64_t host_level(Random& random, const Options& options) {
   return level;
 }
 
-HostUser::Status host_status(Random& random, HostKind host) {
+HostUser::Status host_status(Random& random, const survey::HostCallers& callers) {
+  const auto keeps = [&callers](HostUser::Status status) {
+    return std::find(callers.more_statuses.begin(), callers.more_statuses.end(), status) !=
+           callers.more_statuses.end();
+  };
   const std::uint64_t roll = random.below(1000);
   if (roll < 30) return HostUser::Status::kDeleted;
-  if (roll < 60) return HostUser::Status::kInactive;  // Mystic: kept out of caller statistics
-  if (roll < 70 && (host == HostKind::kSynchronet || host == HostKind::kMystic)) {
-    return HostUser::Status::kNetwork;  // Mystic: a QWK network account
-  }
-  if (roll < 80 && host == HostKind::kEnigma) return HostUser::Status::kDisabled;
-  if (roll < 90 && (host == HostKind::kEnigma || host == HostKind::kMystic)) {
-    return HostUser::Status::kLocked;  // still a caller
-  }
+  if (roll < 60) return HostUser::Status::kInactive;
+  if (roll < 70 && keeps(HostUser::Status::kNetwork)) return HostUser::Status::kNetwork;
+  if (roll < 80 && keeps(HostUser::Status::kDisabled)) return HostUser::Status::kDisabled;
+  if (roll < 90 && keeps(HostUser::Status::kLocked)) return HostUser::Status::kLocked;
   return HostUser::Status::kActive;
 }
 
@@ -69,8 +64,9 @@ void host_figures(Random& random, std::uint32_t limit, HostUser& user) {
   user.downloads = log_uniform(random, cap(std::uint64_t{calls} * 3));
 }
 
-// WWIV asks for the city, state and country apart, and upper-cases the state.
-void wwiv_place(Random& random, const Town& town, HostUser& user) {
+// The city, state and country asked for apart: some type the city in lower case, a few leave
+// the state out (the telephone's area code gives the region then), the state upper-cased.
+void place_apart(Random& random, const Town& town, HostUser& user) {
   const RegionSpellings* region = region_spellings(town.region);
   const std::uint64_t roll = random.below(1000);
   if (region == nullptr || roll < 30) {
@@ -80,22 +76,33 @@ void wwiv_place(Random& random, const Town& town, HostUser& user) {
     return;
   }
   user.city = roll < 80 ? lower_case(town.name) : town.name;
-  // A few leave the state out: the telephone's area code gives the region then.
   if (roll >= 120) user.state = std::string(region->code);
   user.country = roll < 200 ? "" : region->canadian ? "CAN" : "USA";
 }
 
-// Mystic keeps the City as the sysop's name format shapes it, and the home telephone, which
-// most give, as its "USA phone" setting keeps it (digits and dashes) or as typed, upper-cased.
-void mystic_texts(Random& random, const Town& town, HostUser& user) {
+// The location as the sysop's name format shapes it, where the board keeps it so.
+std::string name_formatted(Random& random, const std::string& location,
+                           const survey::HostCallers& callers) {
   const std::uint64_t format = random.below(100);
-  user.location = mystic_name_format(user.location, format < 55   ? MysticNameFormat::kAsTyped
-                                                    : format < 80 ? MysticNameFormat::kProper
-                                                    : format < 95 ? MysticNameFormat::kUpper
-                                                                  : MysticNameFormat::kLower);
-  if (random.chance(250)) return;  // no telephone
+  using survey::NameFormat;
+  return callers.name_format(location, format < 55   ? NameFormat::kAsTyped
+                                       : format < 80 ? NameFormat::kProper
+                                       : format < 95 ? NameFormat::kUpper
+                                                     : NameFormat::kLower);
+}
+
+// The telephone, where the host asks for one and the caller gives it, as the board keeps it.
+void telephone(Random& random, const Town& town, const survey::HostCallers& callers,
+               HostUser& user) {
+  using Telephone = survey::HostCallers::Telephone;
+  if (callers.telephone == Telephone::kNone) return;
+  if (callers.telephone == Telephone::kFew && !random.chance(250)) return;
+  if (callers.telephone == Telephone::kMost && random.chance(250)) return;
   const std::string typed = telephone_text(random, town.area_code);
-  user.telephone = random.chance(200) ? mystic_free_phone(typed) : mystic_usa_phone(typed);
+  // A few sysops turn the usual form off.
+  user.telephone = callers.telephone_kept == nullptr
+                       ? typed
+                       : callers.telephone_kept(typed, !random.chance(200));
 }
 
 // What marvol will make of user: a caller it counts, one line 4 screens, or one it never counts.
@@ -133,6 +140,7 @@ GeneratedSummary generate_host_users(const Options& options, const HostUserSink&
   const auto [towns, sizes] =
       plan_towns(options.users, options.towns, random, survey::region_table(options.area_codes));
   const std::uint32_t limit = figure_limit(options);
+  const survey::HostCallers& callers = survey::host_of(options.host).callers;
 
   TownPicker picker(sizes);
   GeneratedSummary::Kinds kinds;
@@ -142,20 +150,17 @@ GeneratedSummary generate_host_users(const Options& options, const HostUserSink&
     user = HostUser{};
     user.number = n;
     user.alias = std::string(kHandles[random.below(std::size(kHandles))]) + std::to_string(n);
-    user.status = n == 1 ? HostUser::Status::kActive : host_status(random, options.host);
-    user.level = n == 1 ? sysop_level(options.host) : host_level(random, options);
-    if (options.host == HostKind::kWwiv) {
-      wwiv_place(random, town, user);
-      // Asked for by default.
-      user.telephone = telephone_text(random, town.area_code);
+    user.status = n == 1 ? HostUser::Status::kActive : host_status(random, callers);
+    user.level = n == 1 ? callers.sysop_level : host_level(random, options);
+    if (callers.place_apart) {
+      place_apart(random, town, user);
     } else {
       user.location = location_text(random, town.name, town.region);
-      // Synchronet does not ask for one by default; ENiGMA½ keeps none.
-      if (options.host == HostKind::kSynchronet && random.chance(250)) {
-        user.telephone = telephone_text(random, town.area_code);
+      if (callers.name_format != nullptr) {
+        user.location = name_formatted(random, user.location, callers);
       }
-      if (options.host == HostKind::kMystic) mystic_texts(random, town, user);
     }
+    telephone(random, town, callers, user);
     host_figures(random, limit, user);
     if (!random.chance(60)) {
       const std::int64_t days_ago = log_uniform(random, 3 * 365);

@@ -176,8 +176,11 @@ TEST(EnigmaRows, StatusesFiguresAndLastLoginAsTheBoardsTexts) {
   const struct {
     Status status;
     const char* account_status;  // "" for no rows
-  } cases[] = {{Status::kActive, "2"},   {Status::kDisabled, "0"}, {Status::kInactive, "1"},
-               {Status::kLocked, "3"},   {Status::kDeleted, ""}};
+  } cases[] = {{Status::kActive, "2"},
+               {Status::kDisabled, "0"},
+               {Status::kInactive, "1"},
+               {Status::kLocked, "3"},
+               {Status::kDeleted, ""}};
   for (const auto& c : cases) {
     const std::optional<EnigmaRow> row = enigma_row(sample_user(c.status));
     ASSERT_EQ(row.has_value(), *c.account_status != '\0') << c.account_status;

@@ -126,6 +126,10 @@ const BoardNameFile kBoardNameFile{
       return platform::utf8_to_cp437(*name);
     }};
 
+// account_status 0 and 3 (still a caller).
+constexpr HostUser::Status kMoreStatuses[] = {HostUser::Status::kDisabled,
+                                              HostUser::Status::kLocked};
+
 }  // namespace
 
 const Host kEnigmaHost{.kind = HostKind::kEnigma,
@@ -140,6 +144,7 @@ const Host kEnigmaHost{.kind = HostKind::kEnigma,
                        .utf8_text = true,
                        .has_levels = false,
                        .board_name = &kBoardNameFile,
+                       .callers = {.more_statuses = kMoreStatuses},
                        .unreadable = unreadable,
                        .find = find_listed_file,
                        .open = open};

@@ -85,6 +85,32 @@ struct BoardNameFile {
 
 inline constexpr std::size_t kMostBoardNameFileBytes = 1 << 20;
 
+// The sysop's setting that shapes a name the board keeps (Mystic's "User Name Format").
+enum class NameFormat { kAsTyped, kUpper, kLower, kProper };
+
+// What a host asks its callers and the accounts it keeps, as make-users' synthetic users of the
+// host are made.
+struct HostCallers {
+  std::int64_t sysop_level = 90;
+  // The statuses its accounts take besides active, deleted and inactive.
+  std::span<const HostUser::Status> more_statuses = {};
+  // The city, state and country are asked for apart, not as one location text.
+  bool place_apart = false;
+  // The location as the board keeps it under the sysop's name format; nullptr where it keeps
+  // it as typed.
+  std::string (*name_format)(std::string_view location, NameFormat format) = nullptr;
+  enum class Telephone {
+    kNone,    // never asked for
+    kFew,     // not asked for by default: a quarter give one
+    kMost,    // asked for: three in four give one
+    kAlways,  // asked for, and every caller gives one
+  };
+  Telephone telephone = Telephone::kNone;
+  // The telephone as the board keeps what was typed, with its setting for the usual form on
+  // (Mystic's "USA phone") or off; nullptr where it keeps it as typed.
+  std::string (*telephone_kept)(std::string_view typed, bool usual_form) = nullptr;
+};
+
 struct Host {
   HostKind kind = HostKind::kNative;
   std::string_view name = {};   // as --host takes it
@@ -131,6 +157,8 @@ struct Host {
   const BoardNameFile* board_name = nullptr;
   // The command-line options only this host takes.
   std::span<const HostOption> options = {};
+  // What its callers are asked and its accounts are (make-users).
+  HostCallers callers = {};
   // Why this build cannot read the host's file, or "" when it can.
   std::string_view (*unreadable)() = nullptr;
   // The path of the host's users file in users_directory (put directly in front of its name);

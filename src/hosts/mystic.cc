@@ -6,6 +6,7 @@
 
 #include "hosts/field_readers.h"
 #include "hosts/field_writers.h"
+#include "hosts/mystic_texts.h"
 #include "hosts/pascal_records.h"
 #include "hosts/record_source.h"
 #include "hosts/user_source.h"
@@ -249,6 +250,10 @@ std::unique_ptr<UserSource> open(const Host& host, const std::string& users_dire
       std::move(layout));
 }
 
+// A QWK network account, and a locked account, which is still a caller.
+constexpr HostUser::Status kMoreStatuses[] = {HostUser::Status::kNetwork,
+                                              HostUser::Status::kLocked};
+
 }  // namespace
 
 const Host kMysticHost{.kind = HostKind::kMystic,
@@ -266,6 +271,11 @@ const Host kMysticHost{.kind = HostKind::kMystic,
                        .usual_line_4 = "255",
                        .board_name = &kBoardNameFile,
                        .options = kOptions,
+                       .callers = {.sysop_level = 255,
+                                   .more_statuses = kMoreStatuses,
+                                   .name_format = mystic_name_format,
+                                   .telephone = HostCallers::Telephone::kMost,
+                                   .telephone_kept = mystic_telephone},
                        .find = find_listed_file,
                        .open = open};
 

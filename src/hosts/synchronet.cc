@@ -330,21 +330,26 @@ const BoardNameFile kBoardNameFile{
     .where = "the name= line before the first section of ctrl/main.ini",
     .read = [](std::string_view text) { return ini_top_value(text, "name"); }};
 
+// Another board's network account (restriction Q).
+constexpr HostUser::Status kMoreStatuses[] = {HostUser::Status::kNetwork};
+
 }  // namespace
 
-const Host kSynchronetHost{.kind = HostKind::kSynchronet,
-                           .name = "synchronet",
-                           .board = "a Synchronet board",
-                           .files = kFiles,
-                           .files_help = "user.tab, or user.dat of 3.19 and earlier",
-                           .location_width = kSynchronetLocationWidth,
-                           .telephone_width = kSynchronetTelephoneWidth,
-                           .form = "synchronet",
-                           .usual_users_directory = "/sbbs/data/user/",
-                           .usual_bulletin = "/sbbs/text/TOWNS",
-                           .usual_line_4 = "90",
-                           .board_name = &kBoardNameFile,
-                           .find = find_listed_file,
-                           .open = open_record_file};
+const Host kSynchronetHost{
+    .kind = HostKind::kSynchronet,
+    .name = "synchronet",
+    .board = "a Synchronet board",
+    .files = kFiles,
+    .files_help = "user.tab, or user.dat of 3.19 and earlier",
+    .location_width = kSynchronetLocationWidth,
+    .telephone_width = kSynchronetTelephoneWidth,
+    .form = "synchronet",
+    .usual_users_directory = "/sbbs/data/user/",
+    .usual_bulletin = "/sbbs/text/TOWNS",
+    .usual_line_4 = "90",
+    .board_name = &kBoardNameFile,
+    .callers = {.more_statuses = kMoreStatuses, .telephone = HostCallers::Telephone::kFew},
+    .find = find_listed_file,
+    .open = open_record_file};
 
 }  // namespace marvol::survey

@@ -134,6 +134,9 @@ const Host kWwivHost{.kind = HostKind::kWwiv,
                      .usual_bulletin = "/srv/wwiv/gfiles/TOWNS",
                      .usual_line_4 = "255",
                      .board_name = &kBoardNameFile,
+                     .callers = {.sysop_level = 255,
+                                 .place_apart = true,
+                                 .telephone = HostCallers::Telephone::kAlways},
                      .find = find_listed_file,
                      .open = open_record_file};
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "hosts/enigma_database.h"
 #include "host_users.h"
+#include "hosts/enigma_database.h"
 #include "options.h"
 
 namespace marvol::e2e {

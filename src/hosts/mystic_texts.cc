@@ -1,6 +1,6 @@
-#include "mystic_texts.h"
+#include "hosts/mystic_texts.h"
 
-namespace marvol::tools {
+namespace marvol::survey {
 namespace {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -8,20 +8,20 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 }  // namespace
 
-std::string mystic_name_format(std::string_view text, MysticNameFormat format) {
+std::string mystic_name_format(std::string_view text, NameFormat format) {
   std::string kept(text);
   bool starts_word = true;
   for (char& c : kept) {
     switch (format) {
-      case MysticNameFormat::kAsTyped:
+      case NameFormat::kAsTyped:
         break;
-      case MysticNameFormat::kUpper:
+      case NameFormat::kUpper:
         c = upper(c);
         break;
-      case MysticNameFormat::kLower:
+      case NameFormat::kLower:
         c = lower(c);
         break;
-      case MysticNameFormat::kProper:
+      case NameFormat::kProper:
         c = starts_word ? upper(c) : lower(c);
         break;
     }
@@ -30,7 +30,12 @@ std::string mystic_name_format(std::string_view text, MysticNameFormat format) {
   return kept;
 }
 
-std::string mystic_usa_phone(std::string_view typed) {
+std::string mystic_telephone(std::string_view typed, bool usa_phone) {
+  if (!usa_phone) {
+    std::string kept(typed.substr(0, 15));
+    for (char& c : kept) c = upper(c);
+    return kept;
+  }
   std::string kept;
   std::size_t digits = 0;
   for (const char c : typed) {
@@ -42,10 +47,4 @@ std::string mystic_usa_phone(std::string_view typed) {
   return kept;
 }
 
-std::string mystic_free_phone(std::string_view typed) {
-  std::string kept(typed.substr(0, 15));
-  for (char& c : kept) c = upper(c);
-  return kept;
-}
-
-}  // namespace marvol::tools
+}  // namespace marvol::survey
