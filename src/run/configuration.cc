@@ -21,6 +21,11 @@ std::string missing_line_reason(const std::string& path, int line, const std::st
     reason +=
         " (its lines end with a line feed alone; they must end with carriage return and "
         "line feed)";
+  } else if (line == kLineCount) {
+    // The last line is reserved: a sysop who left it out, since it holds nothing, is told so.
+    reason +=
+        " (line 5 is reserved and may be empty, but it must be there: end line 4 with CR LF and "
+        "add an empty line 5)";
   }
   return reason;
 }

@@ -73,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailingCase{"Empty", "", ": line 1 is missing: the file has 0 lines, it needs 5"},
         FailingCase{"FourLines", "1\r\n2\r\n3\r\n4\r\n",
-                    ": line 5 is missing: the file has 4 lines, it needs 5"},
+                    ": line 5 is missing: the file has 4 lines, it needs 5 (line 5 is reserved and "
+                    "may be empty, but it must be there: end line 4 with CR LF and add an empty "
+                    "line 5)"},
         FailingCase{"LineFeedsAlone", "1\n2\n3\n4\n5\n",
                     ": line 2 is missing: the file has 1 line, it needs 5 (its lines end with a "
                     "line feed alone; they must end with carriage return and line feed)"},

@@ -48,7 +48,9 @@ TEST_P(BadConfigurationTest, FailsBeforeTouchingAnyFile) {
 INSTANTIATE_TEST_SUITE_P(
     Configurations, BadConfigurationTest,
     testing::Values(BadConfiguration{"Missing", "missing", "not found in the current directory"},
-                    BadConfiguration{"FourLines", "a\r\n\r\nTOWNS\r\n0\r\n", "line 5 is missing"},
+                    BadConfiguration{"FourLines", "a\r\n\r\nTOWNS\r\n0\r\n",
+                                     "line 5 is missing: the file has 4 lines, it needs 5 (line 5 "
+                                     "is reserved and may be empty, but it must be there"},
                     BadConfiguration{"LineFeedsAlone", "a\n\nTOWNS\n0\n\n",
                                      "must end with carriage return and line feed"},
                     BadConfiguration{"EndOfFileMarkInLine3", "a\r\n\r\nTO\x1aWNS\r\n0\r\n\r\n",
@@ -60,6 +62,26 @@ INSTANTIATE_TEST_SUITE_P(
                                      "a\r\n\r\nTOWNS\r\n0\r\n" + std::string(64 * 1024, 'x'),
                                      "MARVOL.CFG: its five lines run past 64 KiB"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// What the README promises of the five lines: the last may end at the end of the file, a CR
+// alone ends a line too, and line 4 is its leading number, blanks before it and text after it
+// aside (" 10", "10 " and "10 users" are 10).
+TEST(Configuration, LastLineWithoutItsEndAndLine4AroundItsNumberAreTaken) {
+  for (const char* bytes : {"a\r\n\r\nTOWNS\r\n 10\r\nz", "a\r\n\r\nTOWNS\r\n10 \r\n\r\n",
+                            "a\r\rTOWNS\r10 users\r\r"}) {
+    SCOPED_TRACE(bytes);
+    ScratchDirectory dir;
+    write_file(dir / "MARVOL.CFG", bytes);
+    write_file(dir / "USERS.DAT",
+               users_file({{.city = "Oakdale", .telephone = "919-555-0100", .screening = 10},
+                           {.city = "Tulsa", .telephone = "918-555-0100", .screening = 20}}));
+    const RunResult run = run_program(marvol_program(), {"--quiet"}, dir.path());
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    const std::string bulletin = read_file(dir / "TOWNS.BBS");
+    EXPECT_NE(bulletin.find("Tulsa, OK"), std::string::npos);
+    EXPECT_EQ(bulletin.find("Oakdale"), std::string::npos);
+  }
+}
 
 // A run started outside its work directory (a crontab line without its cd, in /) says where it
 // looked for MARVOL.CFG, and makes nothing there, not even its lock: as the account running the
