@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "hosts/field_readers.h"
@@ -9,6 +10,7 @@
 #include "hosts/native_record_layout.h"
 #include "hosts/user_rules.h"
 #include "platform/ascii_case.h"
+#include "platform/counted.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
 
@@ -17,6 +19,15 @@ namespace marvol::survey {
 NativeSource::NativeSource(const std::string& users_directory) : file_(users_directory) {
   path_ = file_.path();
   user_count_ = file_.user_count();
+  // Not a record, so no user: but a file the host was writing, or not a USERS.DAT at all, looks
+  // so, and the sysop should hear of it.
+  if (file_.stray_bytes() > 0 && user_count_ > 0) {
+    file_warning_ = path_ + ": " + platform::counted(file_.stray_bytes(), "byte") +
+                    " at its end after record " + std::to_string(user_count_) +
+                    (file_.stray_bytes() == 1 ? " is" : " are") +
+                    " no whole 1024-byte record and were not read (the host may have "
+                    "been writing the file, or it was cut short when copied)";
+  }
 }
 
 std::size_t NativeSource::read(std::uint64_t first, std::size_t count, const ReadingRules& rules,

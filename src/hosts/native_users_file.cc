@@ -53,6 +53,7 @@ std::string find_users_file(const std::string& users_directory,
 UsersFile::UsersFile(const std::string& users_directory) : path_(find_users_file(users_directory)) {
   file_.emplace(path_, kUserRecordLength, platform::OpenMode::kRead, platform::Links::kFollowOwn);
   user_count_ = file_->record_count();
+  stray_bytes_ = file_->file().length() % kUserRecordLength;
   // Another host's file renamed would be read as records of nonsense: refused, naming --host.
   platform::File& file = file_->file();
   std::vector<char> head(

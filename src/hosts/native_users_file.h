@@ -36,6 +36,8 @@ class UsersFile {
   // The file read, under the name found for it.
   const std::string& path() const { return path_; }
   std::uint64_t user_count() const { return user_count_; }
+  // The bytes at the file's end after its last whole record, taken when it was opened.
+  std::uint64_t stray_bytes() const { return stray_bytes_; }
 
   // Reads records first to first + count - 1 (within 1..user_count) into buffer, which holds
   // count * kUserRecordLength bytes. Returns how many of them were read whole: fewer than count
@@ -49,6 +51,7 @@ class UsersFile {
   std::string path_;
   std::optional<platform::RecordFile> file_;
   std::uint64_t user_count_ = 0;
+  std::uint64_t stray_bytes_ = 0;
 };
 
 }  // namespace marvol::survey

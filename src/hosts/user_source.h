@@ -80,6 +80,9 @@ class UserSource {
   // The file read, under the name it was found by.
   const std::string& path() const { return path_; }
   std::uint64_t user_count() const { return user_count_; }
+  // What the file itself gives a warning about (bytes at its end that are no whole record),
+  // or "".
+  const std::string& file_warning() const { return file_warning_; }
   // False for a host without security levels: configuration line 4 then screens no one.
   virtual bool has_levels() const { return true; }
 
@@ -100,6 +103,7 @@ class UserSource {
 
  protected:
   std::string path_;
+  std::string file_warning_;
   std::uint64_t user_count_ = 0;
 };
 

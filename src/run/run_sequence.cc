@@ -76,11 +76,12 @@ void delete_work_files(const platform::RunLock& lock) {
 std::size_t survey_threads() { return platform::usable_cores(); }
 
 // The one line that says what a normal run did, e.g. "2000 users read, 1987 counted, 150 towns;
-// 150 rows in 10 pages written to TOWNS.BBS"; the path is made safe to print. With --since DAYS
+// 150 rows in 10 pages written to TOWNS.BBS" ("user.tab: 2000 users read, ..." for the other
+// hosts); the path is made safe to print. With --since DAYS
 // it says how many users that left out ("..., 1987 counted, 12 left out by --since 30, ..."); with
 // the board's regions asked for, how many users took one ("..., 150 towns, 12 users given a
 // region by the board's callers; ...").
-std::string summary_line(const survey::SurveySummary& survey,
+std::string summary_line(const survey::SurveySummary& survey, const survey::Host& host,
                          const std::optional<survey::TownMergeSummary>& merge,
                          const bulletin::BulletinSummary& bulletin,
                          const std::string& bulletin_names, std::optional<std::uint32_t> since,
@@ -91,7 +92,14 @@ std::string summary_line(const survey::SurveySummary& survey,
     left_out += std::to_string(survey.users_not_recent) + " left out by --since " +
                 std::to_string(*since) + ", ";
   }
-  return platform::counted(survey.users_read, "user") + " read, " +
+  // A host of several files (Synchronet's user.tab and user.dat) reads one: the line starts with
+  // its name. The native host's line stays as its sysops' logs and scripts know it.
+  const std::string read_from = host.kind == survey::HostKind::kNative
+                                    ? ""
+                                    : platform::printable(survey.users_path.substr(
+                                          platform::directory_of(survey.users_path).size())) +
+                                          ": ";
+  return read_from + platform::counted(survey.users_read, "user") + " read, " +
          std::to_string(survey.users_counted) + " counted, " + left_out +
          platform::counted(merge ? merge->towns : survey.towns, "town") +
          (merge && region_from_board ? ", " + platform::counted(merge->users_given_region, "user") +
@@ -117,7 +125,9 @@ auto in_step(const char* what, Step&& step) -> decltype(step()) {
 std::vector<std::string> survey_warnings(const survey::SurveySummary& survey,
                                          const survey::Host& host) {
   const survey::RecordWarnings& records = survey.record_warnings;
-  std::vector<std::string> warnings = records.shown();
+  std::vector<std::string> warnings;
+  if (!survey.file_warning.empty()) warnings.push_back(survey.file_warning);
+  warnings.insert(warnings.end(), records.shown().begin(), records.shown().end());
   if (records.total() > records.shown().size()) {
     warnings.push_back("and " +
                        platform::counted(records.total() - records.shown().size(), "more warning") +
@@ -381,8 +391,8 @@ std::string check_run(platform::Console& console, const Options& options, const 
   console.write_line("Read: " + platform::printable(survey.users_path));
   console.write_line("Would write: " + outputs_named(options, run.paths));
   std::string summary =
-      summary_line(survey, merged, bulletin, file_names(run.paths.bulletin), options.since_days,
-                   run.merge_rules.region_from_board, "would be written to");
+      summary_line(survey, run.host, merged, bulletin, file_names(run.paths.bulletin),
+                   options.since_days, run.merge_rules.region_from_board, "would be written to");
   console.write_line(summary);
   return summary;
 }
@@ -560,7 +570,7 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
   delete_work_files(one_run_at_a_time);
   platform::step_done("work files deleted");
   show_closing_message(console);
-  std::string summary = summary_line(survey, merged, bulletin, file_names(paths.bulletin),
+  std::string summary = summary_line(survey, host, merged, bulletin, file_names(paths.bulletin),
                                      options.since_days, merge_rules.region_from_board);
   if (!paths.map.empty()) summary += "; map written to " + file_names(paths.map);
   if (!paths.regions.empty()) summary += "; regions written to " + file_names(paths.regions);

@@ -613,6 +613,7 @@ SurveySummary run_survey(const SurveyInputs& inputs) {
   }
   SurveySummary summary;
   summary.users_path = users.path();
+  summary.file_warning = users.file_warning();
   summary.users_read = users.user_count();
   try {
     TallyFile tally(inputs.tally_path, inputs.count_width);

@@ -66,6 +66,7 @@ class RecordWarnings {
 // What a survey did, for the run's summary.
 struct SurveySummary {
   std::string users_path;        // the users file, under the name it was found by
+  std::string file_warning;      // about the users file itself, or ""
   std::uint64_t users_read = 0;  // users of the users file
   // Of those who are callers with a screening field or level other than the excluded value: the
   // users tallied, those left out because their figures would take a count of their town out of

@@ -134,6 +134,28 @@ INSTANTIATE_TEST_SUITE_P(
             kDanglingVariant.c_str()}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Bytes after the last whole record are no user, but a file being written or cut short when
+// copied looks so: a warning names them, the records before them count, and the status stays 0.
+TEST(StrayBytes, AtTheEndOfUsersDatAreAWarningNamingTheirCount) {
+  for (const std::size_t stray : {1u, 37u, 1023u}) {
+    SCOPED_TRACE(stray);
+    ScratchDirectory dir;
+    write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+    write_file(dir / "USERS.DAT", users_file({kOakdale, kOakdale}) + std::string(stray, 'x'));
+    const RunResult run =
+        run_program(marvol_program(), {"--quiet", "--log", "marvol.log"}, dir.path());
+    EXPECT_EQ(run.exit_status, 0);
+    const std::string warning =
+        "USERS.DAT: " + std::to_string(stray) + (stray == 1 ? " byte" : " bytes") +
+        " at its end after record 2 " + (stray == 1 ? "is" : "are") +
+        " no whole 1024-byte record and were not read (the host may have been writing the file, "
+        "or it was cut short when copied)";
+    EXPECT_EQ(run.err, "marvol: warning: " + warning + "\n");
+    EXPECT_NE(read_file(dir / "marvol.log").find(" warning: " + warning + "\n"), std::string::npos);
+    EXPECT_NE(read_file(dir / "TOWNS.BBS").find("Oakdale, NC"), std::string::npos);
+  }
+}
+
 // What the reason adds about line 2 fits the host run: its own file's name, a blank after the
 // separator, a DOS path written as the host under DOSBox knows it, and a board of another host.
 TEST(MissingUsersFile, TheReasonSaysWhatLine2OrTheBoardsFilesPointAt) {

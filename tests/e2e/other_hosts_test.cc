@@ -474,6 +474,14 @@ TEST(OtherHosts, SynchronetReadsUserTabBeforeUserDat) {
   const RunResult run = board.run(kHosts[0]);
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(board.rows(), (std::vector<std::string>{"1,Austin,TX,1,1,0,0,0"}));
+  // The summary line names the file read, in the log too.
+  EXPECT_NE(run.out.find("+00:00 user.tab: 1 user read, 1 counted, 1 town,"), std::string::npos)
+      << run.out;
+  fs::remove(board.dir / "bbs" / "user.tab");
+  const RunResult old = board.run(kHosts[0], {"--log", "marvol.log"});
+  ASSERT_EQ(old.exit_status, 0) << old.err;
+  EXPECT_NE(read_file(board.dir / "marvol.log").find(" user.dat: 1 user read, 1 counted, 1 town,"),
+            std::string::npos);
 }
 
 // A host file cut short, with a broken line or record, or of another kind: the reason names the
