@@ -326,10 +326,15 @@ TEST(OverlappingRuns, LockFileDeletedWhileRunsOverlapNeverGivesSuccessOnOtherFig
       }
       ++stopped;
       EXPECT_EQ(run.exit_status, 1) << run.err;
-      // The first run's lock, or a work file of either run that the other made anew under it.
-      EXPECT_NE(run.err.find(", so a second run may have started and changed the work files"),
-                std::string::npos)
-          << run.err;
+      // The first run's lock, or a work file of either run that the other made anew under it;
+      // or, where the first run had not taken the lock yet when the name was deleted (a loaded
+      // machine), the plain refusal of an overlapping run, which touched no file.
+      const bool lost = run.err.find(
+                            ", so a second run may have started and changed the work "
+                            "files") != std::string::npos;
+      const bool refused = run.err.find("another run holds it") != std::string::npos &&
+                           run.err.find("this run touched no file") != std::string::npos;
+      EXPECT_TRUE(lost || refused) << run.err;
     }
     EXPECT_EQ(read_file(dir / "TOWNS.BBS"), expected);
     EXPECT_FALSE(fs::exists(dir / "MARVOL.LCK"));
