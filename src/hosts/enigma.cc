@@ -111,9 +111,17 @@ std::string_view unreadable() {
                              "ENiGMA\u00bd's user.sqlite3";
 }
 
+constexpr HostOption kOptions[] = {
+    {.name = "exclude-group",
+     .value = "GROUP",
+     .help = "leave out the members of the board's group GROUP (its sysops are in sysops): "
+             "ENiGMA\u00bd keeps no levels for line 4"}};
+
 std::unique_ptr<UserSource> open(const Host& host, const std::string& users_directory,
-                                 const HostOptionValues&) {
-  return std::make_unique<EnigmaSource>(host.find(host, users_directory, {}));
+                                 const HostOptionValues& options) {
+  const auto group = options.find(std::string_view("exclude-group"));
+  return std::make_unique<EnigmaSource>(host.find(host, users_directory, {}),
+                                        group == options.end() ? std::string() : group->second);
 }
 
 // The board's name is general.boardName of config/config.hjson, beside db/.
@@ -144,6 +152,7 @@ const Host kEnigmaHost{.kind = HostKind::kEnigma,
                        .utf8_text = true,
                        .has_levels = false,
                        .board_name = &kBoardNameFile,
+                       .options = kOptions,
                        .callers = {.more_statuses = kMoreStatuses},
                        .unreadable = unreadable,
                        .find = find_listed_file,

@@ -51,6 +51,9 @@ constexpr const char* kUsersQuery = "SELECT id FROM user WHERE id >= ?1 ORDER BY
 constexpr const char* kPropertiesQuery =
     "SELECT user_id, prop_name, prop_value FROM user_property WHERE user_id >= ?1 "
     "ORDER BY user_id";
+// The members of a group (--exclude-group), each id once.
+constexpr const char* kGroupQuery =
+    "SELECT DISTINCT user_id FROM user_group_member WHERE group_name = ?1 ORDER BY user_id";
 // A user's id by his place from an id kept.
 constexpr const char* kIdQuery = "SELECT id FROM user WHERE id >= ?1 ORDER BY id LIMIT 1 OFFSET ?2";
 
@@ -388,6 +391,19 @@ EnigmaDatabase::~EnigmaDatabase() {
     connection_->id.reset();
     sqlite3_exec(connection_->database.get(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
+}
+
+std::vector<std::int64_t> EnigmaDatabase::ids_in_group(const std::string& group) const {
+  Connection& c = *connection_;
+  const std::lock_guard<std::mutex> lock(c.turn);
+  const Statement members = c.prepare(kGroupQuery);
+  sqlite3_bind_text(members.get(), 1, group.data(), static_cast<int>(group.size()),
+                    SQLITE_TRANSIENT);
+  std::vector<std::int64_t> ids;
+  while (c.step(members.get(), "cannot read its groups")) {
+    ids.push_back(sqlite3_column_int64(members.get(), 0));
+  }
+  return ids;
 }
 
 void EnigmaDatabase::read(std::uint64_t first, std::size_t count,

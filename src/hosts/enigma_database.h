@@ -62,6 +62,8 @@ class EnigmaDatabase {
   void read(std::uint64_t first, std::size_t count, std::vector<EnigmaUser>& users) const;
   // The id of user n (within 1..user_count()).
   std::int64_t id_of(std::uint64_t n) const;
+  // The ids of the members of the board's group (user_group_member), in order, each once.
+  std::vector<std::int64_t> ids_in_group(const std::string& group) const;
 
  private:
   struct Connection;

@@ -18,6 +18,8 @@ void EnigmaDatabase::read(std::uint64_t, std::size_t, std::vector<EnigmaUser>& u
 
 std::int64_t EnigmaDatabase::id_of(std::uint64_t) const { return 0; }
 
+std::vector<std::int64_t> EnigmaDatabase::ids_in_group(const std::string&) const { return {}; }
+
 bool enigma_readable() { return false; }
 
 }  // namespace marvol::survey

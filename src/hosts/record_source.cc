@@ -56,12 +56,13 @@ std::string RecordSource::reason_for(std::uint64_t n) const {
   return path_ + " " + layout_.unit + " " + std::to_string(n) + ": ";
 }
 
-EnigmaSource::EnigmaSource(std::string path) {
+EnigmaSource::EnigmaSource(std::string path, const std::string& excluded_group) {
   path_ = std::move(path);
   // Through links only where each belongs to the running user or root, as the native file; the
   // database is then opened at the end of them, following none.
   database_.emplace(platform::follow_own_links(path_, "cannot open"));
   user_count_ = database_->user_count();
+  if (!excluded_group.empty()) excluded_ids_ = database_->ids_in_group(excluded_group);
 }
 
 std::size_t EnigmaSource::read(std::uint64_t first, std::size_t count, const ReadingRules& rules,
@@ -72,6 +73,11 @@ std::size_t EnigmaSource::read(std::uint64_t first, std::size_t count, const Rea
   const PostalRegions& regions = postal_regions(rules.area_codes);
   std::string cp437;
   for (std::size_t i = 0; i < batch.size(); ++i) {
+    // A member of the group left out is screened, his fields not read.
+    if (std::binary_search(excluded_ids_.begin(), excluded_ids_.end(), batch[i].id)) {
+      users[i] = SourceUser{.status = SourceUser::Status::kScreened};
+      continue;
+    }
     const HostRecord record = enigma_record(batch[i], cp437);
     take_host_user(record, rules, regions, {.location = kEnigmaLocationWidth}, users[i]);
     // The town was found in the converted location; the tally keeps it as the board wrote it,

@@ -45,7 +45,8 @@ class RecordSource final : public UserSource {
 // board holds it, in UTF-8 (the tally's texts are then UTF-8: Host::utf8_text).
 class EnigmaSource final : public UserSource {
  public:
-  explicit EnigmaSource(std::string path);
+  // The members of excluded_group, where one is given, are screened (--exclude-group).
+  explicit EnigmaSource(std::string path, const std::string& excluded_group = {});
 
   bool has_levels() const override { return false; }
   std::size_t space_for(std::size_t count) const override { return count * kLongestTown; }
@@ -55,6 +56,7 @@ class EnigmaSource final : public UserSource {
 
  private:
   std::optional<EnigmaDatabase> database_;
+  std::vector<std::int64_t> excluded_ids_;  // in order
 };
 
 }  // namespace marvol::survey

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "hosts/enigma_database.h"
 
 namespace marvol::e2e {
 namespace {
@@ -70,6 +71,34 @@ TEST(ExcludeLevel, IsABadCommandLineForAHostWithoutLevels) {
   EXPECT_NE(run.err.find("the enigma host keeps none"), std::string::npos) << run.err;
   EXPECT_EQ(run_program(marvol_program(), {"--exclude-level", "-1"}, dir.path()).exit_status, 2);
   EXPECT_TRUE(directory_entries(dir.path()).empty());
+}
+
+// ENiGMA½ keeps no levels: its sysops are the members of its group sysops.
+TEST(ExcludeGroup, LeavesOutTheMembersOfAnEnigmaGroup) {
+  if (!survey::enigma_readable()) GTEST_SKIP() << "built without SQLite";
+  ScratchDirectory dir;
+  fs::create_directory(dir / "db");
+  ASSERT_EQ(run_program(make_users_program(),
+                        {"--host", "enigma", "--users", "300", "--output",
+                         (dir / "db/user.sqlite3").string()},
+                        dir.path())
+                .exit_status,
+            0);
+  write_file(dir / "MARVOL.CFG", configuration_text("db/", "TOWNS", "0"));
+  const auto run = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), {"--host", "enigma"});
+    const RunResult result = run_program(marvol_program(), more, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    return counted(result);
+  };
+  const long all = run({});
+  // make-users puts the sysop, user 1, in sysops.
+  EXPECT_EQ(run({"--exclude-group", "sysops"}), all - 1);
+  EXPECT_EQ(run({"--exclude-group=nobody"}), all);
+  EXPECT_EQ(run({"--exclude-group", "users"}), 0);
+  const RunResult other =
+      run_program(marvol_program(), {"--host", "wwiv", "--exclude-group", "sysops"}, dir.path());
+  EXPECT_EQ(other.exit_status, 2);
 }
 
 }  // namespace
