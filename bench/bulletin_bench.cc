@@ -16,10 +16,10 @@
 
 #include "bench_data.h"
 #include "bulletin/list_line.h"
-#include "bulletin/ordering.h"
 #include "bulletin/page_lines.h"
 #include "bulletin/ranked_list.h"
 #include "bulletin/ranking.h"
+#include "bulletin/testing/ordered_list.h"
 #include "platform/line_reader.h"
 #include "tally/tally_file.h"
 
@@ -41,7 +41,7 @@ struct WorkFiles {
     }
     made.close();
     marvol::bulletin::write_list_lines(tally, first_list);
-    marvol::bulletin::write_ordered_list(first_list, second_list);
+    marvol::bulletin::testing::write_ordered_list(first_list, second_list);
     const std::string bytes = read(first_list);
     lines.assign(bytes.begin(), bytes.end());
   }
@@ -79,7 +79,8 @@ BENCHMARK(BM_ListLines)->Unit(benchmark::kMillisecond);
 
 void BM_OrderListFile(benchmark::State& state) {
   const WorkFiles& files = work_files();
-  for (auto _ : state) marvol::bulletin::write_ordered_list(files.first_list, files.second_list);
+  for (auto _ : state)
+    marvol::bulletin::testing::write_ordered_list(files.first_list, files.second_list);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(files.line_count()));
 }
 BENCHMARK(BM_OrderListFile)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hosts/enigma_database.h"
+#include "hosts/testing/host_files.h"
 #include "platform/failure.h"
 #include "platform/testing/scratch.h"
 
@@ -64,7 +65,7 @@ TEST(EnigmaFile, TablesInWriteAheadLogModeReadBackByTheHostsReader) {
                   "length(prop_value) > 64"),
             "0");
 
-  const std::vector<survey::EnigmaUser> read = survey::read_enigma_users(options.output);
+  const std::vector<survey::EnigmaUser> read = survey::testing::read_enigma_users(options.output);
   ASSERT_EQ(read.size(), static_cast<std::size_t>(users));
   int disabled_or_inactive = 0, large = 0, accented = 0, never = 0;
   for (const survey::EnigmaUser& user : read) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hosts/synchronet.h"
+#include "hosts/testing/host_files.h"
 #include "hosts/wwiv.h"
 #include "platform/failure.h"
 #include "platform/testing/scratch.h"
@@ -51,9 +52,7 @@ TEST(HostFile, EveryUserReadsBackThroughTheHostsReader) {
     std::size_t callers = 0, large = 0, with_region_part = 0;
     for (std::size_t n = 0; n < 3000; ++n) {
       const char* bytes = file.data() + c.first + n * c.length;
-      const survey::HostRecord user = c.host == HostKind::kWwiv ? survey::read_wwiv_record(bytes)
-                                      : c.user_dat ? survey::read_synchronet_record(bytes)
-                                                   : survey::read_synchronet_line(bytes, n + 1);
+      const survey::HostRecord user = survey::testing::decoded(written_file(options), bytes, n + 1);
       ASSERT_EQ(user.failure, nullptr) << c.name << " user " << n + 1 << ": " << user.failure;
       if (!user.caller) continue;
       ++callers;

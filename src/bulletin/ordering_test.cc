@@ -1,5 +1,7 @@
 #include "bulletin/ordering.h"
 
+#include "bulletin/testing/ordered_list.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 
 namespace marvol::bulletin {
 namespace {
+
+using testing::write_ordered_list;
 
 using platform::testing::read_bytes;
 using platform::testing::ScratchDirectory;

@@ -34,18 +34,6 @@ HostRecord enigma_record(const EnigmaUser& user, std::string& cp437) {
   return record;
 }
 
-std::vector<EnigmaUser> read_enigma_users(const std::string& path) {
-  const EnigmaDatabase database(path);
-  std::vector<EnigmaUser> users;
-  std::vector<EnigmaUser> batch;
-  constexpr std::size_t kBatch = 64;
-  for (std::uint64_t first = 1; first <= database.user_count(); first += kBatch) {
-    database.read(first, kBatch, batch);
-    users.insert(users.end(), batch.begin(), batch.end());
-  }
-  return users;
-}
-
 std::string enigma_location(const std::string& utf8) {
   std::size_t characters = 0;
   for (std::size_t at = 0; at < utf8.size(); ++at) {

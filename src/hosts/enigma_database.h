@@ -71,10 +71,6 @@ class EnigmaDatabase {
   std::uint64_t user_count_ = 0;
 };
 
-// Every user of the database at path at once, in the order of their ids (for tools and tests:
-// the survey reads in batches).
-std::vector<EnigmaUser> read_enigma_users(const std::string& path);
-
 // What the survey takes of a user. The location is converted to code page 437 into cp437
 // (a character without a form there becomes "?"), and the record's location points to it.
 HostRecord enigma_record(const EnigmaUser& user, std::string& cp437);

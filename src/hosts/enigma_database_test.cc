@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "hosts/enigma_writer.h"
+#include "hosts/testing/host_files.h"
 #include "platform/failure.h"
 #include "platform/stop_signals.h"
 #include "platform/thread.h"
 
 namespace marvol::survey {
 namespace {
+
+using testing::read_enigma_users;
 
 class Database {
  public:

@@ -220,18 +220,6 @@ void read_synchronet_line(const char* line, std::uint64_t number, HostRecord& us
 
 void read_synchronet_record(const char* record, HostRecord& user) { decode_record(record, user); }
 
-HostRecord read_synchronet_line(const char* line, std::uint64_t number) {
-  HostRecord user;
-  decode_line(line, number, user);
-  return user;
-}
-
-HostRecord read_synchronet_record(const char* record) {
-  HostRecord user;
-  decode_record(record, user);
-  return user;
-}
-
 namespace {
 
 // The average file of a board, for the byte counts beside the file counts.

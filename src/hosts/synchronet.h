@@ -64,14 +64,12 @@ inline constexpr std::uint64_t kSynchronetDeleted = 1u << 0;            // misc
 inline constexpr std::uint64_t kSynchronetInactive = 1u << 6;           // misc
 inline constexpr std::uint64_t kSynchronetNetwork = 1u << ('Q' - 'A');  // restrictions
 
-// The user on line number (from 1) of user.tab, the kSynchronetLineLength bytes at line: into
-// the whole of user, or returned.
+// The user on line number (from 1) of user.tab, the kSynchronetLineLength bytes at line, into
+// the whole of user.
 void read_synchronet_line(const char* line, std::uint64_t number, HostRecord& user);
-HostRecord read_synchronet_line(const char* line, std::uint64_t number);
 
 // The user in a user.dat record, the kSynchronetRecordLength bytes at record.
 void read_synchronet_record(const char* record, HostRecord& user);
-HostRecord read_synchronet_record(const char* record);
 
 // User user as a line of user.tab (kSynchronetLineLength bytes at line): its fields by
 // position, separated by tabs, the rest of its 999 characters tabs, then a line feed. Texts in

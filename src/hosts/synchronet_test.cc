@@ -12,7 +12,11 @@ namespace {
 
 using Fields = std::map<std::size_t, std::string>;
 
+using testing::decoded;
 using testing::synchronet_tab_line;
+
+const HostFile& kTab = kSynchronetHost.files[0];
+const HostFile& kDat = kSynchronetHost.files[1];
 
 Fields caller_fields() {
   using namespace synchronet_tab;
@@ -32,7 +36,7 @@ Fields caller_fields() {
 
 TEST(SynchronetTab, TakesTheFieldsByPosition) {
   const std::string line = synchronet_tab_line(caller_fields());
-  const HostRecord user = read_synchronet_line(line.data(), 7);
+  const HostRecord user = decoded(kTab, line.data(), 7);
   ASSERT_EQ(user.failure, nullptr);
   ASSERT_TRUE(user.caller);
   EXPECT_TRUE(user.has_level);
@@ -58,7 +62,7 @@ TEST(SynchronetTab, FieldsAreReadWhereverTheLineHasThem) {
   for (std::size_t longer = 0; fields_end + longer <= kSynchronetLineLength - 1; ++longer) {
     fields[kAlias] = "Zed" + std::string(longer, 'x');
     const std::string line = synchronet_tab_line(fields);
-    const HostRecord user = read_synchronet_line(line.data(), 7);
+    const HostRecord user = decoded(kTab, line.data(), 7);
     ASSERT_EQ(user.failure, nullptr) << longer;
     ASSERT_TRUE(user.caller) << longer;
     EXPECT_EQ(user.location, "Austin, TX") << longer;
@@ -75,7 +79,7 @@ TEST(SynchronetTab, FieldsAreReadWhereverTheLineHasThem) {
   fields[kAlias] = "Zed" + std::string(kSynchronetLineLength - 1 - fields_end, 'x');
   const std::string network = synchronet_tab_line(fields);
   ASSERT_EQ(network[kSynchronetLineLength - 2], 'Q');
-  EXPECT_FALSE(read_synchronet_line(network.data(), 7).caller);
+  EXPECT_FALSE(decoded(kTab, network.data(), 7).caller);
 }
 
 // A line feed before the end of a line is a byte of its field (the host's web profile page
@@ -94,7 +98,7 @@ TEST(SynchronetTab, ALineFeedInsideAFieldIsPartOfItsText) {
                             .last_call = 1787423459},
                            line.data());
     ASSERT_LT(line.find('\n'), kSynchronetLineLength - 1);
-    const HostRecord user = read_synchronet_line(line.data(), 7);
+    const HostRecord user = decoded(kTab, line.data(), 7);
     ASSERT_EQ(user.failure, nullptr) << user.failure;
     ASSERT_TRUE(user.caller);
     EXPECT_EQ(user.location, location);
@@ -109,11 +113,11 @@ TEST(SynchronetTab, ALineFeedInsideAFieldIsPartOfItsText) {
   using namespace synchronet_tab;
   Fields fields = caller_fields();
   fields[kRestrictions] = "A\nQ";
-  EXPECT_FALSE(read_synchronet_line(synchronet_tab_line(fields).data(), 7).caller);
+  EXPECT_FALSE(decoded(kTab, synchronet_tab_line(fields).data(), 7).caller);
   fields[kRestrictions] = "AT";
   std::string last = synchronet_tab_line(fields);
   last[kSynchronetLineLength - 2] = '\n';
-  EXPECT_TRUE(read_synchronet_line(last.data(), 7).caller);
+  EXPECT_TRUE(decoded(kTab, last.data(), 7).caller);
 }
 
 TEST(SynchronetTab, ShortLinesAndEmptyFieldsAreRead) {
@@ -121,7 +125,7 @@ TEST(SynchronetTab, ShortLinesAndEmptyFieldsAreRead) {
   // A line written before the later fields existed, and a user who never called.
   const std::string line =
       synchronet_tab_line({{kNumber, "3"}, {kLocation, "Brooklyn"}, {kLevel, "10"}});
-  const HostRecord user = read_synchronet_line(line.data(), 3);
+  const HostRecord user = decoded(kTab, line.data(), 3);
   ASSERT_EQ(user.failure, nullptr);
   ASSERT_TRUE(user.caller);
   EXPECT_EQ(user.location, "Brooklyn");
@@ -146,14 +150,14 @@ TEST(SynchronetTab, DeletedInactiveAndNetworkAccountsAreNoCallers) {
     fields[position] = value;
     fields[kLogons] = "not read";  // nothing but the flags of a no-caller is looked at
     const std::string line = synchronet_tab_line(fields);
-    const HostRecord user = read_synchronet_line(line.data(), 7);
+    const HostRecord user = decoded(kTab, line.data(), 7);
     EXPECT_EQ(user.failure, nullptr) << value;
     EXPECT_FALSE(user.caller) << value;
   }
   Fields other_flags = caller_fields();
   other_flags[kMisc] = "BE";  // every bit but 0 and 6
   const std::string line = synchronet_tab_line(other_flags);
-  EXPECT_TRUE(read_synchronet_line(line.data(), 7).caller);
+  EXPECT_TRUE(decoded(kTab, line.data(), 7).caller);
 }
 
 TEST(SynchronetTab, BrokenLinesAreFailuresNamingWhatIsWrong) {
@@ -185,7 +189,7 @@ TEST(SynchronetTab, BrokenLinesAreFailuresNamingWhatIsWrong) {
       {with(kLevel, "9x"), 7, "security level (field 50)"},
   };
   for (const Case& c : cases) {
-    const HostRecord user = read_synchronet_line(c.line.data(), c.number);
+    const HostRecord user = decoded(kTab, c.line.data(), c.number);
     ASSERT_NE(user.failure, nullptr) << c.reason_part;
     EXPECT_NE(std::string(user.failure).find(c.reason_part), std::string::npos) << user.failure;
   }
@@ -212,7 +216,7 @@ std::map<std::size_t, std::string> dat_caller() {
 
 TEST(SynchronetDat, TakesTheFieldsAtTheirOffsets) {
   const std::string record = synchronet_dat_record(dat_caller());
-  const HostRecord user = read_synchronet_record(record.data());
+  const HostRecord user = decoded(kDat, record.data());
   ASSERT_EQ(user.failure, nullptr);
   ASSERT_TRUE(user.caller);
   EXPECT_EQ(user.location,
@@ -239,12 +243,12 @@ TEST(SynchronetDat, FlagsAndBrokenFields) {
   for (const auto& [offset, value] : std::map<std::size_t, std::string>{
            {kRestrictionsOffset, "10000"}, {kMiscOffset, "00000041"}}) {
     const std::string record = with(offset, value);
-    EXPECT_FALSE(read_synchronet_record(record.data()).caller) << value;
+    EXPECT_FALSE(decoded(kDat, record.data()).caller) << value;
   }
   const std::string other_restrictions = with(kRestrictionsOffset, "FFFEFFFF");
-  EXPECT_TRUE(read_synchronet_record(other_restrictions.data()).caller);
+  EXPECT_TRUE(decoded(kDat, other_restrictions.data()).caller);
   const std::string never = with(kLastOnOffset, "0");
-  EXPECT_EQ(read_synchronet_record(never.data()).last_call, kNeverCalled);
+  EXPECT_EQ(decoded(kDat, never.data()).last_call, kNeverCalled);
 
   for (const auto& [offset, reason_part] :
        std::map<std::size_t, std::string>{{kMiscOffset, "misc flags"},
@@ -256,7 +260,7 @@ TEST(SynchronetDat, FlagsAndBrokenFields) {
                                           {kUploadsOffset, "uploaded files"},
                                           {kDownloadsOffset, "downloaded files"}}) {
     const std::string record = with(offset, "?");
-    const HostRecord user = read_synchronet_record(record.data());
+    const HostRecord user = decoded(kDat, record.data());
     ASSERT_NE(user.failure, nullptr) << reason_part;
     EXPECT_NE(std::string(user.failure).find(reason_part), std::string::npos) << user.failure;
   }

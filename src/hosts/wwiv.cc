@@ -60,12 +60,6 @@ void decode_record(const char* record, HostRecord& user) {
 
 void read_wwiv_record(const char* record, HostRecord& user) { decode_record(record, user); }
 
-HostRecord read_wwiv_record(const char* record) {
-  HostRecord user;
-  decode_record(record, user);
-  return user;
-}
-
 void encode_wwiv_record(const HostUser& user, char* record) {
   using namespace wwiv;
   std::memset(record, 0, kWwivRecordLength);

@@ -34,9 +34,8 @@ inline constexpr unsigned char kDeleted = 0x01;
 inline constexpr unsigned char kInactive = 0x02;
 }  // namespace wwiv
 
-// The user in a record of kWwivRecordLength bytes: into the whole of user, or returned.
+// The user in a record of kWwivRecordLength bytes, into the whole of user.
 void read_wwiv_record(const char* record, HostRecord& user);
-HostRecord read_wwiv_record(const char* record);
 
 // User user as a record of kWwivRecordLength bytes: texts in code page 437 at their offsets,
 // each cut to leave its NUL, little-endian numbers, every other byte zero.

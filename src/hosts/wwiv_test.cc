@@ -4,8 +4,12 @@
 
 #include <string>
 
+#include "hosts/testing/host_files.h"
+
 namespace marvol::survey {
 namespace {
+
+using testing::decoded;
 
 std::string record_of(const HostUser& user) {
   std::string record(kWwivRecordLength, 'x');
@@ -28,7 +32,7 @@ std::string caller_record() {
 
 TEST(WwivUser, TakesTheFieldsAtTheirOffsets) {
   const std::string record = caller_record();
-  const HostRecord user = read_wwiv_record(record.data());
+  const HostRecord user = decoded(kWwivHost.files[0], record.data());
   ASSERT_EQ(user.failure, nullptr);
   ASSERT_TRUE(user.caller);
   EXPECT_EQ(user.level, 255);
@@ -48,15 +52,15 @@ TEST(WwivUser, DeletedAndInactiveUsersAreNoCallers) {
     std::string record = caller_record();
     record[wwiv::kInactOffset] = static_cast<char>(inact);
     record.replace(wwiv::kCityOffset, 31, std::string(31, 'x'));  // not read
-    const HostRecord user = read_wwiv_record(record.data());
+    const HostRecord user = decoded(kWwivHost.files[0], record.data());
     EXPECT_EQ(user.failure, nullptr);
     EXPECT_FALSE(user.caller) << inact;
   }
   std::string other_bits = caller_record();
   other_bits[wwiv::kInactOffset] = static_cast<char>(0xFC);
-  EXPECT_TRUE(read_wwiv_record(other_bits.data()).caller);
+  EXPECT_TRUE(decoded(kWwivHost.files[0], other_bits.data()).caller);
   const std::string never = record_of({.city = "Raleigh"});
-  EXPECT_EQ(read_wwiv_record(never.data()).last_call, kNeverCalled);
+  EXPECT_EQ(decoded(kWwivHost.files[0], never.data()).last_call, kNeverCalled);
 }
 
 TEST(WwivUser, ATextWithoutItsEndIsAFailureNamingTheField) {
@@ -68,7 +72,7 @@ TEST(WwivUser, ATextWithoutItsEndIsAFailureNamingTheField) {
   for (const auto& [offset, length] : fields) {
     std::string record = caller_record();
     record.replace(offset, length, std::string(length, 'A'));
-    const HostRecord user = read_wwiv_record(record.data());
+    const HostRecord user = decoded(kWwivHost.files[0], record.data());
     ASSERT_NE(user.failure, nullptr) << offset;
     EXPECT_NE(std::string(user.failure).find("(offset " + std::to_string(offset) + ") has no end"),
               std::string::npos)

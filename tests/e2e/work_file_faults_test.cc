@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bulletin/list_line.h"
-#include "bulletin/ordering.h"
 #include "bulletin/pages.h"
 #include "bulletin/ranked_list.h"
+#include "bulletin/testing/ordered_list.h"
 #include "e2e_support.h"
 #include "platform/failure.h"
 #include "tally/tally_record.h"
@@ -139,7 +139,7 @@ TEST(WorkFiles, FirstListFileCutInsideALineOrdersTheWholeLines) {
   const std::string lines = list_line("Mobile, AL", 1) + list_line("Tulsa, OK", 2);
   write_file(first, lines + list_line("Oakdale, NC", 3).substr(0, 40));
 
-  bulletin::write_ordered_list(first, second);
+  bulletin::testing::write_ordered_list(first, second);
 
   EXPECT_EQ(read_file(second), list_line("Tulsa, OK", 2) + list_line("Mobile, AL", 1));
 }

@@ -40,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (input.choice & 1) {
     length = kSynchronetRecordLength;
     bytes = padded(input.bytes, length, synchronet_dat::kPadding, synchronet_dat::kPadding);
-    record = read_synchronet_record(bytes.get());
+    read_synchronet_record(bytes.get(), record);
     read_synchronet_record(bytes.get(), reused);
   } else {
     length = kSynchronetLineLength;
     bytes = padded(input.bytes, length, '\t', '\n');
     const std::uint64_t number = 1 + (input.choice >> 1);
-    record = read_synchronet_line(bytes.get(), number);
+    read_synchronet_line(bytes.get(), number, record);
     read_synchronet_line(bytes.get(), number, reused);
   }
   const std::string_view texts(bytes.get(), length);

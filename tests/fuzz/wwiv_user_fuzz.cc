@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto bytes = std::make_unique<char[]>(kWwivRecordLength);  // zeros
   input.bytes.substr(0, kWwivRecordLength).copy(bytes.get(), kWwivRecordLength);
   const std::string_view texts(bytes.get(), kWwivRecordLength);
-  const HostRecord record = read_wwiv_record(bytes.get());
+  HostRecord record;
+  read_wwiv_record(bytes.get(), record);
   HostRecord reused = marvol::fuzz::earlier_record();
   read_wwiv_record(bytes.get(), reused);
   if (!marvol::fuzz::same_record(record, reused)) {

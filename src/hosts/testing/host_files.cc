@@ -31,6 +31,24 @@ std::string synchronet_dat_record(const std::map<std::size_t, std::string>& fiel
   return record;
 }
 
+HostRecord decoded(const HostFile& file, const char* bytes, std::uint64_t number) {
+  HostRecord record;
+  file.decode(bytes, number, file.layout, record);
+  return record;
+}
+
+std::vector<EnigmaUser> read_enigma_users(const std::string& path) {
+  const EnigmaDatabase database(path);
+  std::vector<EnigmaUser> users;
+  std::vector<EnigmaUser> batch;
+  constexpr std::size_t kBatch = 64;
+  for (std::uint64_t first = 1; first <= database.user_count(); first += kBatch) {
+    database.read(first, kBatch, batch);
+    users.insert(users.end(), batch.begin(), batch.end());
+  }
+  return users;
+}
+
 void write_enigma_database(const std::string& path, const std::vector<EnigmaRow>& users) {
   EnigmaDatabaseWriter database(path);
   for (const EnigmaRow& user : users) database.add(user);

@@ -7,7 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/enigma_database.h"
 #include "hosts/enigma_writer.h"
+#include "hosts/host.h"
+#include "hosts/host_record.h"
 
 // Users files of the other hosts with fields as a test gives them, broken ones too, for tests
 // of the readers; a well-formed user is written by his host's encoder (HostFile::encode).
@@ -20,6 +23,14 @@ std::string synchronet_tab_line(const std::map<std::size_t, std::string>& fields
 // A Synchronet user.dat record: the texts at their offsets (synchronet_dat::k...), the rest
 // byte 3, with a CR LF every 100 bytes as between the host's groups of fields.
 std::string synchronet_dat_record(const std::map<std::size_t, std::string>& fields);
+
+// The user in one line or record of file, numbered from 1, decoded by the file's decoder into a
+// record of his own (the readers decode into one they reuse).
+HostRecord decoded(const HostFile& file, const char* bytes, std::uint64_t number = 1);
+
+// Every user of the ENiGMA½ database at path at once, in the order of their ids (the survey
+// reads in batches).
+std::vector<EnigmaUser> read_enigma_users(const std::string& path);
 
 using survey::EnigmaRow;
 
