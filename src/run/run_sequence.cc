@@ -373,6 +373,8 @@ std::string check_run(platform::Console& console, const Options& options, const 
   survey::SurveyInputs inputs = run.survey;
   inputs.tally_path = work.path() + "/" + survey::kTallyFileName;
   inputs.other_work_files = {};
+  // Every warning, not only the first ten a run shows.
+  inputs.warnings_shown = survey::RecordWarnings::kAll;
   const survey::SurveySummary survey = survey::run_survey(inputs);
   for (const std::string& warning : survey_warnings(survey, run.host)) warn(warning);
   std::optional<survey::TownMergeSummary> merged;

@@ -162,7 +162,7 @@ struct Chunk {
   std::exception_ptr error;      // raised after the users of the chunk are tallied
   // The first notes of the chunk: only they can be among the warnings shown, a later one has as
   // many before it.
-  std::array<FieldNote, RecordWarnings::kShown> notes{};
+  std::vector<FieldNote> notes;
   std::uint64_t note_count = 0;
   std::atomic<std::uint32_t> filled{0};      // n + 1 once it holds chunk n
   std::atomic<std::uint32_t> parts_done{0};  // parts that have tallied it
@@ -196,13 +196,15 @@ struct PlacedWarning {
   std::string text;
 };
 
-// The first kShown warnings of one kind of source, in record order, and how many there were.
+// The first warnings of one kind of source (as many as are shown), in record order, and how
+// many there were.
 struct WarningsInOrder {
+  std::size_t limit = RecordWarnings::kShown;
   std::vector<PlacedWarning> first;
   std::uint64_t total = 0;
   template <class MakeText>
   void add(std::uint64_t record, WarningKind kind, MakeText&& make_text) {
-    if (first.size() < RecordWarnings::kShown) first.push_back({record, kind, make_text()});
+    if (first.size() < limit) first.push_back({record, kind, make_text()});
     ++total;
   }
 };
@@ -225,8 +227,14 @@ struct TallyOutcome {
 class SharedSurvey {
  public:
   SharedSurvey(const UserSource& users, TallyFile& tally, const ReadingRules& rules,
-               const RegionTable& regions, std::size_t most_threads)
-      : users_(users), count_(users.user_count()), rules_(rules), regions_(regions), tally_(tally) {
+               const RegionTable& regions, std::size_t most_threads, std::size_t warnings_shown)
+      : users_(users),
+        count_(users.user_count()),
+        rules_(rules),
+        regions_(regions),
+        tally_(tally),
+        warnings_shown_(warnings_shown) {
+    note_warnings_.limit = warnings_shown;
     // No more threads than chunks: a small file is not worth a thread per core.
     const auto chunks = (count_ + kChunkUsers - 1) / kChunkUsers;
     const std::size_t wanted = static_cast<std::size_t>(
@@ -254,6 +262,7 @@ class SharedSurvey {
     parts_ = threads_.size() + 1;
     tally_.divide(parts_);
     outcomes_.resize(parts_);
+    for (PartOutcome& part : outcomes_) part.left_out_warnings.limit = warnings_shown_;
     platform::step_done("survey's threads started, memory taken");
     go_.store(1);
     platform::wake_all(go_);
@@ -370,8 +379,8 @@ class SharedSurvey {
 
   void note(Chunk& chunk, std::uint32_t offset, WarningKind kind,
             const FieldWarning& warning) const {
-    if (chunk.note_count < chunk.notes.size())
-      chunk.notes[chunk.note_count] = {offset, kind, warning};
+    // Only the chunk's first notes can be among those shown: a later one has as many before it.
+    if (chunk.note_count < warnings_shown_) chunk.notes.push_back({offset, kind, warning});
     ++chunk.note_count;
   }
 
@@ -381,6 +390,7 @@ class SharedSurvey {
     chunk.error = nullptr;
     chunk.not_recent = 0;
     chunk.note_count = 0;
+    chunk.notes.clear();
     const auto wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(kChunkUsers, count_ - chunk.first + 1));
     if (chunk.first + wanted > count_) chunk.last = true;
@@ -535,7 +545,7 @@ class SharedSurvey {
 
   // The parts' outcomes together, the warnings in record order.
   TallyOutcome outcome() {
-    TallyOutcome outcome;
+    TallyOutcome outcome{.warnings = RecordWarnings(warnings_shown_)};
     outcome.not_recent = not_recent_;
     std::vector<PlacedWarning*> first;
     std::uint64_t total = note_warnings_.total;
@@ -550,7 +560,7 @@ class SharedSurvey {
       return std::tie(a->record, a->kind) < std::tie(b->record, b->kind);
     });
     for (PlacedWarning* warning : first) {
-      if (outcome.warnings.shown().size() == RecordWarnings::kShown) break;
+      if (outcome.warnings.shown().size() == warnings_shown_) break;
       outcome.warnings.add([&] { return std::move(warning->text); });
     }
     outcome.warnings.add_unshown(total - outcome.warnings.total());
@@ -574,15 +584,17 @@ class SharedSurvey {
   std::exception_ptr failure_;      // of a part's tally
   std::exception_ptr chunk_error_;  // the first part's side from here on
   std::uint64_t not_recent_ = 0;
+  const std::size_t warnings_shown_;
   WarningsInOrder note_warnings_;
   std::vector<PartOutcome> outcomes_;      // by part
   std::vector<platform::Thread> threads_;  // last: joined first
 };
 
 TallyOutcome tally_users(const UserSource& users, TallyFile& tally, const ReadingRules& rules,
-                         const RegionTable& regions, std::size_t threads) {
+                         const RegionTable& regions, std::size_t threads,
+                         std::size_t warnings_shown) {
   try {
-    SharedSurvey survey(users, tally, rules, regions, threads);
+    SharedSurvey survey(users, tally, rules, regions, threads, warnings_shown);
     return survey.run();
   } catch (const std::bad_alloc&) {
     if (threads <= 1) throw;
@@ -590,7 +602,7 @@ TallyOutcome tally_users(const UserSource& users, TallyFile& tally, const Readin
   // Memory ran short with several threads: theirs is given back, and the calling thread
   // tallies every user again from the first, alone, as on one core.
   tally.divide(1);
-  SharedSurvey alone(users, tally, rules, regions, 1);
+  SharedSurvey alone(users, tally, rules, regions, 1, warnings_shown);
   return alone.run();
 }
 
@@ -629,8 +641,8 @@ SurveySummary run_survey(const SurveyInputs& inputs) {
       // which only one part in record order can tell.
       const std::size_t threads =
           users.user_count() >= (std::uint64_t{1} << 32) ? 1 : inputs.threads;
-      TallyOutcome outcome =
-          tally_users(users, tally, rules, region_table(inputs.area_codes), threads);
+      TallyOutcome outcome = tally_users(users, tally, rules, region_table(inputs.area_codes),
+                                         threads, inputs.warnings_shown);
       summary.users_counted = outcome.counted;
       summary.users_left_out = outcome.left_out;
       summary.users_not_recent = outcome.not_recent;

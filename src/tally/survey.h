@@ -35,22 +35,30 @@ struct SurveyInputs {
   HostOptionValues host_options;  // given for the host's own options
   // Levels (native: screening values) whose users are screened besides the excluded value.
   std::vector<std::int64_t> more_excluded_levels;
+  // How many warnings about records are kept whole (RecordWarnings::kAll for every one).
+  std::size_t warnings_shown = 10;
   // The tally file the survey writes (a check's is in a directory of its own).
   std::string tally_path = kTallyFileName;
 };
 
-// Warnings about single records of the users file, in record order: the first kShown kept
-// whole, the rest only counted, so that a file of bad records costs no memory.
+// Warnings about single records of the users file, in record order: the first kShown (or as
+// many as asked) kept whole, the rest only counted, so that a file of bad records costs no
+// memory.
 class RecordWarnings {
  public:
   static constexpr std::size_t kShown = 10;
+  // Every warning kept whole (a check's).
+  static constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+
+  explicit RecordWarnings(std::size_t shown = kShown) : limit_(shown) {}
 
   // One more warning; make_text() gives its text, asked only for one that is kept.
   template <class MakeText>
   void add(MakeText&& make_text) {
-    if (shown_.size() < kShown) shown_.push_back(make_text());
+    if (shown_.size() < limit_) shown_.push_back(make_text());
     ++total_;
   }
+  std::size_t limit() const { return limit_; }
 
   // More warnings past those shown, only counted.
   void add_unshown(std::uint64_t count) { total_ += count; }
@@ -59,6 +67,7 @@ class RecordWarnings {
   std::uint64_t total() const { return total_; }
 
  private:
+  std::size_t limit_;
   std::vector<std::string> shown_;
   std::uint64_t total_ = 0;
 };

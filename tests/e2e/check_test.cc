@@ -2,6 +2,7 @@
 // gives the run's status, and leaves every byte and every directory entry as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -132,6 +133,36 @@ TEST(Check, FailsAsTheRunWouldAndChangesNothing) {
     EXPECT_EQ(checked.exit_status, run.exit_status) << checked.err << "\n" << run.err;
     EXPECT_NE(checked.err.find(failing.reason), std::string::npos) << checked.err;
   }
+}
+
+// A check shows every warning, in record order, where a run shows ten and counts the rest;
+// 5,000 users are three of the survey's chunks, read on several threads.
+TEST(Check, ShowsEveryWarningInRecordOrder) {
+  ScratchDirectory dir;
+  fs::create_directory(dir / "bbs");
+  constexpr std::size_t kUsers = 5000;
+  std::string users(kUsers * 1024, '\0');
+  for (std::size_t n = 0; n < kUsers; ++n) {
+    // A city field without its NUL: a warning for each user, who still counts.
+    users.replace(n * 1024 + 220, 31, std::string(31, 'A' + static_cast<char>(n % 26)));
+  }
+  write_file(dir / "bbs/USERS.DAT", users);
+  write_file(dir / "MARVOL.CFG", configuration_text("bbs/", "TOWNS", "1"));
+  const RunResult checked = run_program(marvol_program(), {"--check"}, dir.path());
+  ASSERT_EQ(checked.exit_status, 0) << checked.err;
+  std::size_t at = 0;
+  for (std::size_t n = 1; n <= kUsers; ++n) {
+    const std::string warning =
+        "marvol: warning: bbs/USERS.DAT record " + std::to_string(n) + ": city field has no end";
+    const std::size_t found = checked.err.find(warning, at);
+    ASSERT_NE(found, std::string::npos) << "record " << n;
+    at = found + warning.size();
+  }
+  EXPECT_EQ(checked.err.find("more warnings"), std::string::npos);
+  const RunResult run = run_program(marvol_program(), {}, dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 11);
+  EXPECT_NE(run.err.find("and 4990 more warnings"), std::string::npos) << run.err;
 }
 
 }  // namespace
