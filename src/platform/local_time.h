@@ -17,7 +17,8 @@ std::string local_time_text(std::chrono::system_clock::time_point time);
 // as the seconds it would be in UTC (what a host that stores its local time holds). An hour
 // that the clocks skip or repeat is taken as the C library's mktime() takes it; a time it
 // cannot place is taken as UTC. The zone's offset is looked up once for each day of such times
-// on each thread, so a file of a million of them costs a few thousand lookups.
+// (kept for every thread, and in each thread's own table), so a file of a million of them costs
+// a few thousand lookups.
 std::int64_t utc_of_local_time(std::int64_t local_seconds);
 
 // The text of a local time whose offset from UTC is offset_seconds (east positive).
