@@ -20,8 +20,8 @@ namespace {
 
 // The stack of the thread that takes the page faults of the kept lines: one system call.
 constexpr std::size_t kFaultThreadStack = 64 * 1024;
-// Below this many bytes of lines the thread is not started: starting one takes about 0.2 ms
-// here, what the faults of some 400 KiB take.
+// Below this many bytes of lines the thread is not started: starting one costs more than the
+// faults it takes (docs/performance.md).
 constexpr std::size_t kFaultThreadFrom = 1024 * 1024;
 
 // The lines reach the file in steps of this many; each step is one write.

@@ -32,7 +32,7 @@ constexpr int kStepsBetweenLooks = 10'000;
 
 // The id of every kSeekUsers-th user is kept when the database is opened, so that a batch
 // starts with one seek to its first user's id (at most kSeekUsers - 1 users stepped over): 8
-// bytes for each 64 users, 122 KiB for a million.
+// bytes for each 64 users.
 constexpr std::uint64_t kSeekUsers = 64;
 
 // The tables read: real tables, not views (a view may never end, as a recursive one) nor virtual
@@ -43,9 +43,7 @@ constexpr const char* kTablesQuery =
 // The users and their properties from an id on, each in the order of the ids; a batch steps
 // both side by side. The properties are found through the table's index of (user_id,
 // prop_name), and each property row's value is read: asking SQLite to pick the wanted names
-// (prop_name IN (...), or the names' values aggregated per user as before) cost 1.1 s more for
-// the 6.7 million rows of a million users, or 7 s in the aggregated query's plan of one index
-// search per user and name.
+// (prop_name IN (...), or the names' values aggregated per user) is slower (docs/performance.md).
 constexpr const char* kIdsQuery = "SELECT id FROM user ORDER BY id";
 constexpr const char* kUsersQuery = "SELECT id FROM user WHERE id >= ?1 ORDER BY id";
 constexpr const char* kPropertiesQuery =
@@ -343,7 +341,7 @@ EnigmaDatabase::EnigmaDatabase(const std::string& path) : connection_(new Connec
   sqlite3* opened = nullptr;
   // Read-only, never created, and no link followed at the last step: the host's file is only
   // ever read. The connection takes no lock of its own for each call: the threads take turns
-  // on it (Connection::turn). (A million users: 4.2 s with SQLite's lock for each call.)
+  // on it (Connection::turn), which is faster (docs/performance.md).
   const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX |
                     (c.unchanging ? SQLITE_OPEN_URI : 0);
   const std::string name = c.unchanging ? unchanging_uri(path) : path;

@@ -86,8 +86,8 @@ LeadingNumber read_whole_number_notation(std::string_view text, std::size_t posi
 
 // The common telephone field: up to 15 digits from the first byte, ended by a character that
 // neither continues the number nor is looked at after it ("303-555-0100", "919/...", NUL).
-// Returns false when the general reading is needed. (Its figure, 7 ms of processor time per
-// million users: docs/performance.md, "Fast paths and their figures".)
+// Returns false when the general reading is needed. (Its figure: docs/performance.md, "Fast
+// paths and their figures".)
 bool read_plain_digits(std::string_view text, double& value) {
   std::uint64_t integer = 0;
   std::size_t i = 0;
