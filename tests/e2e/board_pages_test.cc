@@ -15,6 +15,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Mystic 1.10's mystic.dat: its version, then BBSName, a String[30] at 989.
+std::string mystic_configuration(const std::string& board_name) {
+  std::string bytes = std::string("\x08") + "1.10 A38";
+  bytes.resize(989, '\0');
+  bytes += static_cast<char>(board_name.size());
+  bytes += board_name;
+  bytes.resize(989 + 31 + 64, '\0');
+  return bytes;
+}
+
 // A host's board laid out as the host keeps it, so that its configuration is where the host
 // puts it beside the users directory.
 struct BoardLayout {
@@ -23,7 +33,7 @@ struct BoardLayout {
   const char* users_file;
   const char* bulletin;            // line 3's TOWNS in the host's form
   const char* configuration;       // where the host names the board, from the work directory
-  const char* configuration_text;  // naming the board "Harbour Lights"
+  std::string configuration_text;  // naming the board "Harbour Lights"
 };
 
 const BoardLayout kLayouts[] = {
@@ -35,6 +45,8 @@ const BoardLayout kLayouts[] = {
      "        \"sysopname\": \"Me\"\n    }\n}\n"},
     {"enigma", "enigma/db/", "user.sqlite3", "TOWNS.ANS", "enigma/config/config.hjson",
      "{\n  general: {\n    // shown at logon\n    boardName: Harbour Lights\n  }\n}\n"},
+    {"mystic", "mystic/data/", "users.dat", "TOWNS.ans", "mystic/mystic.dat",
+     mystic_configuration("Harbour Lights")},
 };
 
 bool available(const BoardLayout& layout) {
@@ -51,6 +63,10 @@ struct Board {
       make(users);
     }
     write_file(dir / "MARVOL.CFG", configuration_text(layout.users_directory, "TOWNS", "0"));
+    // A Mystic install says its version in mystic.dat; this one names no board.
+    if (std::string(layout.host) == "mystic") {
+      write_file(dir / layout.configuration, mystic_configuration(""));
+    }
   }
   void make(int users) const {
     const RunResult made =
@@ -97,7 +113,8 @@ TEST(BoardPages, BoardNameAndStampInEveryHostsForm) {
   const Shown kShown[] = {{"native", "Dock ?X1F|04%UN \\o/"},
                           {"synchronet", "Dock ?X1F?04%UN \\o/"},
                           {"wwiv", "Dock @X1F?04%UN \\o/"},
-                          {"enigma", "Dock @X1F|04?UN \\o/"}};
+                          {"enigma", "Dock @X1F|04?UN \\o/"},
+                          {"mystic", "Dock @X1F?04%UN \\o/"}};
   for (const BoardLayout& layout : kLayouts) {
     if (!available(layout)) continue;
     SCOPED_TRACE(layout.host);

@@ -45,7 +45,8 @@ struct CheckedHost {
 const CheckedHost kHosts[] = {{"native", "USERS.DAT", {}},
                               {"synchronet", "user.tab", {"--host", "synchronet"}},
                               {"wwiv", "user.lst", {"--host", "wwiv"}},
-                              {"enigma", "user.sqlite3", {"--host", "enigma"}}};
+                              {"enigma", "user.sqlite3", {"--host", "enigma"}},
+                              {"mystic", "users.dat", {"--host", "mystic"}}};
 
 // A board with an earlier bulletin, map and log, the work files a failed run left, and a
 // temporary bulletin of a killed run, all of which a real run would change.
@@ -60,9 +61,15 @@ struct CheckedBoard {
     }
     EXPECT_EQ(run_program(make_users_program(), args, dir.path()).exit_status, 0);
     write_file(dir / "MARVOL.CFG", configuration_text("bbs/", "gen/TOWNS", "0"));
+    // Mystic says its version in mystic.dat above its data path.
+    if (std::string(host.host) == "mystic")
+      write_file(dir / "mystic.dat",
+                 "\x08"
+                 "1.10 A38");
     fs::create_directories(dir / "gen");
-    for (const char* name : {"gen/TOWNS.BBS", "gen/TOWNS.ANS", "gen/TOWNS.ans", "gen/TOWNS.msg",
-                             "gen/MAP.BBS", "marvol.log", "CITY.DAT", "CITY1.DAT"}) {
+    for (const char* name :
+         {"gen/TOWNS.BBS", "gen/TOWNS.ANS", "gen/TOWNS.ans", "gen/TOWNS.msg", "gen/TOWNS.asc",
+          "gen/MAP.BBS", "marvol.log", "CITY.DAT", "CITY1.DAT"}) {
       write_file(dir / name, std::string("earlier ") + name + "\r\n");
     }
     write_file(dir / "gen/.marvol-abc123", "left by a killed run");
