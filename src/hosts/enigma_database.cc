@@ -52,6 +52,8 @@ constexpr const char* kPropertiesQuery =
 // The members of a group (--exclude-group), each id once.
 constexpr const char* kGroupQuery =
     "SELECT DISTINCT user_id FROM user_group_member WHERE group_name = ?1 ORDER BY user_id";
+// The users of a name (--exclude-user).
+constexpr const char* kNameQuery = "SELECT id FROM user WHERE user_name = ?1 COLLATE NOCASE";
 // A user's id by his place from an id kept.
 constexpr const char* kIdQuery = "SELECT id FROM user WHERE id >= ?1 ORDER BY id LIMIT 1 OFFSET ?2";
 
@@ -400,6 +402,21 @@ std::vector<std::int64_t> EnigmaDatabase::ids_in_group(const std::string& group)
   std::vector<std::int64_t> ids;
   while (c.step(members.get(), "cannot read its groups")) {
     ids.push_back(sqlite3_column_int64(members.get(), 0));
+  }
+  return ids;
+}
+
+std::vector<std::int64_t> EnigmaDatabase::ids_named(std::span<const std::string> names) const {
+  Connection& c = *connection_;
+  const std::lock_guard<std::mutex> lock(c.turn);
+  const Statement named = c.prepare(kNameQuery);
+  std::vector<std::int64_t> ids;
+  for (const std::string& name : names) {
+    sqlite3_reset(named.get());
+    sqlite3_bind_text(named.get(), 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    while (c.step(named.get(), "cannot read its users' names")) {
+      ids.push_back(sqlite3_column_int64(named.get(), 0));
+    }
   }
   return ids;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ class EnigmaDatabase {
   std::int64_t id_of(std::uint64_t n) const;
   // The ids of the members of the board's group (user_group_member), in order, each once.
   std::vector<std::int64_t> ids_in_group(const std::string& group) const;
+  // The ids of the users of these names (user_name, the letters A to Z in either case).
+  std::vector<std::int64_t> ids_named(std::span<const std::string> names) const;
 
  private:
   struct Connection;

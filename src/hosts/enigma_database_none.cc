@@ -20,6 +20,10 @@ std::int64_t EnigmaDatabase::id_of(std::uint64_t) const { return 0; }
 
 std::vector<std::int64_t> EnigmaDatabase::ids_in_group(const std::string&) const { return {}; }
 
+std::vector<std::int64_t> EnigmaDatabase::ids_named(std::span<const std::string>) const {
+  return {};
+}
+
 bool enigma_readable() { return false; }
 
 }  // namespace marvol::survey

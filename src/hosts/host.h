@@ -144,7 +144,8 @@ struct Host {
   // Its texts are UTF-8, and its users' towns reach the tally so (the exports keep them; only
   // the bulletin is code page 437); false: code page 437.
   bool utf8_text = false;
-  bool has_levels = true;  // false: configuration line 4 screens no one
+  bool has_levels = true;         // false: configuration line 4 screens no one
+  bool keeps_user_names = false;  // its reader takes each user's name: --exclude-user
   // True where every record is a caller, screened only by its screening field (no deleted,
   // inactive or network accounts); what a file without a user holds, for the warning.
   bool every_record_a_caller = false;

@@ -21,6 +21,11 @@ struct HostRecord {
   bool caller = false;
   bool has_level = false;  // a host without security levels is never screened by line 4
   std::int64_t level = 0;
+  // The user's name as the host keeps it (its alias or handle), for --exclude-user, up to a NUL,
+  // byte 3 (Synchronet's padding) or a tab (user.tab's next field) where it holds one: found only
+  // when a name is asked for, so that no record's reading pays for it. Empty where the reader takes
+  // none.
+  std::string_view name = {};
   // Where the caller lives: a free text typed by the caller ("Austin, TX") or, where the host
   // asks for them apart, a city and a state field with its country.
   std::string_view location = {};

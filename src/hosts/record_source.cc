@@ -69,6 +69,12 @@ std::size_t EnigmaSource::read(std::uint64_t first, std::size_t count, const Rea
                                char* space, SourceUser* users) const {
   std::vector<EnigmaUser> batch;
   batch.reserve(count);
+  std::call_once(names_taken_, [this, &rules] {
+    if (rules.excluded_users.empty()) return;
+    const std::vector<std::int64_t> named = database_->ids_named(rules.excluded_users);
+    excluded_ids_.insert(excluded_ids_.end(), named.begin(), named.end());
+    std::sort(excluded_ids_.begin(), excluded_ids_.end());
+  });
   database_->read(first, count, batch);
   const PostalRegions& regions = postal_regions(rules.area_codes);
   std::string cp437;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,7 +57,10 @@ class EnigmaSource final : public UserSource {
 
  private:
   std::optional<EnigmaDatabase> database_;
-  std::vector<std::int64_t> excluded_ids_;  // in order
+  // The ids screened: the group's, then (once a read gives the names) --exclude-user's, in
+  // order.
+  mutable std::vector<std::int64_t> excluded_ids_;
+  mutable std::once_flag names_taken_;
 };
 
 }  // namespace marvol::survey

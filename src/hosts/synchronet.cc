@@ -108,6 +108,14 @@ bool network_account(std::string_view restrictions) {
   return std::ranges::any_of(restrictions, [](char c) { return c == 'Q' || c == 'q'; });
 }
 
+// The rest of a line after the number field and its tab, where the alias (field 2) starts.
+std::string_view alias_after(const char* line, std::string_view number) {
+  const auto start = static_cast<std::size_t>(number.data() + number.size() - line) + 1;
+  return start < kSynchronetLineLength - 1
+             ? std::string_view(line + start, kSynchronetLineLength - 1 - start)
+             : std::string_view();
+}
+
 // The user of a line, into the whole of user.
 void decode_line(const char* line, std::uint64_t number, HostRecord& user) {
   using namespace synchronet_tab;
@@ -165,6 +173,9 @@ void decode_line(const char* line, std::uint64_t number, HostRecord& user) {
   user = HostRecord{.caller = true,
                     .has_level = true,
                     .level = level,
+                    // The alias follows the number and its tab; ended where --exclude-user
+                    // looks at it, at the next tab.
+                    .name = alias_after(line, fields[kNumber]),
                     .location = fields[kLocation],
                     .telephone = fields[kTelephone],
                     .calls = logons,
@@ -203,6 +214,8 @@ void decode_record(const char* record, HostRecord& user) {
       HostRecord{.caller = true,
                  .has_level = true,
                  .level = *level,
+                 // Ended where --exclude-user looks at it, at its padding.
+                 .name = std::string_view(record + kAliasOffset, kAliasLength),
                  .location = field(kLocationOffset, kLocationLength),
                  .telephone = field(kTelephoneOffset, kTelephoneLength),
                  .calls = *logons,
@@ -335,6 +348,7 @@ const Host kSynchronetHost{
     .usual_users_directory = "/sbbs/data/user/",
     .usual_bulletin = "/sbbs/text/TOWNS",
     .usual_line_4 = "90",
+    .keeps_user_names = true,
     .board_name = &kBoardNameFile,
     .callers = {.more_statuses = kMoreStatuses, .telephone = HostCallers::Telephone::kFew},
     .find = find_listed_file,

@@ -22,6 +22,25 @@ std::string_view trim_blanks(std::string_view text) {
 
 }  // namespace
 
+bool excluded_user(std::string_view name, const ReadingRules& rules) {
+  if (rules.excluded_users.empty()) return false;
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  name = name.substr(0, name.find_first_of(std::string_view("\0\x03\t", 3)));
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (name.empty()) return false;  // a reader that takes no name
+  for (const std::string& excluded : rules.excluded_users) {
+    if (excluded.size() == name.size() &&
+        std::equal(name.begin(), name.end(), excluded.begin(),
+                   [&lower](char a, char b) { return lower(a) == lower(b); })) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void take_host_user(const HostRecord& record, const ReadingRules& rules,
                     const PostalRegions& regions, const TextWidths& widths, SourceUser& user) {
   // Each way out sets the whole of user with one assignment: clearing it first, then setting
@@ -35,8 +54,9 @@ void take_host_user(const HostRecord& record, const ReadingRules& rules,
     user = SourceUser{.status = Status::kNoCaller};
     return;
   }
-  if (record.has_level && (static_cast<double>(record.level) == rules.excluded_value ||
-                           excluded_level(record.level, rules))) {
+  if ((record.has_level && (static_cast<double>(record.level) == rules.excluded_value ||
+                            excluded_level(record.level, rules))) ||
+      excluded_user(record.name, rules)) {
     user = SourceUser{.status = Status::kScreened};
     return;
   }

@@ -16,11 +16,15 @@ inline bool excluded_level(std::int64_t level, const ReadingRules& rules) {
   return false;
 }
 
+// Whether name (up to a NUL, byte 3 or a tab in it) is one of --exclude-user's, the letters A to Z
+// taken in either case and the blanks around it left aside.
+bool excluded_user(std::string_view name, const ReadingRules& rules);
+
 // The one rule that turns a record of any host but the native one into a user for the survey:
 // - a record that cannot be read is a failure, a user who is no caller never counts;
 // - a host's security level equal to the excluded value, or to a level of --exclude-level,
 //   screens the user, as the native screening field does (a host without levels screens no
-//   one);
+//   one), and so does a name of --exclude-user;
 // - a figure past 32 bits, which no host keeps for one user, is a failure;
 // - with --since, a user whose last call is older than the oldest call allowed, or who never
 //   called, does not count;

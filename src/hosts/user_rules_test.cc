@@ -170,6 +170,13 @@ TEST(HostUser, WhoCounts) {
   constexpr std::int64_t kSysopLevels[] = {90, 20};
   constexpr std::int64_t kOtherLevels[] = {90, 99};
   constexpr std::int64_t kLevelZero[] = {0};
+  // --exclude-user's names: the letters A to Z in either case, the blanks around left aside.
+  HostRecord named = active;
+  named.name = " SysopJoe  ";
+  HostRecord unnamed = active;  // a reader that takes no name
+  unnamed.name = "";
+  const std::string kSysop[] = {"sysopjoe"};
+  const std::string kEmptyAndOthers[] = {"", "Sysop", "SysopJoe2"};
   const struct {
     const HostRecord& record;
     ReadingRules rules;
@@ -178,6 +185,10 @@ TEST(HostUser, WhoCounts) {
       {active, {.excluded_value = 0, .more_excluded_levels = kSysopLevels}, Status::kScreened},
       {active, {.excluded_value = 0, .more_excluded_levels = kOtherLevels}, Status::kCounted},
       {no_level, {.excluded_value = 5, .more_excluded_levels = kLevelZero}, Status::kCounted},
+      {named, {.excluded_users = kSysop}, Status::kScreened},
+      {named, {.excluded_users = kEmptyAndOthers}, Status::kCounted},
+      {unnamed, {.excluded_users = kSysop}, Status::kCounted},
+      {unnamed, {.excluded_users = kEmptyAndOthers}, Status::kCounted},
       {active, {.excluded_value = 0}, Status::kCounted},
       {active, {.excluded_value = 20}, Status::kScreened},
       {active, {.excluded_value = 20.5}, Status::kCounted},

@@ -67,6 +67,9 @@ struct ReadingRules {
   double excluded_value = 0.0;  // compared with a host's security level
   // More levels (or native screening values) whose users are screened (--exclude-level).
   std::span<const std::int64_t> more_excluded_levels = {};
+  // Users whose name (alias, handle) is one of these, letters A to Z in either case, are
+  // screened (--exclude-user).
+  std::span<const std::string> excluded_users = {};
   std::optional<std::int64_t> oldest_call;  // --since: calls before this Unix time do not count
   AreaCodeTable area_codes = AreaCodeTable::kCurrent;
 };

@@ -238,6 +238,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
                      quoted(*text));
       }
       options.excluded_levels.push_back(*level);
+    } else if (name == "--exclude-user") {
+      const std::optional<std::string_view> text = take_value();
+      if (!text || text->empty()) return wrong("'--exclude-user' needs a user's name");
+      options.excluded_users.emplace_back(*text);
     } else if (name == "--board-name") {
       if (options.board_name || options.board_name_from_host) {
         return wrong("'--board-name' is given twice");
@@ -287,6 +291,13 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args) 
       !options.excluded_levels.empty() && !host.has_levels) {
     return wrong("'--exclude-level' needs a host with levels: the " + std::string(host.name) +
                  " host keeps none");
+  }
+  if (const survey::Host& host = survey::host_of(options.host.value_or(survey::HostKind::kNative));
+      !options.excluded_users.empty() && !host.keeps_user_names) {
+    return wrong("'--exclude-user' needs --host " +
+                 names_of_hosts([](const survey::Host& other) { return other.keeps_user_names; }) +
+                 ": marvol reads no user's name from the " + std::string(host.name) + " " +
+                 std::string(host.files_help));
   }
   if (options.users_directory || options.bulletin) {
     return wrong(std::string(options.users_directory ? "'--users-dir'" : "'--bulletin'") +

@@ -69,6 +69,8 @@ struct Options {
   std::optional<std::string> bulletin;
   // Levels (the native screening field's values) left out besides line 4's, in the order given.
   std::vector<std::int64_t> excluded_levels;
+  // Users left out by their name (alias, handle), in the order given.
+  std::vector<std::string> excluded_users;
   // The values of the host's own options (the host table's), by name.
   survey::HostOptionValues host_options;
 };

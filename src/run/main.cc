@@ -30,7 +30,7 @@ constexpr const char* kUsage =
     "              [--region-from-board|--no-region-from-board]\n"
     "              [--regions FILE] [--export-regions FILE.csv]\n"
     "              [--board-name TEXT|host] [--stamp] [--empty-page] [--check]\n"
-    "              [--exclude-level N]...\n"
+    "              [--exclude-level N]... [--exclude-user NAME]...\n"
     "              [--export FILE.csv|FILE.json]... [--csv-bom] [--log FILE]\n"
     "       marvol --init [--host KIND] [--users-dir DIR] [--bulletin PATH]\n"
     "       marvol --help | --version\n";
@@ -99,6 +99,9 @@ constexpr const char* kHelpAfterHosts =
     "  --exclude-level N\n"
     "               also leave out the users of level N (the native screening\n"
     "               value N) beside line 4's; repeatable; not for enigma\n"
+    "  --exclude-user NAME\n"
+    "               also leave out the user of that name (alias, handle; any\n"
+    "               case); repeatable; synchronet, wwiv and enigma\n"
     "  --init       write a new MARVOL.CFG here for --host from --users-dir DIR\n"
     "               and --bulletin PATH, or the host's usual paths, and print the\n"
     "               next steps; never replaces one\n"

@@ -484,7 +484,8 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
       .other_work_files = {bulletin::kFirstListFileName, bulletin::kSecondListFileName},
       .oldest_call = oldest_call(run_time, options.since_days),
       .host_options = options.host_options,
-      .more_excluded_levels = options.excluded_levels};
+      .more_excluded_levels = options.excluded_levels,
+      .excluded_users = options.excluded_users};
   const survey::TownMergeRules merge_rules{
       .merge_spellings = options.merge_spellings.value_or(host.merges_towns),
       .region_from_board = options.region_from_board.value_or(host.merges_towns),

@@ -635,6 +635,7 @@ SurveySummary run_survey(const SurveyInputs& inputs) {
       }
       const ReadingRules rules{.excluded_value = inputs.excluded_value,
                                .more_excluded_levels = inputs.more_excluded_levels,
+                               .excluded_users = inputs.excluded_users,
                                .oldest_call = inputs.oldest_call,
                                .area_codes = inputs.area_codes};
       // With 2^32 users or more the limits of wide counts of all towns together could bind,

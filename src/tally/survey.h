@@ -35,6 +35,8 @@ struct SurveyInputs {
   HostOptionValues host_options;  // given for the host's own options
   // Levels (native: screening values) whose users are screened besides the excluded value.
   std::vector<std::int64_t> more_excluded_levels;
+  // Users of these names (alias, handle) are screened.
+  std::vector<std::string> excluded_users;
   // How many warnings about records are kept whole (RecordWarnings::kAll for every one).
   std::size_t warnings_shown = 10;
   // The tally file the survey writes (a check's is in a directory of its own).

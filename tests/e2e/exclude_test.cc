@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e_support.h"
+#include "hosts/enigma.h"
 #include "hosts/enigma_database.h"
+#include "hosts/synchronet.h"
+#include "hosts/testing/host_files.h"
+#include "hosts/wwiv.h"
 
 namespace marvol::e2e {
 namespace {
@@ -99,6 +105,77 @@ TEST(ExcludeGroup, LeavesOutTheMembersOfAnEnigmaGroup) {
   const RunResult other =
       run_program(marvol_program(), {"--host", "wwiv", "--exclude-group", "sysops"}, dir.path());
   EXPECT_EQ(other.exit_status, 2);
+}
+
+// --exclude-user leaves a user out by the name his host keeps (alias, handle), in any case.
+TEST(ExcludeUser, LeavesOutUsersByTheirNameOnEveryHostThatKeepsOne) {
+  std::vector<survey::HostUser> users;
+  for (const auto& [alias, town] : {std::pair{"SysopJoe", "Austin"}, std::pair{"Caller2", "Austin"},
+                                    std::pair{"Other3", "Dallas"}}) {
+    users.push_back({.number = users.size() + 1,
+                     .alias = alias,
+                     .location = std::string(town) + ", TX",
+                     .city = town,
+                     .state = "TX",
+                     .country = "USA",
+                     .level = 20,
+                     .calls = 1});
+  }
+  // Each host's file written by its own encoder.
+  const auto records = [&users](const survey::HostFile& file) {
+    std::string bytes(file.leading_records * file.record_length, '\0');
+    for (const survey::HostUser& user : users) {
+      std::string record(file.record_length, '\0');
+      file.encode(user, record.data());
+      bytes += record;
+    }
+    return bytes;
+  };
+  struct Named {
+    const char* host;
+    const char* file;
+    std::function<void(const fs::path&)> write;
+  };
+  const Named kNamed[] = {
+      {"synchronet", "user.tab",
+       [&](const fs::path& path) { write_file(path, records(survey::kSynchronetHost.files[0])); }},
+      {"synchronet", "user.dat",
+       [&](const fs::path& path) { write_file(path, records(survey::kSynchronetHost.files[1])); }},
+      {"wwiv", "user.lst",
+       [&](const fs::path& path) { write_file(path, records(survey::kWwivHost.files[0])); }},
+      {"enigma", "user.sqlite3",
+       [&](const fs::path& path) {
+         std::vector<survey::EnigmaRow> rows;
+         rows.reserve(users.size());
+         for (const survey::HostUser& user : users) rows.push_back(*survey::enigma_row(user));
+         survey::testing::write_enigma_database(path.string(), rows);
+       }},
+  };
+  for (const Named& named : kNamed) {
+    if (std::string(named.host) == "enigma" && !survey::enigma_readable()) continue;
+    SCOPED_TRACE(std::string(named.host) + " " + named.file);
+    ScratchDirectory dir;
+    fs::create_directory(dir / "bbs");
+    named.write(dir / "bbs" / named.file);
+    write_file(dir / "MARVOL.CFG", configuration_text("bbs/", "TOWNS", "0"));
+    const auto run = [&](std::vector<std::string> more) {
+      more.insert(more.begin(), {"--host", named.host});
+      const RunResult result = run_program(marvol_program(), more, dir.path());
+      EXPECT_EQ(result.exit_status, 0) << result.err;
+      return counted(result);
+    };
+    EXPECT_EQ(run({}), 3);
+    EXPECT_EQ(run({"--exclude-user", "sysopjoe"}), 2);
+    EXPECT_EQ(run({"--exclude-user", "Caller2", "--exclude-user=OTHER3"}), 1);
+    EXPECT_EQ(run({"--exclude-user", "Sysop"}), 3) << "a part of a name is not the name";
+  }
+  // marvol reads no name from the native USERS.DAT or from Mystic's users.dat.
+  ScratchDirectory dir;
+  for (const char* host : {"native", "mystic"}) {
+    EXPECT_EQ(run_program(marvol_program(), {"--host", host, "--exclude-user", "x"}, dir.path())
+                  .exit_status,
+              2);
+  }
 }
 
 }  // namespace
