@@ -151,7 +151,7 @@ TEST(Check, ShowsEveryWarningInRecordOrder) {
   std::string users(kUsers * 1024, '\0');
   for (std::size_t n = 0; n < kUsers; ++n) {
     // A city field without its NUL: a warning for each user, who still counts.
-    users.replace(n * 1024 + 220, 31, std::string(31, 'A' + static_cast<char>(n % 26)));
+    users.replace(n * 1024 + 220, 31, std::string(31, static_cast<char>('A' + n % 26)));
   }
   write_file(dir / "bbs/USERS.DAT", users);
   write_file(dir / "MARVOL.CFG", configuration_text("bbs/", "TOWNS", "1"));
