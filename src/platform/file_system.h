@@ -53,6 +53,22 @@ std::string others_who_may_change(const std::string& path);
 // The same for the file open at file: what was opened, whatever its name leads to by now.
 std::string others_who_may_change(const File& file);
 
+// A directory on the way to a path that another account may change (see below).
+struct ChangeableDirectory {
+  std::string directory;  // as the walk reached it: "host/", "/srv/bbs/"
+  std::string who;        // as others_who_may_change() says it
+};
+
+// Run as root, the first directory on the way to path where another account may put another
+// file or link in place of the next name: every directory a name of path is looked up in, and
+// every one where a link followed on the way, or a name of its target, is looked up (links are
+// followed as follow_own_links() follows them, throwing as it does). Whoever may write such a
+// directory may swap the name between a look and an open, and have root write a file of its
+// choosing, however the look went. A sticky directory (/tmp) keeps a name that root or the
+// process owns. Nothing when there is none, when the process is not root, or on Windows.
+std::optional<ChangeableDirectory> directory_others_may_change_on_the_way(const std::string& path,
+                                                                          const std::string& what);
+
 // The account of uid as a reason names it: "uid 1000 (bbs)", or "uid 1000" when it has no name.
 std::string account_of(unsigned uid);
 

@@ -92,7 +92,13 @@ std::deque<std::string> names_of(const std::string& path) {
 
 }  // namespace
 
-std::string follow_own_links(const std::string& path, const std::string& what) {
+namespace {
+
+// follow_own_links(), telling look_up(directory, entry) of every name it looks up: the directory
+// it is looked up in ("" for the current one) and what stands there, not followed (nullptr when
+// nothing does).
+template <typename LookUp>
+std::string walk_own_links(const std::string& path, const std::string& what, LookUp&& look_up) {
   // The path is walked name by name, every directory on the way as well as the last name: a
   // link of the host's account in place of a directory would choose the file as surely as one
   // in place of the file. `walked` is what has been walked, with no link in it (ending in a
@@ -107,7 +113,9 @@ std::string follow_own_links(const std::string& path, const std::string& what) {
     const std::string at = walked + name;
     const bool last_name = ahead.empty();
     struct stat link {};
-    if (::lstat(at.c_str(), &link) != 0) {
+    const bool there = ::lstat(at.c_str(), &link) == 0;
+    look_up(walked, there ? &link : nullptr);
+    if (!there) {
       // Nothing there: no further link to check, and opening the file reports it.
       if (last_name_link.empty()) return path;
       const int error = errno;
@@ -147,6 +155,12 @@ std::string follow_own_links(const std::string& path, const std::string& what) {
   std::string resolved = real;
   std::free(real);
   return resolved;
+}
+
+}  // namespace
+
+std::string follow_own_links(const std::string& path, const std::string& what) {
+  return walk_own_links(path, what, [](const std::string&, const struct stat*) {});
 }
 
 std::optional<std::string> standard_stream_at(const std::string& path) {
@@ -225,6 +239,28 @@ std::string others_who_may_change(const File& file) {
     throw Failure(system_error_reason(file.path(), "cannot examine", errno));
   }
   return others_who_may_change(status);
+}
+
+std::optional<ChangeableDirectory> directory_others_may_change_on_the_way(const std::string& path,
+                                                                          const std::string& what) {
+  if (::geteuid() != 0) return std::nullopt;
+  std::optional<ChangeableDirectory> found;
+  walk_own_links(path, what, [&found](const std::string& directory, const struct stat* entry) {
+    if (found) return;
+    const std::string shown = directory.empty() ? "." : directory;
+    struct stat status {};
+    if (::stat(shown.c_str(), &status) != 0) {
+      throw Failure(system_error_reason(shown, "cannot examine", errno));
+    }
+    // In a sticky directory (/tmp) only a name's owner may rename or delete it.
+    const bool kept_by_sticky_bit = (status.st_mode & S_ISVTX) != 0 && entry != nullptr &&
+                                    (entry->st_uid == 0 || entry->st_uid == ::geteuid());
+    if (kept_by_sticky_bit) return;
+    if (std::string who = others_who_may_change(status); !who.empty()) {
+      found = ChangeableDirectory{shown, std::move(who)};
+    }
+  });
+  return found;
 }
 
 void delete_file(const std::string& path) {

@@ -122,6 +122,11 @@ std::string others_who_may_change(const std::string&) { return ""; }
 
 std::string others_who_may_change(const File&) { return ""; }
 
+std::optional<ChangeableDirectory> directory_others_may_change_on_the_way(const std::string&,
+                                                                          const std::string&) {
+  return std::nullopt;
+}
+
 std::optional<std::string> standard_stream_at(const std::string& path) {
   const auto named = identity(path);
   if (!named) return std::nullopt;

@@ -96,6 +96,15 @@ void KeptApart::refuse_misplaced_log() const {
   if (platform::directory_of(leads_to) != platform::directory_of(log.path)) {
     refuse_if_its_directory_others_may_change(leads_to, log.label);
   }
+  // A directory further up, or one holding a link on the way, is as good as the log's own: its
+  // next name swapped for a link of that account's between the look and the open, root would
+  // append to a file in any directory.
+  if (const auto on_the_way =
+          platform::directory_others_may_change_on_the_way(log.path, "cannot open for writing")) {
+    refuse_if_any(on_the_way->who, on_the_way->directory,
+                  "the directory " + on_the_way->directory + " on the way to " + log.label,
+                  "directory");
+  }
   for (const RunFile& input : inputs_) {
     if (platform::same_file(log.path, input.path)) {
       throw Failure(log.label + ": names " + input.description +

@@ -46,8 +46,9 @@ class KeptApart {
   // belongs to another user, or one to nothing (nothing is created through it); run as root, a
   // directory another account may change where the log is named or where its links lead (that
   // account could put a link or another name of any file there, and root would append a line of
-  // its choosing to it); the log is an input or an output added so far. Does nothing without a
-  // log.
+  // its choosing to it), or any directory on the way to it, or holding a link on the way, where
+  // that account may swap the next name; the log is an input or an output added so far. Does
+  // nothing without a log.
   void refuse_misplaced_log() const;
 
  private:

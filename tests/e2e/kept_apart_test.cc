@@ -622,6 +622,24 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::create_symlink("host/m.log", dir / "m.log");
                  },
                  "m.log", "/host/ of --log m.log may be changed by uid 65534 (nobody), its owner,"},
+        // Root's own directory, or root's link, in the host's directory: that account may
+        // swap either for its link to another directory between the look and the open.
+        HostsLog{"InARootDirectoryInTheHostsDirectory",
+                 [](const fs::path& dir) { fs::create_directory(dir / "host/logs"); },
+                 "host/logs/m.log",
+                 "marvol: the directory host/ on the way to --log host/logs/m.log may be changed "
+                 "by uid 65534 (nobody), its owner, and marvol runs as root: that account would "
+                 "choose what root writes; run marvol as the host's account (runuser -u ACCOUNT "
+                 "-- marvol), or give the directory to root (chown root host/; chmod go-w "
+                 "host/)\n"},
+        HostsLog{"ThroughRootsLinkInTheHostsDirectory",
+                 [](const fs::path& dir) {
+                   fs::create_directory(dir / "logs");
+                   fs::create_symlink("../logs", dir / "host/logs");
+                 },
+                 "host/logs/m.log",
+                 "marvol: the directory host/ on the way to --log host/logs/m.log may be changed "
+                 "by uid 65534 (nobody), its owner,"},
         // Refused before the log is looked at; the log is refused after it too.
         HostsLog{"InAWorkDirectoryOfTheHost", [](const fs::path& dir) { give_to_host(dir); },
                  "m.log",
