@@ -15,6 +15,7 @@
 
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "platform/path_names.h"
 
 namespace marvol::platform {
 
@@ -78,22 +79,6 @@ std::string link_target(const std::string& path, const std::string& named,
 
 namespace {
 
-// The names of path between its separators, first to last ("a//b/" gives "a", "b").
-std::deque<std::string> names_of(const std::string& path) {
-  std::deque<std::string> names;
-  std::size_t start = 0;
-  while (start < path.size()) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    if (end > start) names.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return names;
-}
-
-}  // namespace
-
-namespace {
-
 // follow_own_links(), telling look_up(directory, entry) of every name it looks up: the directory
 // it is looked up in ("" for the current one) and what stands there, not followed (nullptr when
 // nothing does).
@@ -104,7 +89,7 @@ std::string walk_own_links(const std::string& path, const std::string& what, Loo
   // in place of the file. `walked` is what has been walked, with no link in it (ending in a
   // separator unless empty); `ahead` the names still to walk, a link's target put in front.
   std::string walked = path.starts_with('/') ? "/" : "";
-  std::deque<std::string> ahead = names_of(path);
+  std::deque<std::string> ahead = path_names(path);
   bool followed = false;       // a link was followed
   std::string last_name_link;  // the last link followed in the place of the last name
   for (int links = 0; !ahead.empty();) {
@@ -144,7 +129,7 @@ std::string walk_own_links(const std::string& path, const std::string& what, Loo
     followed = true;
     if (last_name) last_name_link = at;
     if (target.starts_with('/')) walked = "/";
-    std::deque<std::string> names = names_of(target);
+    std::deque<std::string> names = path_names(target);
     ahead.insert(ahead.begin(), names.begin(), names.end());
   }
   // Links along the directories alone leave the name as it was: the system follows the same

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -456,6 +457,44 @@ void write_root_and_planted_configurations(const fs::path& scratch, const char* 
   give_to_host(scratch / planted);
 }
 
+// The host's account swapping the names first and second again and again (exchange_names, copied
+// into scratch and run by that account in first's directory), until stop(); skip_reason says why
+// it could not start.
+struct HostsSwapper {
+  std::unique_ptr<RunningProgram> program;
+  std::string skip_reason;  // "" once the names were swapped at least once
+
+  void stop() {
+    ::kill(program->pid(), SIGKILL);
+    program->finish();
+  }
+};
+
+HostsSwapper swap_as_host(const ScratchDirectory& scratch, const fs::path& first,
+                          const fs::path& second) {
+  HostsSwapper swapper;
+  const ProgramCopy exchange_names =
+      copy_for_another_account(exchange_names_program(), scratch.path());
+  if (exchange_names.path.empty()) return {nullptr, exchange_names.skip_reason};
+  struct stat at_start {};
+  if (::lstat(first.c_str(), &at_start) != 0) return {nullptr, first.string() + " is not there"};
+  swapper.program = std::make_unique<RunningProgram>(
+      find_on_path("setpriv"),
+      std::vector<std::string>{"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                               exchange_names.path, first.string(), second.string()},
+      first.parent_path());
+  for (int wait = 0; wait < 2000; ++wait) {
+    struct stat now {};
+    if (::lstat(first.c_str(), &now) == 0 && now.st_ino != at_start.st_ino) return swapper;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(swapper.program->pid(), SIGKILL);
+  swapper.skip_reason =
+      "the other account could not swap the names: " + swapper.program->finish().err;
+  swapper.program.reset();
+  return swapper;
+}
+
 // The host's account swaps two names in a directory of its own again and again while root
 // runs: root's own link leads to root's MARVOL.CFG there, and the other name holds the account's
 // own configuration, whose bulletin goes into a directory of root's alone. A look at the file
@@ -479,9 +518,6 @@ TEST_P(SwappedUnderTheRunTest, RootNeverReadsTheOtherAccountsConfiguration) {
   const SwappedUnderTheRun& c = GetParam();
   ScratchDirectory scratch;
   ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
-  const ProgramCopy exchange_names =
-      copy_for_another_account(exchange_names_program(), scratch.path());
-  if (exchange_names.path.empty()) GTEST_SKIP() << exchange_names.skip_reason;
   const fs::path host = scratch / "host";
   const fs::path planted_bulletin = scratch / "root-only/PLANTED.BBS";
   for (const char* directory : {"host", "users", "gen", "root-only", "bbs"}) {
@@ -493,23 +529,8 @@ TEST_P(SwappedUnderTheRunTest, RootNeverReadsTheOtherAccountsConfiguration) {
   write_file(scratch / "users/USERS.DAT", users_file({kOakdale}));
   c.set_up(scratch.path());
   fs::create_symlink(host / c.link_target, scratch / "bbs/MARVOL.CFG");
-  const std::string first = (host / c.first).string();
-  RunningProgram swapper(setpriv,
-                         {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                          exchange_names.path, first, (host / c.second).string()},
-                         host);
-  struct stat at_start {};
-  ASSERT_EQ(::lstat(first.c_str(), &at_start), 0);
-  bool swapping = false;
-  for (int wait = 0; wait < 2000 && !swapping; ++wait) {
-    struct stat now {};
-    swapping = ::lstat(first.c_str(), &now) == 0 && now.st_ino != at_start.st_ino;
-    if (!swapping) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (!swapping) {
-    ::kill(swapper.pid(), SIGKILL);
-    GTEST_SKIP() << "the other account could not swap the names: " << swapper.finish().err;
-  }
+  HostsSwapper swapper = swap_as_host(scratch, host / c.first, host / c.second);
+  if (!swapper.skip_reason.empty()) GTEST_SKIP() << swapper.skip_reason;
 
   int refused = 0;
   constexpr int kRuns = 100;
@@ -526,8 +547,7 @@ TEST_P(SwappedUnderTheRunTest, RootNeverReadsTheOtherAccountsConfiguration) {
               std::string::npos)
         << run.err;
   }
-  ::kill(swapper.pid(), SIGKILL);
-  swapper.finish();
+  swapper.stop();
   if (c.always_refused) {
     EXPECT_EQ(refused, kRuns);
   }
@@ -645,6 +665,40 @@ INSTANTIATE_TEST_SUITE_P(
                  "m.log",
                  " may be changed by uid 65534 (nobody), its owner, and marvol runs as root"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The bulletin goes into the host's own text/ inside its /srv/bbs, as a board keeps it, and the
+// host's account swaps text/ with its link to a directory of root's alone again and again while
+// root runs. The bulletin's directory looked at by name, then opened by name, put root's file
+// there on the first run.
+TEST(BulletinDirectory, SwappedForTheHostsLinkNeverTakesRootsBulletinThere) {
+  const std::string setpriv = find_on_path("setpriv");
+  if (::geteuid() != 0 || setpriv.empty()) {
+    GTEST_SKIP() << "needs root, and setpriv to swap the names as another account";
+  }
+  ScratchDirectory scratch;
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+  const fs::path host = scratch / "host";
+  for (const char* directory : {"host", "host/text", "root-only", "bbs"}) {
+    fs::create_directory(scratch / directory);
+  }
+  ASSERT_EQ(::chmod((scratch / "root-only").c_str(), 0700), 0);
+  give_to_host(host);
+  give_to_host(host / "text");
+  write_file(host / "USERS.DAT", users_file({kOakdale}));
+  write_file(scratch / "bbs/MARVOL.CFG",
+             configuration_text(host.string() + "/", (host / "text/TOWNS").string(), "0"));
+  as_host(scratch.path(), {"ln", "-s", (scratch / "root-only").string(), "host/elsewhere"});
+  HostsSwapper swapper = swap_as_host(scratch, host / "text", host / "elsewhere");
+  if (!swapper.skip_reason.empty()) GTEST_SKIP() << swapper.skip_reason;
+
+  for (int run_number = 0; run_number < 100; ++run_number) {
+    const RunResult run = run_marvol(scratch / "bbs");
+    ASSERT_EQ(directory_entries(scratch / "root-only"), std::vector<std::string>{})
+        << "run " << run_number << " wrote through the account's link";
+    ASSERT_TRUE(run.exit_status == 0 || run.exit_status == 1) << run.err;
+  }
+  swapper.stop();
+}
 
 TEST(WorkFiles, AreReadableByTheirOwnerOnly) {
   ScratchDirectory dir;
