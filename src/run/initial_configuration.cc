@@ -75,9 +75,14 @@ std::string write_initial_configuration(const Options& options, const std::strin
   shown += "  2. Run it once by hand as that account:\n       runuser -u " + shell_word(account) +
            " -- sh -c " +
            shell_word("cd " + shell_word(here) + " && " + shell_word(program) + host_option) + "\n";
+  // The map goes beside the bulletin, where the host shows files; the host is named even when
+  // it is the native one, so the line says what it reads.
+  const std::size_t directory_end = bulletin.find_last_of("/\\");
+  const std::string map =
+      directory_end == std::string::npos ? "MAP" : bulletin.substr(0, directory_end + 1) + "MAP";
   shown += "  3. Then every night, in that account's crontab (crontab -e):\n       30 4 * * * cd " +
-           shell_word(here) + " && " + shell_word(program) + host_option + " --quiet --log " +
-           shell_word(log) + "\n";
+           shell_word(here) + " && " + shell_word(program) + " --host " + std::string(host.name) +
+           " --quiet --log " + shell_word(log) + " --map " + shell_word(map) + "\n";
   return shown;
 }
 

@@ -66,7 +66,8 @@ TEST(Init, WritesFiveCrLfLinesThatARunTakes) {
       EXPECT_NE(init.out.find("chown -R root " + work), std::string::npos) << init.out;
     }
     EXPECT_NE(init.out.find("30 4 * * * cd " + work + " && "), std::string::npos) << init.out;
-    EXPECT_NE(init.out.find(expected_host + " --quiet --log " + work + "/marvol.log"),
+    EXPECT_NE(init.out.find(" --host " + std::string(host.host) + " --quiet --log " + work +
+                            "/marvol.log --map ../board/MAP\n"),
               std::string::npos)
         << init.out;
     // A run takes it as written.
