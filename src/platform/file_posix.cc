@@ -10,6 +10,7 @@
 
 #include "platform/failure.h"
 #include "platform/file_system.h"
+#include "platform/own_links_posix.h"
 #include "platform/process.h"
 #include "platform/run_lock.h"
 
@@ -82,11 +83,22 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   if (no_link_at_end) flags |= O_NOFOLLOW;
   // The run's own files hold what callers typed: readable by their owner alone.
   const mode_t creation_mode = refuse_links ? 0600 : 0666;
+  // Behind the caller's own links, the file is opened in its directory opened name by name, so
+  // that no directory on the way is swapped for another account's link after the look.
+  OwnedHandle directory;
+  std::string name = opened_path;
+  if (links == Links::kFollowOwn) {
+    const std::string directory_path = directory_of(opened_path);
+    directory = open_directory_following_own_links(directory_path, path);
+    if (!directory.valid()) throw Failure(system_error_reason(path, cannot_open, errno));
+    name = opened_path.substr(directory_path.size());
+  }
   // O_NONBLOCK keeps a FIFO swapped in between the look and the open from hanging the run.
   const auto open_at_name = [&](int more_flags) {
     int fd = -1;
     do {
-      fd = ::open(opened_path.c_str(), flags | more_flags, creation_mode);
+      fd = ::openat(directory.valid() ? directory.get() : AT_FDCWD, name.c_str(),
+                    flags | more_flags, creation_mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
   };

@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "platform/own_links_posix.h"
 #include "platform/path_names.h"
 
 namespace marvol::platform {
@@ -146,6 +148,64 @@ std::string walk_own_links(const std::string& path, const std::string& what, Loo
 
 std::string follow_own_links(const std::string& path, const std::string& what) {
   return walk_own_links(path, what, [](const std::string&, const struct stat*) {});
+}
+
+OwnedHandle open_directory_following_own_links(const std::string& directory,
+                                               const std::string& target) {
+  constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  const bool absolute = directory.starts_with('/');
+  OwnedHandle at(::open(absolute ? "/" : ".", kDirectoryFlags));
+  std::string walked = absolute ? "/" : "";
+  std::deque<std::string> ahead = path_names(directory);
+  for (int links = 0; at.valid() && !ahead.empty();) {
+    const std::string name = std::move(ahead.front());
+    ahead.pop_front();
+    OwnedHandle next(::openat(at.get(), name.c_str(), kDirectoryFlags | O_NOFOLLOW));
+    if (next.valid()) {
+      at = std::move(next);
+      walked += name + "/";
+      continue;
+    }
+    const int error = errno;
+    if (error != ELOOP && error != ENOTDIR) return OwnedHandle();
+    // The name itself, opened without following it, so that its owner and its text are of one
+    // link.
+    const OwnedHandle link(::openat(at.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (!link.valid() || ::fstat(link.get(), &status) != 0) {
+      errno = error;
+      return OwnedHandle();
+    }
+    // A directory again (swapped back meanwhile): opened as such on the next turn.
+    if (S_ISDIR(status.st_mode) && links++ < kMostLinks) {
+      ahead.push_front(name);
+      continue;
+    }
+    if (!S_ISLNK(status.st_mode)) {
+      errno = error;
+      return OwnedHandle();
+    }
+    if (status.st_uid != ::geteuid() && status.st_uid != 0) {
+      throw Failure(target + ": leads through " + walked + name +
+                    ", a symbolic link of another user (uid " + std::to_string(status.st_uid) +
+                    "); it is not followed");
+    }
+    char text[PATH_MAX];
+    const ssize_t length = ::readlinkat(link.get(), "", text, sizeof text);
+    if (length < 0) return OwnedHandle();
+    if (++links > kMostLinks) {
+      errno = ELOOP;
+      return OwnedHandle();
+    }
+    const std::string link_text(text, static_cast<std::size_t>(length));
+    if (link_text.starts_with('/')) {
+      at.reset(::open("/", kDirectoryFlags));
+      walked = "/";
+    }
+    std::deque<std::string> names = path_names(link_text);
+    ahead.insert(ahead.begin(), names.begin(), names.end());
+  }
+  return at;
 }
 
 std::optional<std::string> standard_stream_at(const std::string& path) {

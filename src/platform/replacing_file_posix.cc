@@ -5,15 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <deque>
 #include <memory>
 
 #include "platform/failure.h"
 #include "platform/file_system.h"
-#include "platform/path_names.h"
+#include "platform/own_links_posix.h"
 #include "platform/replacing_file.h"
 
 namespace marvol::platform {
@@ -60,62 +57,6 @@ void remove_left_temporaries(int directory) {
       ::unlinkat(directory, name.c_str(), 0);
     }
   }
-}
-
-constexpr int kMostLinks = 40;  // as many as the system itself follows in one name
-constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-// The directory ("" the current one) opened name by name, each name opened in the directory
-// opened before it and never followed by the system: a link on the way is followed only where
-// it belongs to the process's own user or root, as follow_own_links() looked before, but with
-// nothing left to swap between the look and the open (an account that may write a directory
-// further up would otherwise put its link to /etc there meanwhile). A link of another user
-// throws marvol::Failure naming target; any other failure gives no handle, errno saying why.
-OwnedHandle open_directory_of(const std::string& directory, const std::string& target) {
-  const bool absolute = directory.starts_with('/');
-  OwnedHandle at(::open(absolute ? "/" : ".", kDirectoryFlags));
-  std::string walked = absolute ? "/" : "";
-  std::deque<std::string> ahead = path_names(directory);
-  for (int links = 0; at.valid() && !ahead.empty();) {
-    const std::string name = std::move(ahead.front());
-    ahead.pop_front();
-    OwnedHandle next(::openat(at.get(), name.c_str(), kDirectoryFlags | O_NOFOLLOW));
-    if (next.valid()) {
-      at = std::move(next);
-      walked += name + "/";
-      continue;
-    }
-    const int error = errno;
-    if (error != ELOOP && error != ENOTDIR) return OwnedHandle();
-    // The name itself, opened without following it, so that its owner and its text are of one
-    // link.
-    const OwnedHandle link(::openat(at.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    struct stat status {};
-    if (!link.valid() || ::fstat(link.get(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-      errno = error;
-      return OwnedHandle();
-    }
-    if (status.st_uid != ::geteuid() && status.st_uid != 0) {
-      throw Failure(target + ": leads through " + walked + name +
-                    ", a symbolic link of another user (uid " + std::to_string(status.st_uid) +
-                    "); it is not followed");
-    }
-    char text[PATH_MAX];
-    const ssize_t length = ::readlinkat(link.get(), "", text, sizeof text);
-    if (length < 0) return OwnedHandle();
-    if (++links > kMostLinks) {
-      errno = ELOOP;
-      return OwnedHandle();
-    }
-    const std::string link_text(text, static_cast<std::size_t>(length));
-    if (link_text.starts_with('/')) {
-      at.reset(::open("/", kDirectoryFlags));
-      walked = "/";
-    }
-    std::deque<std::string> names = path_names(link_text);
-    ahead.insert(ahead.begin(), names.begin(), names.end());
-  }
-  return at;
 }
 
 // The permission bits as chmod takes them: "0444".
@@ -177,12 +118,12 @@ std::string ReplacingFile::resolve_target(const std::string& target) {
 }
 
 void remove_left_temporaries_beside(const std::string& path) {
-  const OwnedHandle directory = open_directory_of(directory_of(path), path);
+  const OwnedHandle directory = open_directory_following_own_links(directory_of(path), path);
   if (directory.valid()) remove_left_temporaries(directory.get());
 }
 
 OwnedHandle ReplacingFile::open_directory(const std::string& target) const {
-  OwnedHandle directory = open_directory_of(directory_, target);
+  OwnedHandle directory = open_directory_following_own_links(directory_, target);
   if (!directory.valid()) throw Failure(system_error_reason(target, "cannot create", errno));
   return directory;
 }

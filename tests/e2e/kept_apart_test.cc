@@ -666,39 +666,66 @@ INSTANTIATE_TEST_SUITE_P(
                  " may be changed by uid 65534 (nobody), its owner, and marvol runs as root"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// The bulletin goes into the host's own text/ inside its /srv/bbs, as a board keeps it, and the
-// host's account swaps text/ with its link to a directory of root's alone again and again while
-// root runs. The bulletin's directory looked at by name, then opened by name, put root's file
-// there on the first run.
-TEST(BulletinDirectory, SwappedForTheHostsLinkNeverTakesRootsBulletinThere) {
-  const std::string setpriv = find_on_path("setpriv");
-  if (::geteuid() != 0 || setpriv.empty()) {
+// A directory of the host's inside the host's own directory (the bulletin's text/, as a board
+// keeps it, or the users directory data/), which the host's account swaps with its link to a
+// directory of root's alone again and again while root runs. Looked at by name, then opened by
+// its path, the directory let root write its bulletin there on the first run, or publish the
+// town of a root-only USERS.DAT there within a few.
+struct SwappedDirectory {
+  const char* name;
+  const char* swapped;  // under host/
+  bool bulletin_there;  // line 3 names host/SWAPPED/TOWNS, else line 2 names host/SWAPPED/
+};
+
+class SwappedDirectoryTest : public testing::TestWithParam<SwappedDirectory> {};
+
+TEST_P(SwappedDirectoryTest, NeverLeadsRootThroughTheHostsLink) {
+  if (::geteuid() != 0 || find_on_path("setpriv").empty()) {
     GTEST_SKIP() << "needs root, and setpriv to swap the names as another account";
   }
+  const SwappedDirectory& c = GetParam();
   ScratchDirectory scratch;
   ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
   const fs::path host = scratch / "host";
-  for (const char* directory : {"host", "host/text", "root-only", "bbs"}) {
-    fs::create_directory(scratch / directory);
+  const fs::path swapped = host / c.swapped;
+  for (const fs::path& directory : {host, swapped, scratch / "root-only", scratch / "bbs"}) {
+    fs::create_directory(directory);
   }
   ASSERT_EQ(::chmod((scratch / "root-only").c_str(), 0700), 0);
   give_to_host(host);
-  give_to_host(host / "text");
-  write_file(host / "USERS.DAT", users_file({kOakdale}));
-  write_file(scratch / "bbs/MARVOL.CFG",
-             configuration_text(host.string() + "/", (host / "text/TOWNS").string(), "0"));
+  give_to_host(swapped);
+  if (c.bulletin_there) {
+    write_file(host / "USERS.DAT", users_file({kOakdale}));
+    write_file(scratch / "bbs/MARVOL.CFG",
+               configuration_text(host.string() + "/", (swapped / "TOWNS").string(), "0"));
+  } else {
+    write_file(swapped / "USERS.DAT", users_file({kOakdale}));
+    plant_secret(scratch / "root-only/USERS.DAT");
+    write_file(scratch / "bbs/MARVOL.CFG",
+               configuration_text(swapped.string() + "/", "TOWNS", "0"));
+  }
+  const auto root_only_before = directory_entries(scratch / "root-only");
   as_host(scratch.path(), {"ln", "-s", (scratch / "root-only").string(), "host/elsewhere"});
-  HostsSwapper swapper = swap_as_host(scratch, host / "text", host / "elsewhere");
+  HostsSwapper swapper = swap_as_host(scratch, swapped, host / "elsewhere");
   if (!swapper.skip_reason.empty()) GTEST_SKIP() << swapper.skip_reason;
 
   for (int run_number = 0; run_number < 100; ++run_number) {
     const RunResult run = run_marvol(scratch / "bbs");
-    ASSERT_EQ(directory_entries(scratch / "root-only"), std::vector<std::string>{})
-        << "run " << run_number << " wrote through the account's link";
     ASSERT_TRUE(run.exit_status == 0 || run.exit_status == 1) << run.err;
+    ASSERT_EQ(directory_entries(scratch / "root-only"), root_only_before)
+        << "run " << run_number << " wrote through the account's link";
+    if (run.exit_status == 0 && !c.bulletin_there) {
+      ASSERT_EQ(read_file(scratch / "bbs/TOWNS.BBS").find(kSecretTown), std::string::npos)
+          << "run " << run_number << " read root's file through the account's link";
+    }
   }
   swapper.stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(Root, SwappedDirectoryTest,
+                         testing::Values(SwappedDirectory{"BulletinDirectory", "text", true},
+                                         SwappedDirectory{"UsersDirectory", "data", false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(WorkFiles, AreReadableByTheirOwnerOnly) {
   ScratchDirectory dir;
