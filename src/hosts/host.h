@@ -32,9 +32,10 @@ using MissingUsersFileHint = std::function<std::string(const std::string& users_
 // An option of marvol's command line that one host's reading takes ("--mystic-records PATH");
 // given with another host, it is bad use of the command line.
 struct HostOption {
-  std::string_view name;   // without its dashes
-  std::string_view value;  // what it takes, for the help ("PATH")
-  std::string_view help;   // what it does, for the help
+  std::string_view name;           // without its dashes
+  std::string_view value;          // what it takes, for the help ("PATH")
+  std::string_view help;           // what it does, for the help
+  bool names_a_file_read = false;  // its value is a file the reader reads: an input of the run
 };
 
 // The host options given on the command line: each value by its option's name.
@@ -158,6 +159,9 @@ struct Host {
   const BoardNameFile* board_name = nullptr;
   // The command-line options only this host takes.
   std::span<const HostOption> options = {};
+  // Files the reader may read besides the users file, as paths from the users directory
+  // ("../mystic.dat"): inputs, which no output and no log may be.
+  std::span<const char* const> more_files_read = {};
   // What its callers are asked and its accounts are (make-users).
   HostCallers callers = {};
   // Why this build cannot read the host's file, or "" when it can.

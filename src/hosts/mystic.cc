@@ -205,11 +205,15 @@ constexpr HostFile kFiles[] = {{.name = kMysticUsersName,
                                 .layout = &kMystic110Layout,
                                 .beside = "mystic.dat"}};
 
+// Where the version and a later version's layout are read (mystic_layout_for()).
+constexpr const char* kMoreFilesRead[] = {"../mystic.dat", "../docs/records.112"};
+
 constexpr HostOption kOptions[] = {
     {.name = "mystic-records",
      .value = "PATH",
      .help = "lay users.dat out as the Pascal declarations in PATH declare RecUser (a Mystic "
-             "1.12 install's docs/records.112), whatever the version"},
+             "1.12 install's docs/records.112), whatever the version",
+     .names_a_file_read = true},
     {.name = "mystic-version",
      .value = "VERSION",
      .help = "the board's version of Mystic where no mystic.dat above the users directory says "
@@ -271,6 +275,7 @@ const Host kMysticHost{.kind = HostKind::kMystic,
                        .usual_line_4 = "255",
                        .board_name = &kBoardNameFile,
                        .options = kOptions,
+                       .more_files_read = kMoreFilesRead,
                        .callers = {.sysop_level = 255,
                                    .more_statuses = kMoreStatuses,
                                    .name_format = mystic_name_format,

@@ -441,6 +441,18 @@ std::string run_all(platform::Console& console, const Options& options, const Wa
       {[&host](const std::string& directory) { return line_2_hint(directory, host); },
        [&host](const std::string& directory) { return survey::other_host_hint(directory, host); }});
   files.add_input({users_path, users_path, "the users file (" + users_path + ")"});
+  // What else the host's reader reads: the files beside the users directory, and those its
+  // options name.
+  for (const char* beside : host.more_files_read) {
+    const std::string path = platform::dos_name(configuration.users_directory + beside);
+    files.add_input({path, path, "the " + std::string(host.name) + " file " + path});
+  }
+  for (const survey::HostOption& option : host.options) {
+    const auto given = options.host_options.find(option.name);
+    if (!option.names_a_file_read || given == options.host_options.end()) continue;
+    const std::string label = "--" + std::string(option.name) + " " + given->second;
+    files.add_input({given->second, label, "the file of " + label});
+  }
   if (options.board_name_from_host) {
     const std::string path = survey::board_name_path(host, configuration.users_directory);
     files.add_input(

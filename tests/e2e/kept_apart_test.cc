@@ -186,6 +186,27 @@ INSTANTIATE_TEST_SUITE_P(
                         "l.log: cannot open for writing: it is a symbolic link to nothing"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A file that a host's option names is read as well: Mystic's declarations of its records.
+TEST(LogOntoAFileAHostsOptionNames, IsRefusedBeforeAnyFileIsTouched) {
+  ScratchDirectory dir;
+  write_file(dir / "MARVOL.CFG", configuration_text("", "TOWNS", "0"));
+  const RunResult made =
+      run_program(make_users_program(),
+                  {"--host", "mystic", "--output", "users.dat", "--users", "5"}, dir.path());
+  ASSERT_EQ(made.exit_status, 0) << made.err;
+  write_file(dir / "decl.112", "{ the declarations of RecUser }\r\n");
+  const auto before = snapshot(dir.path());
+
+  const RunResult run = run_program(
+      marvol_program(), {"--host", "mystic", "--mystic-records", "decl.112", "--log", "./decl.112"},
+      dir.path());
+
+  expect_refused(run,
+                 "--log ./decl.112: names the file of --mystic-records decl.112; the log is never "
+                 "a file the run reads or works in");
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
 // A standard stream of the run given a file, as by a cron line's ">> marvol.log".
 struct OutputOntoAStream {
   const char* name;
