@@ -27,7 +27,8 @@ std::string find_users_file(const std::string& users_directory,
 // followed only where each belongs to the running user or root. The user count is the file length
 // divided by 1024, rounded down, in 64 bits, taken once when the file is opened.
 //
-// Records are read with positional reads, so several threads may read one UsersFile at once.
+// Records are read with positional reads, never mapped, so several threads may read one
+// UsersFile at once and a file cut short gives a short read, not a bus error.
 // The host may shorten its file while the run reads it: a read then simply gets fewer records.
 class UsersFile {
  public:
