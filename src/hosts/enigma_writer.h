@@ -22,9 +22,10 @@ struct EnigmaRow {
 };
 
 // A new database at path, written in one transaction without a journal (nothing reads it
-// meanwhile), and put in write-ahead-log mode, as a running board keeps it, by finish(). A
-// writer that goes before finish() leaves the database without what it was given. Any failure
-// is one naming path and saying what SQLite said; without SQLite the constructor fails so.
+// meanwhile), and put in write-ahead-log mode, as a running board keeps it, by finish(). Without
+// a journal nothing can be rolled back: a writer that goes before finish() leaves a file that is
+// no database to read, for its maker to delete. Any failure is one naming path and saying what
+// SQLite said; without SQLite the constructor fails so.
 class EnigmaDatabaseWriter {
  public:
   explicit EnigmaDatabaseWriter(const std::string& path);
