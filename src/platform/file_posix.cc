@@ -89,7 +89,7 @@ File::File(const std::string& path, OpenMode mode, Links links) : path_(path) {
   std::string name = opened_path;
   if (links == Links::kFollowOwn) {
     const std::string directory_path = directory_of(opened_path);
-    directory = open_directory_following_own_links(directory_path, path);
+    directory = open_directory_following_own_links(directory_path, path, DirectoryUse::kOpenIn);
     if (!directory.valid()) throw Failure(system_error_reason(path, cannot_open, errno));
     name = opened_path.substr(directory_path.size());
   }

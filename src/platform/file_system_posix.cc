@@ -151,8 +151,10 @@ std::string follow_own_links(const std::string& path, const std::string& what) {
 }
 
 OwnedHandle open_directory_following_own_links(const std::string& directory,
-                                               const std::string& target) {
-  constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+                                               const std::string& target, DirectoryUse use) {
+  // Each directory on the way only looked up in, as the system does, which needs the right to
+  // search it, not to read it (a home directory of mode 0711).
+  constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   const bool absolute = directory.starts_with('/');
   OwnedHandle at(::open(absolute ? "/" : ".", kDirectoryFlags));
   std::string walked = absolute ? "/" : "";
@@ -205,7 +207,8 @@ OwnedHandle open_directory_following_own_links(const std::string& directory,
     std::deque<std::string> names = path_names(link_text);
     ahead.insert(ahead.begin(), names.begin(), names.end());
   }
-  return at;
+  if (!at.valid() || use == DirectoryUse::kOpenIn) return at;
+  return OwnedHandle(::openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 std::optional<std::string> standard_stream_at(const std::string& path) {

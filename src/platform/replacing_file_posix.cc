@@ -118,12 +118,14 @@ std::string ReplacingFile::resolve_target(const std::string& target) {
 }
 
 void remove_left_temporaries_beside(const std::string& path) {
-  const OwnedHandle directory = open_directory_following_own_links(directory_of(path), path);
+  const OwnedHandle directory =
+      open_directory_following_own_links(directory_of(path), path, DirectoryUse::kList);
   if (directory.valid()) remove_left_temporaries(directory.get());
 }
 
 OwnedHandle ReplacingFile::open_directory(const std::string& target) const {
-  OwnedHandle directory = open_directory_following_own_links(directory_, target);
+  OwnedHandle directory =
+      open_directory_following_own_links(directory_, target, DirectoryUse::kList);
   if (!directory.valid()) throw Failure(system_error_reason(target, "cannot create", errno));
   return directory;
 }

@@ -764,6 +764,33 @@ TEST(WorkFiles, AreReadableByTheirOwnerOnly) {
   }
 }
 
+// The users file and the bulletin below a directory the running account may search but not
+// list (a home directory of mode 0711): the directories on the way are only looked up in, as the
+// system itself does, so the run reads and writes there as before.
+TEST(SearchOnlyDirectory, OnTheWayIsWalkedThrough) {
+  const std::string runuser = find_on_path("runuser");
+  if (::geteuid() != 0 || runuser.empty()) GTEST_SKIP() << "needs root and runuser";
+  ScratchDirectory scratch;
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+  const ProgramCopy marvol = copy_for_another_account(marvol_program(), scratch.path());
+  if (marvol.path.empty()) GTEST_SKIP() << marvol.skip_reason;
+  const fs::path home = scratch / "home";
+  const fs::path dir = scratch / "bbs";
+  for (const fs::path& directory : {home, home / "board", dir}) fs::create_directory(directory);
+  ASSERT_EQ(::chmod(home.c_str(), 0711), 0);
+  ASSERT_EQ(::chmod((home / "board").c_str(), 0777), 0);
+  write_file(home / "board/USERS.DAT", users_file({kOakdale}));
+  write_file(dir / "MARVOL.CFG",
+             configuration_text((home / "board/").string(), (home / "board/TOWNS").string(), "0"));
+  give_to_host(dir);
+
+  const RunResult run =
+      run_program(runuser, {"-u", "nobody", "--", marvol.path}, dir, {{"NO_COLOR", "1"}});
+
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_NE(read_file(home / "board/TOWNS.BBS").find("Oakdale"), std::string::npos);
+}
+
 // Root's work files left by its failed run, in a directory of the host's, where the host's
 // account now runs.
 TEST(WorkFiles, LeftByAFailedRunOfAnotherAccountAreNamedWithWhoOwnsThem) {
