@@ -1,5 +1,6 @@
 #include "bulletin/dialect.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -28,6 +29,8 @@ struct DialectSpelling {
   bool page_start_on_own_line;
   std::string_view pause;
   CallerCodes caller_codes;
+  // How the host shows a code start byte as itself ("|PI"), or empty where it cannot.
+  std::string_view literal_start;
   AtSigns at_signs;
   bool place_as_read;
   Paging paging;
@@ -39,23 +42,23 @@ namespace {
 // positions the cursor itself is shown by ENiGMA½ as one page, whatever its menu asks.
 constexpr std::array<DialectSpelling, 7> kSpellings = {{
     {Dialect::kNative, "native", true, ".BBS", ColourCodes::kAtX, "", "@MOREON@@BREAKON@@CLS@",
-     "@MOREON@@BREAKON@@CLS@", true, "@MORE@", CallerCodes::kNone, AtSigns::kShownAsQuestionMarks,
-     false, Paging::kByPageCodes},
+     "@MOREON@@BREAKON@@CLS@", true, "@MORE@", CallerCodes::kNone, "",
+     AtSigns::kShownAsQuestionMarks, false, Paging::kByPageCodes},
     {Dialect::kSynchronet, "synchronet", true, ".BBS", ColourCodes::kAtX, "@XON@", "\x01Q@CLS@",
-     "\x01Q@CLS@", true, "@MORE@", CallerCodes::kSynchronetPipes, AtSigns::kShownAsQuestionMarks,
-     true, Paging::kByPageCodes},
+     "\x01Q@CLS@", true, "@MORE@", CallerCodes::kSynchronetPipes, "",
+     AtSigns::kShownAsQuestionMarks, true, Paging::kByPageCodes},
     {Dialect::kAnsi, "ansi", true, ".ANS", ColourCodes::kSgr, "", "\x1b[2J", "", true, "",
-     CallerCodes::kEnigmaPercent, AtSigns::kKept, true, Paging::kEnigmaPageBreak},
+     CallerCodes::kEnigmaPercent, "", AtSigns::kKept, true, Paging::kEnigmaPageBreak},
     {Dialect::kWwiv, "wwiv", true, ".ans", ColourCodes::kSgr, "", "|[J", "|[J", false, "|@!",
-     CallerCodes::kWwivPipes, AtSigns::kKept, true, Paging::kByPageCodes},
+     CallerCodes::kWwivPipes, "", AtSigns::kKept, true, Paging::kByPageCodes},
     {Dialect::kWwivPlain, "wwiv-plain", false, ".msg", ColourCodes::kPipe, "", "|[J", "|[J", false,
-     "|@!", CallerCodes::kWwivPipes, AtSigns::kKept, true, Paging::kByPageCodes},
+     "|@!", CallerCodes::kWwivPipes, "", AtSigns::kKept, true, Paging::kByPageCodes},
     // A page of 20 lines and its pause stay under Mystic's automatic pause (23 lines on a
     // 24-line screen) too; "|PO" keeps it out of the file all the same.
     {Dialect::kMystic, "mystic", true, ".ans", ColourCodes::kSgr, "|PO", "|CL", "|CL", false, "|PA",
-     CallerCodes::kMysticPipes, AtSigns::kKept, true, Paging::kByPageCodes},
+     CallerCodes::kMysticPipes, "|PI", AtSigns::kKept, true, Paging::kByPageCodes},
     {Dialect::kMysticPlain, "mystic-plain", false, ".asc", ColourCodes::kPipe, "|PO", "|CL", "|CL",
-     false, "|PA", CallerCodes::kMysticPipes, AtSigns::kKept, true, Paging::kByPageCodes},
+     false, "|PA", CallerCodes::kMysticPipes, "|PI", AtSigns::kKept, true, Paging::kByPageCodes},
 }};
 
 constexpr Dialect kWwivFiles[] = {Dialect::kWwiv, Dialect::kWwivPlain};
@@ -193,8 +196,38 @@ void DisplayCodes::show_as_text(char* text, std::size_t length) const {
     if (text[at] != start) continue;
     const char next = at + 1 < length ? text[at + 1] : ' ';
     const char after = at + 2 < length ? text[at + 2] : ' ';
-    if (starts_code(codes, next, after)) text[at] = '?';
+    if (starts_code(codes, next, after)) text[at] = marks_literals() ? kLiteralMark : '?';
   }
+}
+
+bool DisplayCodes::marks_literals() const { return !spelling_->literal_start.empty(); }
+
+std::string DisplayCodes::spell_literals(std::string_view line) const {
+  std::string spelled(line);
+  if (!marks_literals()) return spelled;
+  const auto marks = static_cast<std::size_t>(std::count(line.begin(), line.end(), kLiteralMark));
+  if (marks == 0) return spelled;
+  spelled.resize(line.size() + marks * (spelling_->literal_start.size() - 1));
+  spell_literals(spelled.data(), line.size());
+  return spelled;
+}
+
+std::size_t DisplayCodes::spell_literals(char* line, std::size_t length) const {
+  if (!marks_literals()) return length;
+  const std::string_view literal = spelling_->literal_start;
+  const auto marks = static_cast<std::size_t>(std::count(line, line + length, kLiteralMark));
+  // From the end, so that each byte moves before the bytes in front of it are written over it.
+  std::size_t to = length + marks * (literal.size() - 1);
+  const std::size_t spelled_length = to;
+  for (std::size_t from = length; from-- > 0;) {
+    if (line[from] == kLiteralMark) {
+      to -= literal.size();
+      std::copy(literal.begin(), literal.end(), line + to);
+    } else {
+      line[--to] = line[from];
+    }
+  }
+  return spelled_length;
 }
 
 std::string DisplayCodes::as_text(std::string_view text) const {

@@ -78,13 +78,23 @@ class DisplayCodes {
 
   // Writes as "?" each byte of text that this form's host would take for the start of a code:
   // Synchronet's "|" before two digits (Renegade) or a letter (Celerity), ENiGMA½'s "%" before
-  // two capitals, WWIV's "|" before a digit, "@", "{", "[" or "#", Mystic's "|" before one of
-  // "!$&012[" or the capitals of its codes ("|CL", "|PA", "|UN", "|DF..."). Only such bytes:
-  // "100% Dallas" and "Erie | PA" stay. What follows text on its line starts with a blank.
+  // two capitals, WWIV's "|" before a digit, "@", "{", "[" or "#". Mystic's "|" before one of
+  // "!$&012[" or the capitals of its codes ("|CL", "|PA", "|UN", "|DF...") is written as
+  // kLiteralMark instead, one byte for its one column, which spell_literals() turns into "|PI"
+  // once the line's columns are laid out. Only such bytes: "100% Dallas" and "Erie | PA" stay.
+  // What follows text on its line starts with a blank.
   void show_as_text(char* text, std::size_t length) const;
   // A text of the sysop's (the board's name) as this form's host shows it as text: each control
   // byte, byte 127 and (by at_signs()) "@" as "?", as in a list line, then show_as_text().
   std::string as_text(std::string_view text) const;
+  // Whether show_as_text() writes kLiteralMark, which the line then needs spelled.
+  bool marks_literals() const;
+  // Line with each kLiteralMark as the host's literal code start ("|PI" for Mystic's "|"); each
+  // mark takes two bytes more and the same one column.
+  std::string spell_literals(std::string_view line) const;
+  // The same in place: the marks among the first length bytes of line, which has room for two
+  // more bytes for each; returns the new length.
+  std::size_t spell_literals(char* line, std::size_t length) const;
   // The byte each of those codes starts with ("|" or "%"), or 0 where the form has none.
   char code_start_byte() const;
   // The "@" rule of the list lines this form's rows are made from: "?" for every "@" where the
@@ -101,6 +111,11 @@ class DisplayCodes {
  private:
   const DialectSpelling* spelling_;
 };
+
+// The byte show_as_text() puts for a code start that the host can show literally: a control
+// byte, which caller text and the sysop's texts never hold by then (they are "?"), and which
+// the line writer never writes of its own in these forms.
+inline constexpr char kLiteralMark = '\x1f';
 
 // What a row shows of an empty town.
 inline constexpr std::string_view kNoTown = "(no town)";

@@ -209,7 +209,7 @@ TEST(Dialects, EachFormHoldsOnlyTheCodesItsHostKnows) {
     EXPECT_EQ(count_of(mystic, "|CL"), 2u);
     EXPECT_EQ(count_of(mystic, "|PA"), 1u);
     // "|[" starts a code of Mystic's, "|@" none; "%" and "@" are text there.
-    EXPECT_EQ(count_of(mystic, "Pipe?[J|@!"), 1u);
+    EXPECT_EQ(count_of(mystic, "Pipe|PI[J|@!"), 1u);
     EXPECT_EQ(count_of(mystic, "100%PA Mills"), 1u);
     if (mystic_file == Dialect::kMysticPlain) {
       EXPECT_EQ(mystic.find('\x1b'), std::string::npos);
@@ -219,31 +219,43 @@ TEST(Dialects, EachFormHoldsOnlyTheCodesItsHostKnows) {
   }
 }
 
-// A caller's "|" is written as "?" where Mystic would take it for a code: a colour, a clear, a
-// pause, the reader's own name, another file shown; a "|" before anything else stays.
+// A caller's "|" is written as Mystic's literal "|PI" where Mystic would take it for a code: a
+// colour, a clear, a pause, the reader's own name, another file shown; a "|" before anything
+// else stays. Until the line is spelled out each "|PI" is one byte, as it is one column.
 TEST(Dialects, MysticPipeCodesInCallerTextAreShownNotObeyed) {
   const struct {
     std::string_view typed;
-    std::string_view shown;
+    std::string_view written;
   } cases[] = {
-      {"|12Red", "?12Red"},
-      {"a|CLb", "a?CLb"},
-      {"|PA|PO", "?PA?PO"},
-      {"|UN", "?UN"},
-      {"|DE|DI01", "?DE?DI01"},
-      {"|DFevil|", "?DFevil|"},
-      {"|!1|$|&|[0", "?!1?$?&?[0"},
+      {"|12Red", "|PI12Red"},
+      {"a|CLb", "a|PICLb"},
+      {"|PA|PO", "|PIPA|PIPO"},
+      {"|UN", "|PIUN"},
+      {"|DE|DI01", "|PIDE|PIDI01"},
+      {"|DFevil|", "|PIDFevil|"},
+      {"|!1|$|&|[0", "|PI!1|PI$|PI&|PI[0"},
+      {"|| |PI", "|| |PIPI"},
       {"Erie | PA", "Erie | PA"},
       {"|cl |E |@ |Z", "|cl |E |@ |Z"},
       {"end|", "end|"},
   };
   for (const Dialect file : files_of_form(Dialect::kMystic)) {
-    for (const auto& [typed, shown] : cases) {
+    const DisplayCodes codes(file);
+    for (const auto& [typed, written] : cases) {
       std::string text(typed);
-      DisplayCodes(file).show_as_text(text.data(), text.size());
-      EXPECT_EQ(text, shown) << typed;
+      codes.show_as_text(text.data(), text.size());
+      ASSERT_EQ(text.size(), typed.size());
+      EXPECT_EQ(codes.spell_literals(text), written) << typed;
+      // In place, in a line with room for the longer spelling.
+      std::string line = text;
+      line.resize(written.size(), '#');
+      line.resize(codes.spell_literals(line.data(), text.size()));
+      EXPECT_EQ(line, written) << typed;
     }
   }
+  // The other forms have no literal: their lines are left as they are.
+  const std::string marked = std::string("a") + kLiteralMark;
+  EXPECT_EQ(DisplayCodes(Dialect::kWwivPlain).spell_literals(marked), marked);
 }
 
 // The map is one screen in the bulletin's form.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bulletin/dialect.h"
+#include "bulletin/page_lines.h"
 #include "bulletin/pages.h"
 #include "bulletin/ranked_list.h"
 #include "bulletin/testing/host_pagers.h"
@@ -163,7 +164,9 @@ TEST(HostPaging, TheStampAndTheNobodyPageAreSeen) {
 }
 
 // What a caller typed is shown as typed in every host's form, but for the bytes that host
-// would obey, and the place reads as these hosts' callers write it.
+// would obey, and the place reads as these hosts' callers write it. Mystic shows a "|" of its
+// codes through its literal "|PI", so its callers see every town as typed; every row keeps its
+// columns.
 TEST(HostPaging, CallerTextIsShownAsTypedButForWhatItsHostWouldObey) {
   const std::vector<Place> places = {
       {"|04Pipe|07", "TX"},
@@ -175,34 +178,49 @@ TEST(HostPaging, CallerTextIsShownAsTypedButForWhatItsHostWouldObey) {
       {"Berlin, Germany", ""},
       {"", "CO"},
       {"", ""},
+      {"|12|CL|PA|UN|DE| ||", ""},
   };
-  const std::vector<std::string> wwiv_cells = {
-      "?04Pipe?07, TX", "100% Dallas, TX", "%UN Dallas, TX", "Erie @ PA, PA", "|cRed ?[J?@N, WA",
-      "Miami",          "Berlin, Germany", "(no town), CO",  "(no town)"};
-  const std::vector<std::string> mystic_cells = {
-      "?04Pipe?07, TX", "100% Dallas, TX", "%UN Dallas, TX", "Erie @ PA, PA", "|cRed ?[J|@N, WA",
-      "Miami",          "Berlin, Germany", "(no town), CO",  "(no town)"};
+  const std::vector<std::string> wwiv_cells = {"?04Pipe?07, TX",   "100% Dallas, TX",
+                                               "%UN Dallas, TX",   "Erie @ PA, PA",
+                                               "|cRed ?[J?@N, WA", "Miami",
+                                               "Berlin, Germany",  "(no town), CO",
+                                               "(no town)",        "?12|CL|PA|UN|DE| ||"};
+  const std::vector<std::string> mystic_cells = {"|04Pipe|07, TX",   "100% Dallas, TX",
+                                                 "%UN Dallas, TX",   "Erie @ PA, PA",
+                                                 "|cRed |[J|@N, WA", "Miami",
+                                                 "Berlin, Germany",  "(no town), CO",
+                                                 "(no town)",        "|12|CL|PA|UN|DE| ||"};
+  // Mystic's "|NN", "|[" and "|" before a capital of its codes are codes; a "|" before a small
+  // letter, "@", a blank or another "|" is not, and stays one byte.
+  const std::vector<std::string> mystic_bytes = {"|PI04Pipe|PI07, TX", "|cRed |PI[J|@N, WA",
+                                                 "|PI12|PICL|PIPA|PIUN|PIDE| ||"};
   const struct {
     Dialect form;
     std::vector<std::string> cells;
+    std::vector<std::string> bytes;  // in the file
   } cases[] = {
       {Dialect::kSynchronet,
        {"?04Pipe?07, TX", "100% Dallas, TX", "%UN Dallas, TX", "Erie ? PA, PA", "?cRed |[J|?N, WA",
-        "Miami", "Berlin, Germany", "(no town), CO", "(no town)"}},
+        "Miami", "Berlin, Germany", "(no town), CO", "(no town)", "?12?CL?PA?UN?DE| ||"},
+       {}},
       {Dialect::kAnsi,
        {"|04Pipe|07, TX", "100% Dallas, TX", "?UN Dallas, TX", "Erie @ PA, PA", "|cRed |[J|@N, WA",
-        "Miami", "Berlin, Germany", "(no town), CO", "(no town)"}},
-      {Dialect::kWwiv, wwiv_cells},
-      {Dialect::kWwivPlain, wwiv_cells},
-      // Mystic's "|NN" and "|[" are codes; a "|" before a small letter or "@" is not.
-      {Dialect::kMystic, mystic_cells},
-      {Dialect::kMysticPlain, mystic_cells},
+        "Miami", "Berlin, Germany", "(no town), CO", "(no town)", "|12|CL|PA|UN|DE| ||"},
+       {}},
+      {Dialect::kWwiv, wwiv_cells, {}},
+      {Dialect::kWwivPlain, wwiv_cells, {}},
+      {Dialect::kMystic, mystic_cells, mystic_bytes},
+      {Dialect::kMysticPlain, mystic_cells, mystic_bytes},
   };
   for (const auto& c : cases) {
     const HostPager& pager = *std::find_if(std::begin(kHostPagers), std::end(kHostPagers),
                                            [&c](const HostPager& p) { return p.form == c.form; });
     SCOPED_TRACE(pager.host);
-    const Paged paged = pager.page(bulletin_of(c.form, places), 25);
+    const std::string bulletin = bulletin_of(c.form, places);
+    for (const std::string& bytes : c.bytes) {
+      EXPECT_NE(bulletin.find(bytes + " "), std::string::npos) << bytes;
+    }
+    const Paged paged = pager.page(bulletin, 25);
     ASSERT_EQ(paged.screens.size(), 1u);
     const SeenScreen& screen = paged.screens.front();
     for (const std::string& cell : c.cells) {
@@ -211,8 +229,13 @@ TEST(HostPaging, CallerTextIsShownAsTypedButForWhatItsHostWouldObey) {
       shown.resize(22, ' ');
       EXPECT_EQ(times_on(screen, " " + shown + " \xB3"), 1u) << cell;
     }
+    // The column headings, every row and the bottom border end in the bars' last column.
+    const std::size_t bar_end = kBarWidth - 1;
     for (const std::string& row : screen.rows) {
       EXPECT_EQ(row.find('\x1b'), std::string::npos) << "an escape byte reaches the screen";
+      if (row.find('\xB3') != std::string::npos || row.find('\xC0') != std::string::npos) {
+        EXPECT_EQ(row.find_last_not_of(' '), bar_end) << row;
+      }
     }
   }
 }

@@ -103,7 +103,8 @@ PageLines::PageLines(Dialect dialect, std::string_view board_name) : codes_(dial
         credit_bar_of(" Marvol v2.0 * Pelwinthorpes * " + std::string(kTelephoneNumber) + " ");
   } else {
     // At least one half block on each side of the blanks around the name.
-    credit_bar_ = credit_bar_of(" " + codes_.as_text(board_name.substr(0, kBarWidth - 6)) + " ");
+    credit_bar_ = codes_.spell_literals(
+        credit_bar_of(" " + codes_.as_text(board_name.substr(0, kBarWidth - 6)) + " "));
   }
   first_page_break_line_ = " ";
   second_page_break_line_ = colour(0x0F) + std::string(codes_.pause());
@@ -111,9 +112,11 @@ PageLines::PageLines(Dialect dialect, std::string_view board_name) : codes_(dial
   town_lead_ = colour(0x1B) + " ";
   town_to_users_ = " " + colour(0x19) + kVertical + colour(0x10) + kVertical + colour(0x1B) + " ";
   row_end_ = " " + colour(0x19) + kVertical + right_edge_ + "\r\n";
-  // The rank field and every piece at its full width.
+  // The rank field and every piece at its full width, and in a form that spells a literal "|"
+  // in three bytes, two more for each byte of the town cell.
   row_line_room_ = row_start_.size() + kRankRoom + town_lead_.size() + kTownCellWidth +
                    town_to_users_.size() + 5 * kCountWidth + 4 * kCountGap.size() + row_end_.size();
+  if (codes_.marks_literals()) row_line_room_ += 2 * kTownCellWidth;
   whole_row_users_at_ = town_lead_.size() + kTownCellWidth + town_to_users_.size();
   whole_row_end_ = town_lead_ + run(' ', kTownCellWidth) + town_to_users_;
   for (std::size_t count = 0; count < 5; ++count) {
@@ -146,13 +149,14 @@ std::string PageLines::message_line(std::string_view text) const {
   // The edges and the box's two sides take eight of the 77 columns, a blank on each side two.
   constexpr std::size_t kRoom = kBarWidth - 10;
   const std::string shown = codes_.as_text(text.substr(0, kRoom));
-  return left_edge_ + colour(0x10) + kVertical + colour(0x1F) + " " + shown +
-         run(' ', kRoom - shown.size()) + " " + colour(0x19) + kVertical + right_edge_;
+  return codes_.spell_literals(left_edge_ + colour(0x10) + kVertical + colour(0x1F) + " " + shown +
+                               run(' ', kRoom - shown.size()) + " " + colour(0x19) + kVertical +
+                               right_edge_);
 }
 
 std::string PageLines::stamp_line(std::string_view stamp) const {
   const std::string text = codes_.as_text(stamp.substr(0, kBarWidth));
-  return colour(0x07) + run(' ', (kBarWidth - text.size()) / 2) + text;
+  return codes_.spell_literals(colour(0x07) + run(' ', (kBarWidth - text.size()) / 2) + text);
 }
 
 std::string PageLines::title_bar_of(std::string_view title) const {
@@ -204,7 +208,7 @@ bool reads_otherwise(std::string_view list_line) {
 
 }  // namespace
 
-void PageLines::put_town_cell(char* cell, std::size_t length, std::string_view list_line) const {
+bool PageLines::put_town_cell(char* cell, std::size_t length, std::string_view list_line) const {
   if (place_as_read_ && reads_otherwise(list_line)) {
     put_place_as_read(cell, length, list_line);
   } else if (length == kTownCellWidth) {
@@ -212,17 +216,29 @@ void PageLines::put_town_cell(char* cell, std::size_t length, std::string_view l
   } else if (length != 0) {
     std::memcpy(cell, list_line.data(), length);
   }
-  if (code_start_ == 0) return;
+  if (code_start_ == 0) return false;
   if (length == kTownCellWidth) {
     // Three words cover the 22 bytes of the cell (the last two overlap).
     const auto byte = static_cast<unsigned char>(code_start_);
     if ((platform::bytes_equal_to(platform::word_at(cell), byte) |
          platform::bytes_equal_to(platform::word_at(cell + 8), byte) |
          platform::bytes_equal_to(platform::word_at(cell + kTownCellWidth - 8), byte)) == 0) {
-      return;
+      return false;
     }
   }
   codes_.show_as_text(cell, length);
+  return codes_.marks_literals();
+}
+
+std::size_t PageLines::spell_town_cell(char* line, std::size_t cell_at, std::size_t cell_length,
+                                       std::size_t length) const {
+  char* const cell = line + cell_at;
+  const auto marks = static_cast<std::size_t>(std::count(cell, cell + cell_length, kLiteralMark));
+  if (marks == 0) return length;
+  const std::size_t tail_at = cell_at + cell_length;
+  std::memmove(line + tail_at + 2 * marks, line + tail_at, length - tail_at);
+  codes_.spell_literals(cell, cell_length);
+  return length + 2 * marks;
 }
 
 std::size_t PageLines::write_row_line(char* out, std::uint64_t rank,
@@ -231,10 +247,11 @@ std::size_t PageLines::write_row_line(char* out, std::uint64_t rank,
     char* const end = put_rank(put(out, row_start_), rank);
     std::memcpy(end, whole_row_end_.data(), whole_row_end_.size());
     char* const town = end + town_lead_.size();
+    bool marked = false;
     if (plain_town_cell_) {
       std::memcpy(town, list_line.data(), kTownCellWidth);
     } else {
-      put_town_cell(town, kTownCellWidth, list_line);
+      marked = put_town_cell(town, kTownCellWidth, list_line);
     }
     // The five counts, each its five columns and a gap after it.
     constexpr std::size_t kCountStep = kCountWidth + kCountGap.size();
@@ -243,14 +260,17 @@ std::size_t PageLines::write_row_line(char* out, std::uint64_t rank,
       std::memcpy(counts + count * kCountStep,
                   list_line.data() + kUsersAt + count * (kCountWidth + 1), kCountWidth);
     }
-    return static_cast<std::size_t>(end - out) + whole_row_end_.size();
+    const std::size_t length = static_cast<std::size_t>(end - out) + whole_row_end_.size();
+    if (!marked) return length;
+    return spell_town_cell(out, static_cast<std::size_t>(town - out), kTownCellWidth, length);
   }
   char* at = put(out, row_start_);
   at = put_rank(at, rank);
   const std::size_t downloads_length = std::min(kCountWidth, list_line.size());
   at = put(at, town_lead_);
   const std::size_t town_length = std::min(kTownCellWidth, list_line.size());
-  put_town_cell(at, town_length, list_line);
+  const std::size_t town_at = static_cast<std::size_t>(at - out);
+  const bool marked = put_town_cell(at, town_length, list_line);
   at += town_length;
   at = put(at, town_to_users_);
   at = put(at, piece(list_line, kUsersAt, kCountWidth));
@@ -263,7 +283,8 @@ std::size_t PageLines::write_row_line(char* out, std::uint64_t rank,
   at = put(at, kCountGap);
   at = put(at, list_line.substr(list_line.size() - downloads_length));
   at = put(at, row_end_);
-  return static_cast<std::size_t>(at - out);
+  const auto length = static_cast<std::size_t>(at - out);
+  return marked ? spell_town_cell(out, town_at, town_length, length) : length;
 }
 
 }  // namespace marvol::bulletin

@@ -78,10 +78,10 @@ class PageLines {
   // 10000 on "%" and all its digits; then come the pieces of list_line: its first 22 characters
   // as the town cell (in a form that shows the place as read, of the text part without the
   // comma of an empty region and with kNoTown for an empty town; each byte this form would take
-  // for a code written as "?"), users from
-  // characters 33 to 37, calls 39 to 43, messages 45 to 49, uploads 51 to 55, and downloads as its
-  // last five characters. A line shorter than 61 characters gives each piece as far as it reaches
-  // (shorter or empty); the row line is then shorter by as much.
+  // for a code written as "?", or in Mystic's forms as "|PI", three bytes for one column), users
+  // from characters 33 to 37, calls 39 to 43, messages 45 to 49, uploads 51 to 55, and downloads as
+  // its last five characters. A line shorter than 61 characters gives each piece as far as it
+  // reaches (shorter or empty); the row line is then shorter by as much.
   std::size_t write_row_line(char* out, std::uint64_t rank, std::string_view list_line) const;
 
  private:
@@ -89,8 +89,12 @@ class PageLines {
   // The credit bar around text (with its blanks), lower half blocks filling both sides.
   std::string credit_bar_of(const std::string& text) const;
   // The town cell of list_line at cell, length bytes of it (22, or as far as a short line
-  // reaches).
-  void put_town_cell(char* cell, std::size_t length, std::string_view list_line) const;
+  // reaches); returns whether it may hold kLiteralMark.
+  bool put_town_cell(char* cell, std::size_t length, std::string_view list_line) const;
+  // The row line of length bytes at line with each kLiteralMark of its town cell (cell_length
+  // bytes from cell_at) spelled out, the rest of the line moved after it; returns its length.
+  std::size_t spell_town_cell(char* line, std::size_t cell_at, std::size_t cell_length,
+                              std::size_t length) const;
 
   DisplayCodes codes_;
   // The byte that starts every code of a caller's text this form must not pass, or 0.

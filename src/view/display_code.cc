@@ -177,12 +177,20 @@ class Parser {
     return true;
   }
 
+  // Mystic's "|PI": a "|" on the screen.
+  bool mystic_literal_pipe(std::string_view rest) {
+    if (!rest.starts_with("|PI")) return false;
+    events_.push_back({EventKind::kCharacter, '|', attribute_});
+    i_ += 3;
+    return true;
+  }
+
   bool ansi_code(std::string_view rest) {
     if (form_ == BulletinForm::kWwiv && rest[0] == '|') {
       return wwiv_colour(rest) || control(rest, kWwivControls);
     }
     if (form_ == BulletinForm::kMystic && rest[0] == '|') {
-      return wwiv_colour(rest) || control(rest, kMysticControls);
+      return wwiv_colour(rest) || mystic_literal_pipe(rest) || control(rest, kMysticControls);
     }
     const std::size_t length = control_sequence_length(rest);
     if (length == 0) return false;

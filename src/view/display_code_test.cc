@@ -152,10 +152,11 @@ TEST(BulletinForm, ByTheNameThenByTheBytes) {
   }
 }
 
-// Mystic's pipe colours are WWIV's; "|PO" shows nothing, and a "|" of no code is a character.
+// Mystic's pipe colours are WWIV's; "|PO" shows nothing, a "|" of no code is a character and
+// "|PI" is one "|".
 TEST(DisplayCodes, MysticPageCodes) {
-  const auto events = parse_display_codes("|PO|14|17|CLa|PA|Zb", BulletinForm::kMystic);
-  ASSERT_EQ(events.size(), 6u);
+  const auto events = parse_display_codes("|PO|14|17|CLa|PA|Zb|PI12", BulletinForm::kMystic);
+  ASSERT_EQ(events.size(), 9u);
   EXPECT_EQ(events[0].kind, EventKind::kClearScreen);
   EXPECT_EQ(events[1].character, 'a');
   EXPECT_EQ(events[1].attribute.value, 0x1E);
@@ -163,6 +164,10 @@ TEST(DisplayCodes, MysticPageCodes) {
   EXPECT_EQ(events[3].character, '|');
   EXPECT_EQ(events[4].character, 'Z');
   EXPECT_EQ(events[5].character, 'b');
+  EXPECT_EQ(events[6].character, '|');
+  EXPECT_EQ(events[6].attribute.value, 0x1E);
+  EXPECT_EQ(events[7].character, '1');
+  EXPECT_EQ(events[8].character, '2');
 }
 
 TEST(DisplayCodes, AttributeParts) {

@@ -104,7 +104,8 @@ std::size_t count_of(const std::string& text, const std::string& part) {
   return times;
 }
 
-// The name holds a code of each host's; each form shows as "?" only what its host obeys.
+// The name holds a code of each host's; each form shows as "?" only what its host obeys, and
+// Mystic's through its literal "|PI".
 TEST(BoardPages, BoardNameAndStampInEveryHostsForm) {
   struct Shown {
     const char* host;
@@ -114,7 +115,7 @@ TEST(BoardPages, BoardNameAndStampInEveryHostsForm) {
                           {"synchronet", "Dock ?X1F?04%UN \\o/"},
                           {"wwiv", "Dock @X1F?04%UN \\o/"},
                           {"enigma", "Dock @X1F|04?UN \\o/"},
-                          {"mystic", "Dock @X1F?04%UN \\o/"}};
+                          {"mystic", "Dock @X1F|PI04%UN \\o/"}};
   for (const BoardLayout& layout : kLayouts) {
     if (!available(layout)) continue;
     SCOPED_TRACE(layout.host);

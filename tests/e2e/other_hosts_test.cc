@@ -682,8 +682,8 @@ TEST(OtherHosts, MysticUsersFileIsNotTheNativeOne) {
 }
 
 // Mystic shows NAME.ans to ANSI callers and NAME.asc to the others: both are written, and a
-// caller's pipe codes are shown, not obeyed, in each (the reader's name, a clear, a pause,
-// another file).
+// caller's pipe codes are shown through Mystic's literal "|PI", not obeyed, in each (the reader's
+// name, a clear, a pause, another file).
 TEST(OtherHosts, MysticBulletinInBothFormsShowsPipeCodesAsText) {
   const Host& mystic = kHosts[4];
   const Board board(mystic, {{.city = "|UN|CL", .state = "TX"},
@@ -695,8 +695,8 @@ TEST(OtherHosts, MysticBulletinInBothFormsShowsPipeCodesAsText) {
     SCOPED_TRACE(name);
     const std::string bulletin = read_file(board.dir / name);
     EXPECT_TRUE(bulletin.starts_with("|PO")) << bulletin.substr(0, 20);
-    EXPECT_NE(bulletin.find("?UN?CL, TX"), std::string::npos);
-    EXPECT_NE(bulletin.find("?DFsecret, PA"), std::string::npos);
+    EXPECT_NE(bulletin.find("|PIUN|PICL, TX"), std::string::npos);
+    EXPECT_NE(bulletin.find("|PIDFsecret, PA"), std::string::npos);
     EXPECT_NE(bulletin.find("Bar | Grill, PA"), std::string::npos);
     EXPECT_EQ(bulletin.find("|UN"), std::string::npos);
     EXPECT_EQ(bulletin.find("|DF"), std::string::npos);
