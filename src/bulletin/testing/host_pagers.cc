@@ -206,30 +206,53 @@ void write_enigma_piece(Terminal& screen, std::string_view piece) {
   }
 }
 
-class WwivPager : public BytePager {
- public:
-  WwivPager(int height, bool ansi) : BytePager(height), ansi_(ansi) {}
+// A host that counts the lines it lists and pauses by itself once a screen is full, and
+// passes ANSI sequences to callers who have ANSI.
+class LineCountingPager : public BytePager {
+ protected:
+  LineCountingPager(int height, bool ansi) : BytePager(height), ansi_(ansi) {}
 
- private:
-  std::size_t step(std::string_view rest) override {
-    const char c = rest[0];
-    if (c == '|' && rest.size() > 1) return pipe(rest);
-    if (c == '\x03' && rest.size() > 1) return 2;
+  // A byte that starts no code of the host's: an ANSI sequence, a carriage return, a line feed
+  // (with the host's own pause where it is on) or a character shown. Gives the bytes taken.
+  std::size_t plain_step(std::string_view rest, bool automatic_pause) {
     if (ansi_) {
       if (const std::size_t length = escape_length(rest)) {
         if (rest.substr(0, length) == "\x1b[2J") screen_.clear();
         return length;
       }
     }
-    if (c == '\r') {
+    if (rest[0] == '\r') {
       screen_.carriage_return();
-    } else if (c == '\n') {
+    } else if (rest[0] == '\n') {
       screen_.line_feed();
-      if (++lines_listed_ >= screen_.height() - 1) pause();
+      if (automatic_pause && ++lines_listed_ >= screen_.height() - 1) pause();
     } else {
-      screen_.put(c);
+      screen_.put(rest[0]);
     }
     return 1;
+  }
+
+  void pause() {
+    prompt();
+    lines_listed_ = 0;
+  }
+
+  int lines_listed_ = 0;
+
+ private:
+  bool ansi_;
+};
+
+class WwivPager : public LineCountingPager {
+ public:
+  WwivPager(int height, bool ansi) : LineCountingPager(height, ansi) {}
+
+ private:
+  std::size_t step(std::string_view rest) override {
+    const char c = rest[0];
+    if (c == '|' && rest.size() > 1) return pipe(rest);
+    if (c == '\x03' && rest.size() > 1) return 2;
+    return plain_step(rest, true);
   }
 
   std::size_t pipe(std::string_view rest) {
@@ -265,19 +288,11 @@ class WwivPager : public BytePager {
     screen_.put('|');
     return 1;
   }
-
-  void pause() {
-    prompt();
-    lines_listed_ = 0;
-  }
-
-  bool ansi_;
-  int lines_listed_ = 0;
 };
 
-class MysticPager : public BytePager {
+class MysticPager : public LineCountingPager {
  public:
-  MysticPager(int height, bool ansi) : BytePager(height), ansi_(ansi) {}
+  MysticPager(int height, bool ansi) : LineCountingPager(height, ansi) {}
 
  private:
   std::size_t step(std::string_view rest) override {
@@ -287,21 +302,7 @@ class MysticPager : public BytePager {
         std::string_view("!$&012ABCDFHIKLMNOPQRSTUVX[").find(rest[1]) != std::string_view::npos) {
       return pipe(rest);
     }
-    if (ansi_) {
-      if (const std::size_t length = escape_length(rest)) {
-        if (rest.substr(0, length) == "\x1b[2J") screen_.clear();
-        return length;
-      }
-    }
-    if (c == '\r') {
-      screen_.carriage_return();
-    } else if (c == '\n') {
-      screen_.line_feed();
-      if (automatic_pause_ && ++lines_listed_ >= screen_.height() - 1) pause();
-    } else {
-      screen_.put(c);
-    }
-    return 1;
+    return plain_step(rest, automatic_pause_);
   }
 
   // A code of "|" and two bytes; one Mystic does not know is swallowed all the same.
@@ -327,14 +328,7 @@ class MysticPager : public BytePager {
     return 3;
   }
 
-  void pause() {
-    prompt();
-    lines_listed_ = 0;
-  }
-
-  bool ansi_;
   bool automatic_pause_ = true;
-  int lines_listed_ = 0;
 };
 
 }  // namespace
