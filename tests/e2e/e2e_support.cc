@@ -372,4 +372,13 @@ std::string export_row_without_code_and_time(std::string_view line) {
   return std::string(rest.substr(0, code_at)) + std::string(rest.substr(figures_at));
 }
 
+std::vector<std::string> export_rows(const std::filesystem::path& csv_file) {
+  std::vector<std::string> rows;
+  std::istringstream csv(read_file(csv_file));
+  std::string line;
+  std::getline(csv, line);  // the header
+  while (std::getline(csv, line)) rows.push_back(export_row_without_code_and_time(line));
+  return rows;
+}
+
 }  // namespace marvol::e2e

@@ -159,5 +159,8 @@ std::string error_console_text();
 // uploads,downloads": without the region code before the five figures and the run's time after
 // them (neither holds a comma), which the export tests check.
 std::string export_row_without_code_and_time(std::string_view line);
+// The rows of a CSV export file, its header left out, each as export_row_without_code_and_time()
+// gives it.
+std::vector<std::string> export_rows(const std::filesystem::path& csv_file);
 
 }  // namespace marvol::e2e

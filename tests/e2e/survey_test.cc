@@ -267,11 +267,7 @@ TEST_P(RecordCaseTest, IsAWarningAndTheBulletinIsWritten) {
   EXPECT_NE(without_run_date(run.out).find("\n" + c.summary), std::string::npos) << run.out;
   EXPECT_NE(read_file(setup.dir / "TOWNS.BBS"), kOldBulletin);
   std::vector<std::string> rows;
-  std::stringstream csv(read_file(setup.dir / "t.csv"));
-  std::string line;
-  std::getline(csv, line);  // the header
-  while (std::getline(csv, line)) {
-    const std::string row = export_row_without_code_and_time(line);
+  for (const std::string& row : export_rows(setup.dir / "t.csv")) {
     rows.push_back(row.substr(row.find(',') + 1));  // without the rank
   }
   std::sort(rows.begin(), rows.end());

@@ -129,14 +129,7 @@ struct Board {
     return run_program(marvol_program(), args, dir.path());
   }
   // The exported rows, without the header: "rank,town,region,users,calls,...".
-  std::vector<std::string> rows() const {
-    std::vector<std::string> lines;
-    std::istringstream csv(read_file(dir / "towns.csv"));
-    std::string line;
-    std::getline(csv, line);
-    while (std::getline(csv, line)) lines.push_back(export_row_without_code_and_time(line));
-    return lines;
-  }
+  std::vector<std::string> rows() const { return export_rows(dir / "towns.csv"); }
   const Host& host;
   ScratchDirectory dir;
 };
